@@ -1,0 +1,77 @@
+// Control of the headless backend, for tests and the scene-picture tool: no
+// window; keys, committed input-method text, message-box answers and a virtual
+// clock are scripted. The game runs exactly as over the SDL backend.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace headless {
+
+// Forget everything (window, timers, boxes, clock at 0, quit state). Call
+// before each scripted game.
+void Reset();
+
+// Folder LoadProgramLibrary looks in (default: the test program's folder).
+void SetProgramDir(const std::string& dir);
+
+// Keys go to the focused target: the main window (WM_KEYDOWN) or the focused
+// input box (editing keys, and its key filter). repeat > 1 sends that many
+// auto-repeated key-downs.
+void PressKey(unsigned vk, int repeat = 1);
+// Extra editing keys of an input box.
+enum EditKey : unsigned {
+  kKeyBackspace = 8,
+  kKeyLeft = 37,
+  kKeyRight = 39,
+  kKeyDelete = 46,
+  kKeyHome = 36,
+  kKeyEnd = 35,
+};
+// Input method: a pending composition (shown underlined, Enter belongs to
+// it), then the committed text. CommitText ends any composition.
+void SetComposition(const std::string& utf8);
+void CommitText(const std::string& utf8);
+// Pastes UTF-8 text into the focused box as the clipboard would.
+void Paste(const std::string& utf8);
+// Sends the main window a focus gain, as when the window is activated.
+void ActivateWindow();
+
+// Advances the virtual clock, firing every due timer in time order (and
+// painting after invalidations).
+void AdvanceTime(std::int64_t ms);
+
+// Called when a message box opens; returns the button (plat::kIdOk, ...).
+// It may call AdvanceTime to show that timers run while the box is open.
+// Without a handler every box is answered with its first button.
+struct MessageBoxInfo {
+  std::string textUtf8;
+  unsigned type = 0;
+  bool hasOwner = false;
+};
+void SetMessageBoxHandler(std::function<int(const MessageBoxInfo&)> handler);
+int MessageBoxCount();
+const MessageBoxInfo& LastMessageBox();
+
+// The main window created by the game, null before or after it.
+plat::Window* MainWindow();
+// Closes the window: WM_DESTROY reaches the procedure.
+void CloseWindow();
+bool QuitPosted();
+int ExitCode();
+
+// The last frame shown (client size, 474 x 375): the painted BackBuffer with
+// input boxes and message boxes over it. Paints pending invalidations first.
+const plat::Surface* Screen();
+int PresentCount();  // frames shown so far
+
+// The input box that has the focus, or null; and its text as UTF-8.
+plat::InputBox* FocusedBox();
+std::string BoxTextUtf8(const plat::InputBox* b);
+int LiveBoxCount();
+bool TimerActive(unsigned id);
+
+}  // namespace headless

@@ -1,0 +1,33 @@
+// The typing round: its variables, the judging of typed lines, the command
+// words, the line order, the clock, and the round screen.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct RoundStateFields {
+  std::int32_t mode;
+  std::int32_t lineIndex;
+  std::int32_t partIndex;
+  std::int32_t writtenCount;
+  std::int32_t secondsLeft;
+  std::int32_t mixedFlag;
+  std::int32_t quitFlag;
+};
+extern RoundStateFields RoundState;
+extern std::int32_t PartStatus[60];
+extern std::vector<std::int32_t> MixedPool;
+
+void StartRound(plat::Window* w);
+void SubmitAnswer(plat::Window* w);
+void ClockTick(plat::Window* w);
+int DrawMixedLine(int restartFlag);
+
+// Round screen.
+void DrawRoundBackground(plat::Surface* bb, plat::Window* w, int mode);
+void DrawClock(plat::Surface* bb, plat::Window* w);
+void DrawWrittenCounter(plat::Surface* bb, plat::Window* w);
+void DrawScriptureLine(plat::Surface* bb, plat::Window* w, int block, int line);
+void DrawPartLabel(plat::Surface* bb, plat::Window* w, int part);
