@@ -1,0 +1,145 @@
+// The title screen and the mode menu, with the plectrum cursor left of the
+// selected item and that item's text in red.
+#include <algorithm>
+#include <cstring>
+
+#include "content/content.h"
+#include "menus/menus.h"
+#include "pictures/pictures.h"
+#include "shell/shell.h"
+#include "shell/sjis.h"
+
+int LastCursorItem = 0;
+
+namespace {
+
+constexpr plat::Color kRed = plat::Rgb(255, 0, 0);
+constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
+constexpr plat::Color kBlack = plat::Rgb(0, 0, 0);
+
+constexpr int kLogoX = 80, kLogoY = 10;
+constexpr int kBiwaX = 130, kBiwaY = 170;
+constexpr int kCursorSize = 25;
+
+struct MenuGeometry {
+  int textX, textY;      // text origin of item 0
+  int cursorX, cursorY;  // cursor of item 0
+  int dirtyLeft, dirtyRight;
+};
+constexpr MenuGeometry kTitleMenu{170, 253, 140, 250, 140, 440};
+constexpr MenuGeometry kModeMenu{130, 83, 100, 80, 100, 400};
+constexpr int kItemPitch = 30;
+
+const char* TitleItem(int i) {
+  static const char* const kItems[2] = {Sjis("ゲームスタート"), Sjis("ランキング")};
+  return kItems[i];
+}
+
+void Text(plat::Surface* bb, int x, int y, const char* s) {
+  plat::TextOut(bb, x, y, s, static_cast<int>(std::strlen(s)));
+}
+
+// Restores the text colour, background colour and mode when it goes.
+struct SavedTextState {
+  plat::Surface* bb;
+  plat::Color text, back;
+  int mode;
+  explicit SavedTextState(plat::Surface* s)
+      : bb(s),
+        text(plat::SetTextColor(s, kBlack)),
+        back(plat::SetBkColor(s, kWhite)),
+        mode(plat::SetBkMode(s, plat::kOpaque)) {
+    plat::SetTextColor(s, text);
+    plat::SetBkColor(s, back);
+    plat::SetBkMode(s, mode);
+  }
+  ~SavedTextState() {
+    plat::SetTextColor(bb, text);
+    plat::SetBkColor(bb, back);
+    plat::SetBkMode(bb, mode);
+  }
+};
+
+void EraseTitleCursor(plat::Surface* bb, int item) {
+  // Copy back the piece of BIWA under the old cursor; only what lies inside
+  // the picture (the blit clips to its source).
+  const int x = kTitleMenu.cursorX, y = kTitleMenu.cursorY + kItemPitch * item;
+  plat::BitBlt(bb, x, y, kCursorSize, kCursorSize, Biwa.context, x - kBiwaX, y - kBiwaY,
+               plat::kSrcCopy);
+}
+
+}  // namespace
+
+void DrawLogo(plat::Surface* bb, plat::Window* w) {
+  plat::BitBlt(bb, kLogoX, kLogoY, Logo.width, Logo.height, Logo.context, 0, 0, plat::kSrcCopy);
+  const plat::Rect r{kLogoX, kLogoY, kLogoX + Logo.width, kLogoY + Logo.height};
+  plat::InvalidateRect(w, &r);
+}
+
+void DrawBiwa(plat::Surface* bb, plat::Window* w) {
+  plat::BitBlt(bb, kBiwaX, kBiwaY, Biwa.width, Biwa.height, Biwa.context, 0, 0, plat::kSrcCopy);
+  const plat::Rect r{kBiwaX, kBiwaY, kBiwaX + Biwa.width, kBiwaY + Biwa.height};
+  plat::InvalidateRect(w, &r);
+}
+
+void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int state, int item) {
+  plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
+  DrawLogo(bb, w);
+  DrawBiwa(bb, w);
+  DrawMenuCursor(bb, w, state, item);
+  {
+    SavedTextState saved(bb);
+    plat::SetTextColor(bb, kWhite);
+    plat::SetBkColor(bb, kBlack);
+    plat::SetBkMode(bb, plat::kOpaque);
+    Text(bb, 70, 350, Sjis("↑↓で選ぶ　Enterで決める　　2026 Sumibara"));
+  }
+  plat::InvalidateRect(w, nullptr);
+}
+
+void DrawModeMenuScreen(plat::Surface* bb, plat::Window* w) {
+  plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
+  {
+    SavedTextState saved(bb);
+    plat::SetTextColor(bb, kWhite);
+    plat::SetBkColor(bb, kBlack);
+    plat::SetBkMode(bb, plat::kOpaque);
+    for (int i = 0; i < kMenuItems; ++i) {
+      Text(bb, kModeMenu.textX, kModeMenu.textY + kItemPitch * i, MenuLabel(i));
+    }
+  }
+  plat::InvalidateRect(w, nullptr);
+}
+
+void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
+  const bool title = state == 10;
+  const MenuGeometry& g = title ? kTitleMenu : kModeMenu;
+  const int last = LastCursorItem;
+  const plat::Rect dirty{g.dirtyLeft, g.cursorY + kItemPitch * std::min(last, item), g.dirtyRight,
+                         g.cursorY + kItemPitch * (std::max(last, item) + 1)};
+  {
+    SavedTextState saved(bb);
+    if (title) {
+      EraseTitleCursor(bb, last);
+      plat::SetBkMode(bb, plat::kTransparent);
+      for (int i = 0; i < 2; ++i) {
+        plat::SetTextColor(bb, i == item ? kRed : kWhite);
+        Text(bb, g.textX, g.textY + kItemPitch * i, TitleItem(i));
+      }
+    } else {
+      plat::PatBlt(bb, g.cursorX, g.cursorY + kItemPitch * last, 300, kItemPitch,
+                   plat::kBlackness);
+      plat::SetBkMode(bb, plat::kOpaque);
+      plat::SetBkColor(bb, kBlack);
+      plat::SetTextColor(bb, kWhite);
+      Text(bb, g.textX, g.textY + kItemPitch * last, MenuLabel(last));
+      plat::SetTextColor(bb, kRed);
+      Text(bb, g.textX, g.textY + kItemPitch * item, MenuLabel(item));
+    }
+  }
+  const int cx = g.cursorX, cy = g.cursorY + kItemPitch * item;
+  plat::BitBlt(bb, cx, cy, kCursorSize, kCursorSize, BachiMask.context, 0, 0, plat::kSrcPaint);
+  plat::BitBlt(bb, cx, cy, kCursorSize, kCursorSize, Bachi.context, 0, 0, plat::kSrcAnd);
+  plat::InvalidateRect(w, &dirty);
+  LastCursorItem = item;
+}

@@ -1,0 +1,100 @@
+// Loading and releasing every picture of the game and the working surfaces.
+#include <cstdio>
+
+#include "content/content.h"
+#include "pictures/pictures.h"
+
+PictureSurface Bunkatsu;
+PictureSurface Bunmask;
+PictureSurface BunkatsuX;
+PictureSurface Bachi;
+PictureSurface BachiMask;
+PictureSurface Biwa;
+PictureSurface Logo;
+PictureSurface PartMasks[60];
+PictureSurface OutlineMasks[60];
+PictureSurface Haikei;
+PictureSurface RoundBackgrounds[6];
+PictureSurface FinalePictures[6];
+
+int FigureWidth = 0;
+int FigureHeight = 0;
+std::int32_t* CoverageMask = nullptr;
+plat::Surface* FigureCanvas = nullptr;
+plat::Surface* SavedScreen = nullptr;
+
+namespace {
+
+PictureSurface LoadPicture(const char* name) {
+  PictureSurface p{};
+  p.context = plat::LoadBitmapResource(name);
+  if (p.context) {
+    p.width = plat::SurfaceWidth(p.context);
+    p.height = plat::SurfaceHeight(p.context);
+  }
+  return p;
+}
+
+void ReleasePicture(PictureSurface& p) {
+  plat::DestroySurface(p.context);
+  p = PictureSurface{};
+}
+
+}  // namespace
+
+// Our surfaces all share the BackBuffer's colour format, so the reference
+// only documents the dependency: the BackBuffer must exist first.
+void LoadBitmapSet(plat::Surface* /*reference*/) {
+  Bunkatsu = LoadPicture("BUNKATSU");
+  FigureWidth = Bunkatsu.width;
+  FigureHeight = Bunkatsu.height;
+  // Cleared here as well, although every reader clears it first.
+  CoverageMask = new std::int32_t[static_cast<std::size_t>(FigureWidth) * FigureHeight]();
+  FigureCanvas = plat::CreateSurface(FigureWidth, FigureHeight);
+
+  Bunmask = LoadPicture("BUNMASK");
+  BunkatsuX = LoadPicture("BUNKATSUX");
+  Bachi = LoadPicture("BACHI");
+  BachiMask = LoadPicture("BACHIMASK");
+  Biwa = LoadPicture("BIWA");
+  Logo = LoadPicture("LOGO");
+
+  for (int k = 0; k < kParts; ++k) {
+    if (BodyPartTable[k].present == 1) PartMasks[k] = LoadPicture(BodyPartTable[k].bitmapName);
+  }
+  for (int k = 0; k < kParts; ++k) OutlineMasks[k] = LoadPicture(OutlinePartTable[k].bitmapName);
+
+  Haikei = LoadPicture("HAIKEI");
+  static const char* const kBackgrounds[6] = {"HAIKEI2", "HAIKEI3", "HAIKEI4",
+                                              "HAIKEI5", "HAIKEI6", "HAIKEI7"};
+  for (int m = 0; m < 6; ++m) RoundBackgrounds[m] = LoadPicture(kBackgrounds[m]);
+
+  SavedScreen = plat::CreateSurface(480, 400);
+
+  for (int n = 0; n < 6; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "PERFECT%d", n + 1);
+    FinalePictures[n] = LoadPicture(name);
+  }
+}
+
+void ReleaseBitmapSet() {
+  ReleasePicture(Bunkatsu);
+  ReleasePicture(BunkatsuX);
+  ReleasePicture(Bachi);
+  ReleasePicture(BachiMask);
+  ReleasePicture(Biwa);
+  ReleasePicture(Logo);
+  plat::DestroySurface(FigureCanvas);
+  FigureCanvas = nullptr;
+  plat::DestroySurface(SavedScreen);
+  SavedScreen = nullptr;
+  for (auto& p : PartMasks) ReleasePicture(p);
+  for (auto& p : OutlineMasks) ReleasePicture(p);
+  ReleasePicture(Haikei);
+  for (auto& p : RoundBackgrounds) ReleasePicture(p);
+  ReleasePicture(Bunmask);
+  for (auto& p : FinalePictures) ReleasePicture(p);
+  delete[] CoverageMask;
+  CoverageMask = nullptr;
+}

@@ -1,0 +1,44 @@
+// The bitmap set (every picture of the game, loaded once at window creation
+// into its own surface), the working surfaces, and the compositing of the body
+// figure: the current part glowing red, finished parts tinted by their result.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+struct PictureSurface {
+  plat::Surface* context;  // the loaded bitmap, held for the surface's life
+  int width;
+  int height;
+};
+
+// Loaded pictures.
+extern PictureSurface Bunkatsu;   // the divided figure
+extern PictureSurface Bunmask;    // its silhouette, white on black
+extern PictureSurface BunkatsuX;  // the figure as drawn for the aftermath
+extern PictureSurface Bachi;
+extern PictureSurface BachiMask;
+extern PictureSurface Biwa;
+extern PictureSurface Logo;
+extern PictureSurface PartMasks[60];
+extern PictureSurface OutlineMasks[60];
+extern PictureSurface Haikei;
+extern PictureSurface RoundBackgrounds[6];  // HAIKEI2..HAIKEI7, modes 0..5
+extern PictureSurface FinalePictures[6];    // PERFECT1..PERFECT6
+
+// Working surfaces.
+extern int FigureWidth;   // BUNKATSU's size: 200 x 261
+extern int FigureHeight;
+extern std::int32_t* CoverageMask;  // FigureWidth * FigureHeight cells, x * H + y
+extern plat::Surface* FigureCanvas;
+extern plat::Surface* SavedScreen;  // 480 x 400 copy of the aftermath screen
+
+extern int HighlightIndex;
+
+void LoadBitmapSet(plat::Surface* reference);
+void ReleaseBitmapSet();
+
+void TintPart(int part, int red, int green, int blue);
+void RestorePart(int part);
+void DrawFigure(plat::Surface* bb, plat::Window* w, int startFlag);

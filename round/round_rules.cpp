@@ -1,0 +1,180 @@
+// The rules of a round: judging a typed line byte for byte, the command
+// words, the order of lines and parts, and the clock.
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "content/content.h"
+#include "pictures/pictures.h"
+#include "round/round.h"
+#include "shell/shell.h"
+#include "sound/sound.h"
+#include "story/story.h"
+
+RoundStateFields RoundState = {};
+std::int32_t PartStatus[60] = {};
+std::vector<std::int32_t> MixedPool;
+
+namespace {
+
+constexpr int kTurns = 60;
+
+enum class Command { kZatlemp, kFundax, kBrevil, kPoxwerd, kGlimraSevu, kTordekaph, kWuslane };
+struct CommandWord {
+  const char* word;
+  Command command;
+};
+// Tried in this order, each against the whole typed text.
+const CommandWord kCommandWords[] = {
+    {"zatlemp", Command::kZatlemp},     {"fundax", Command::kFundax},
+    {"brevil", Command::kBrevil},       {"poxwerd", Command::kPoxwerd},
+    {"glimra sevu", Command::kGlimraSevu}, {"tordekaph", Command::kTordekaph},
+    {"wuslane", Command::kWuslane},
+};
+
+void SetAllParts(int status) {
+  for (auto& s : PartStatus) s = status;
+}
+
+void ApplyCommand(Command c) {
+  switch (c) {
+    case Command::kZatlemp:
+      break;
+    case Command::kFundax:
+      SetAllParts(1);
+      PartStatus[23] = 0;
+      PartStatus[32] = 0;
+      RoundState.writtenCount = 58;
+      break;
+    case Command::kBrevil:
+      SetAllParts(1);
+      PartStatus[36] = 0;
+      RoundState.writtenCount = 59;
+      break;
+    case Command::kPoxwerd:
+      SetAllParts(1);
+      PartStatus[37] = 0;
+      RoundState.writtenCount = 59;
+      break;
+    case Command::kGlimraSevu:
+      SetAllParts(0);
+      PartStatus[36] = 1;
+      RoundState.writtenCount = 1;
+      break;
+    case Command::kTordekaph:
+      SetAllParts(1);
+      PartStatus[58] = 0;
+      PartStatus[59] = 0;
+      RoundState.writtenCount = 58;
+      break;
+    case Command::kWuslane:
+      SetAllParts(1);
+      RoundState.writtenCount = 60;
+      break;
+  }
+  RoundState.quitFlag = 1;
+}
+
+bool TryCommandWord(const char* typed) {
+  for (const CommandWord& c : kCommandWords) {
+    if (std::strcmp(typed, c.word) == 0) {
+      ApplyCommand(c.command);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ReplaceAnswerBox(plat::Window* w) {
+  plat::DestroyInputBox(AnswerBox);
+  AnswerBox = CreateAnswerBox(w);
+  plat::SetFocusBox(AnswerBox);
+}
+
+std::mt19937& MixedRandom() {
+  static std::mt19937 generator;
+  return generator;
+}
+
+}  // namespace
+
+int DrawMixedLine(int restartFlag) {
+  if (restartFlag) {
+    MixedRandom().seed(static_cast<std::uint32_t>(std::time(nullptr)));
+    MixedPool.clear();
+    for (int v = 0; v < kBlocks * kLinesPerBlock; ++v) MixedPool.push_back(v);
+  }
+  if (MixedPool.empty()) return 0;  // a round never draws more than it refilled
+  std::uniform_int_distribution<std::size_t> pick(0, MixedPool.size() - 1);
+  const std::size_t p = pick(MixedRandom());
+  const std::int32_t v = MixedPool[p];
+  RoundState.mode = v / kLinesPerBlock;
+  RoundState.lineIndex = v % kLinesPerBlock;
+  MixedPool.erase(MixedPool.begin() + static_cast<std::ptrdiff_t>(p));
+  return static_cast<int>(MixedPool.size());
+}
+
+void StartRound(plat::Window* w) {
+  SceneState = 30;
+  DrawRoundBackground(BackBuffer, w, MenuCursor);
+  DrawClock(BackBuffer, w);
+  if (RoundState.mixedFlag == 1) DrawMixedLine(1);
+  DrawWrittenCounter(BackBuffer, w);
+  DrawFigure(BackBuffer, w, 1);
+  DrawScriptureLine(BackBuffer, w, RoundState.mode, RoundState.lineIndex);
+  DrawPartLabel(BackBuffer, w, 0);
+  AnswerBox = CreateAnswerBox(w);
+  plat::SetFocusBox(AnswerBox);
+  plat::SetTimer(w, kClockTimerId, 1000);
+  EZS_OpenStream("hannya3.wav", 1000);
+  EZS_PlayStream(1);
+  plat::InvalidateRect(w, nullptr);
+}
+
+void SubmitAnswer(plat::Window* w) {
+  const ScriptureLine& line = ScriptureTable[RoundState.mode][RoundState.lineIndex];
+  // Both texts are zero-terminated; equal up to and including the zero.
+  if (std::strcmp(InputText, line.text) == 0) {
+    EZS_Stop(0);
+    EZS_Stop(1);
+    EZS_Play(0, 0);
+    PartStatus[RoundState.partIndex] = 1;
+    RoundState.writtenCount += 1;
+  } else if (!TryCommandWord(InputText)) {
+    EZS_Stop(0);
+    EZS_Stop(1);
+    EZS_Play(1, 0);
+    PartStatus[RoundState.partIndex] = 0;
+  }
+  RoundState.partIndex += 1;
+  if (RoundState.quitFlag == 1 || RoundState.partIndex >= kTurns) {
+    plat::InputBox* box = AnswerBox;
+    AnswerBox = nullptr;
+    EndRound(w, box, BackBuffer);
+    return;
+  }
+  if (RoundState.mixedFlag == 1) {
+    DrawMixedLine(0);
+  } else {
+    RoundState.lineIndex = RoundState.lineIndex < kLinesPerBlock - 1 ? RoundState.lineIndex + 1 : 0;
+  }
+  DrawRoundBackground(BackBuffer, w, MenuCursor);
+  DrawWrittenCounter(BackBuffer, w);
+  DrawFigure(BackBuffer, w, 0);
+  DrawScriptureLine(BackBuffer, w, RoundState.mode, RoundState.lineIndex);
+  DrawPartLabel(BackBuffer, w, RoundState.partIndex);
+  ReplaceAnswerBox(w);
+}
+
+void ClockTick(plat::Window* w) {
+  if (SceneState != 30) return;
+  if (RoundState.secondsLeft >= 0) {
+    DrawClock(BackBuffer, w);
+    RoundState.secondsLeft -= 1;
+  } else {
+    plat::InputBox* box = AnswerBox;
+    AnswerBox = nullptr;
+    EndRound(w, box, BackBuffer);
+  }
+}

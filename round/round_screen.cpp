@@ -1,0 +1,90 @@
+// The round screen: the mode's background, the clock, the written counter,
+// the part label and the scripture line with its readings.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "content/content.h"
+#include "pictures/pictures.h"
+#include "round/round.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr plat::Rect kClockBox{50, 10, 100, 40};
+constexpr plat::Rect kCounterBox{50, 50, 100, 80};
+constexpr plat::Rect kLabelBox{295, 10, 445, 40};
+constexpr plat::Rect kLineArea{50, 95, 430, 345};
+
+constexpr int kCharsPerRow = 6;
+constexpr int kCellWidth = 60;
+constexpr int kRowPitch = 80;
+constexpr int kLineLeft = 50;
+constexpr int kReadingTop = 95;
+constexpr int kCharTop = 115;
+
+void FillWhite(plat::Surface* bb, const plat::Rect& r) {
+  plat::PatBlt(bb, r.left, r.top, r.right - r.left, r.bottom - r.top, plat::kWhiteness);
+}
+
+void BoxText(plat::Surface* bb, plat::Window* w, const plat::Rect& box, int x, int y,
+             const char* text) {
+  FillWhite(bb, box);
+  plat::TextOut(bb, x, y, text, static_cast<int>(std::strlen(text)));
+  plat::InvalidateRect(w, &box);
+}
+
+}  // namespace
+
+void DrawRoundBackground(plat::Surface* bb, plat::Window* /*w*/, int mode) {
+  if (mode < 0 || mode >= kModes) return;
+  plat::BitBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, RoundBackgrounds[mode].context, 0, 0,
+               plat::kSrcCopy);
+}
+
+void DrawClock(plat::Surface* bb, plat::Window* w) {
+  const int minutes = RoundState.secondsLeft / 60;
+  const int seconds = RoundState.secondsLeft % 60;
+  char text[32];
+  std::snprintf(text, sizeof text, seconds >= 10 ? "%d:%d" : "%d:0%d", minutes, seconds);
+  BoxText(bb, w, kClockBox, 57, 17, text);
+}
+
+void DrawWrittenCounter(plat::Surface* bb, plat::Window* w) {
+  char text[32];
+  std::snprintf(text, sizeof text, RoundState.writtenCount < 10 ? " %d/60" : "%d/60",
+                RoundState.writtenCount);
+  BoxText(bb, w, kCounterBox, 55, 57, text);
+}
+
+void DrawScriptureLine(plat::Surface* bb, plat::Window* w, int block, int line) {
+  const ScriptureLine& l = ScriptureTable[block][line];
+  char entries[kMaxReadings][kMaxReadingBytes + 1];
+  const int count = SplitReadings(l.readings, entries);
+
+  const int oldMode = plat::SetBkMode(bb, plat::kTransparent);
+  plat::Font* oldFont = plat::SelectFont(bb, ReadingFont);
+  for (int i = 0; i < count; ++i) {
+    const int n = static_cast<int>(std::strlen(entries[i]));
+    const int c = i % kCharsPerRow;
+    const int r = i / kCharsPerRow;
+    plat::TextOut(bb, kLineLeft + kCellWidth * c + (kCellWidth - 10 * n) / 2,
+                  kReadingTop + kRowPitch * r, entries[i], n);
+  }
+
+  plat::SelectFont(bb, LineFont);
+  const int bytes = static_cast<int>(std::find(l.text, l.text + sizeof l.text, 0) - l.text);
+  const int m = bytes / 2;
+  for (int i = 0; i < m; i += kCharsPerRow) {
+    const int len = m - i < kCharsPerRow ? bytes - 2 * i : 2 * kCharsPerRow;
+    plat::TextOut(bb, kLineLeft, kCharTop + kRowPitch * (i / kCharsPerRow), l.text + 2 * i, len);
+  }
+
+  plat::SelectFont(bb, oldFont);
+  plat::InvalidateRect(w, &kLineArea);
+  plat::SetBkMode(bb, oldMode);
+}
+
+void DrawPartLabel(plat::Surface* bb, plat::Window* w, int part) {
+  BoxText(bb, w, kLabelBox, 300, 17, BodyPartTable[part].label);
+}

@@ -1,0 +1,145 @@
+// The scene controller: one integer says which scene is on screen; keys,
+// timer ticks and the input boxes' notifications move it on.
+#include "content/content.h"
+#include "menus/menus.h"
+#include "ranking/ranking.h"
+#include "round/round.h"
+#include "shell/shell.h"
+#include "sound/sound.h"
+#include "story/story.h"
+
+int SceneState = 10;
+int MenuCursor = 0;
+plat::InputBox* AnswerBox = nullptr;
+plat::InputBox* NameBox = nullptr;
+
+namespace {
+
+void StopStream() {
+  EZS_StopStream();
+  EZS_CloseStream();
+}
+
+void StartStream(const char* file) {
+  EZS_OpenStream(file, 1000);
+  EZS_PlayStream(1);
+}
+
+void EnterOnTitle(plat::Window* w) {
+  if (MenuCursor == 0) {
+    SceneState = 15;
+    DrawModeMenuScreen(BackBuffer, w);
+    DrawMenuCursor(BackBuffer, w, 15, 0);
+  } else {
+    SceneState = 100;
+    StopStream();
+    StartStream("hours4.wav");
+    ShowRanking(BackBuffer, w, 0, MenuCursor);
+  }
+}
+
+void EnterOnModeMenu(plat::Window* w) {
+  if (MenuCursor == 6) {
+    SceneState = 10;
+    MenuCursor = 0;
+    DrawTitleScreen(BackBuffer, w, 10, 0);
+    return;
+  }
+  SceneState = 20;
+  RoundState.mode = MenuCursor;
+  RoundState.secondsLeft = ModeTable[MenuCursor].timeLimit;
+  if (MenuCursor == 5) RoundState.mixedFlag = 1;
+  for (auto& s : PartStatus) s = 0;
+  ShowIntroText(BackBuffer, w, 0);
+  StopStream();
+  EZS_Play(3, 0);
+}
+
+void EnterOnRanking(plat::Window* w) {
+  SceneState = 10;
+  MenuCursor = 0;
+  RoundState.writtenCount = 0;
+  RoundState.mixedFlag = 0;
+  RoundState.quitFlag = 0;
+  RoundState.lineIndex = 0;
+  RoundState.partIndex = 0;
+  DrawTitleScreen(BackBuffer, w, 10, 0);
+  StopStream();
+  StartStream("gion5.wav");
+}
+
+void Enter(plat::Window* w) {
+  switch (SceneState) {
+    case 10:
+      EnterOnTitle(w);
+      break;
+    case 15:
+      EnterOnModeMenu(w);
+      break;
+    case 20:
+      SceneState = 21;
+      ShowIntroText(BackBuffer, w, 1);
+      EZS_Stop(3);
+      EZS_Play(3, 0);
+      break;
+    case 21:
+      StartRound(w);
+      break;
+    case 30:
+      break;  // lines are typed into the AnswerBox
+    case 90:
+      StopStream();
+      EZS_SetDSoundVol(SavedMasterVolume);
+      NameBox = EnterRanking(w, BackBuffer, MenuCursor);
+      break;
+    case 100:
+      EnterOnRanking(w);
+      break;
+    default:
+      if (SceneState >= 150 && SceneState <= 170) {
+        FinaleEnter(w);
+      } else if (SceneState >= 40 && SceneState <= 72) {
+        StoryEnter(w);
+      }
+      break;
+  }
+}
+
+void MoveCursor(plat::Window* w, int step) {
+  const int items = SceneState == 10 ? 2 : kMenuItems;
+  MenuCursor = (MenuCursor + step + items) % items;
+  DrawMenuCursor(BackBuffer, w, SceneState, MenuCursor);
+}
+
+}  // namespace
+
+void SceneKeyDown(plat::Window* w, unsigned vk) {
+  switch (vk) {
+    case plat::kVkUp:
+      if (SceneState == 10 || SceneState == 15) MoveCursor(w, -1);
+      break;
+    case plat::kVkDown:
+      if (SceneState == 10 || SceneState == 15) MoveCursor(w, +1);
+      break;
+    case plat::kVkReturn:
+      Enter(w);
+      break;
+    default:
+      break;
+  }
+}
+
+void SceneTimer(plat::Window* w, unsigned id) {
+  if (id == kClockTimerId) ClockTick(w);
+}
+
+void SceneInputNotify(plat::Window* w, int controlId) {
+  if (controlId == kAnswerBoxId) {
+    SubmitAnswer(w);
+  } else if (controlId == kNameBoxId) {
+    plat::DestroyInputBox(NameBox);
+    NameBox = nullptr;
+    plat::SetFocusMain(w);
+    ConfirmRankingName(BackBuffer, w, RankingPlace, InputText);
+  }
+}

@@ -1,0 +1,189 @@
+// The main window: creation and destruction of everything that lives with it
+// (fonts, BackBuffer, pictures, sound), painting, focus, and the Enter filter
+// of the input boxes.
+#include <cstring>
+
+#include "content/content.h"
+#include "menus/menus.h"
+#include "pictures/pictures.h"
+#include "round/round.h"
+#include "shell/shell.h"
+#include "shell/sjis.h"
+#include "sound/sound.h"
+
+plat::Window* MainWindow = nullptr;
+plat::Surface* BackBuffer = nullptr;
+plat::Font* AnswerFont = nullptr;
+plat::Font* LineFont = nullptr;
+plat::Font* BaseFont = nullptr;
+plat::Font* ReadingFont = nullptr;
+plat::Font* CountFont = nullptr;
+plat::Font* StoryFont = nullptr;
+plat::Font* ListSmallFont = nullptr;
+plat::Font* FinaleFont = nullptr;
+char InputText[256];
+int SavedMasterVolume = 0;
+
+namespace {
+
+struct FontSpec {
+  plat::Font** font;
+  int height;
+  int weight;
+};
+// Creation order is deletion order.
+const FontSpec kFonts[] = {
+    {&AnswerFont, 18, 400}, {&LineFont, 60, 700},  {&BaseFont, 16, 400},
+    {&ReadingFont, 20, 400}, {&CountFont, 30, 700}, {&StoryFont, 16, 400},
+    {&ListSmallFont, 11, 400}, {&FinaleFont, 16, 400},
+};
+
+void InputLineProc(plat::InputBox* box, unsigned vk) {
+  if (vk != plat::kVkReturn) return;
+  plat::GetInputBoxText(box, InputText, sizeof InputText);
+  // May destroy the box; the layer then passes the key on no further.
+  plat::SendMessage(plat::GetInputBoxParent(box), plat::kWmUser,
+                    static_cast<std::uintptr_t>(plat::GetInputBoxId(box)), 0);
+}
+
+void OnCreate(plat::Window* w) {
+  MainWindow = w;
+  SceneState = 10;
+  MenuCursor = 0;
+  RoundState.mode = 0;
+  RoundState.lineIndex = 0;
+  RoundState.partIndex = 0;
+  RoundState.writtenCount = 0;
+  for (auto& s : PartStatus) s = 0;
+
+  const char* face = Sjis("ＭＳ 明朝");
+  for (const FontSpec& f : kFonts) *f.font = MakeFont(f.height, face, f.weight);
+  if (!plat::HaveJapaneseFont()) {
+    // Written in ASCII: without a Japanese font nothing else could be read.
+    plat::MessageBox(nullptr,
+                     "No Japanese font is installed, so the game's text cannot be shown.\n"
+                     "Install the package fonts-ipafont-mincho "
+                     "(sudo apt-get install fonts-ipafont-mincho).",
+                     plat::kMbOk | plat::kMbIconInformation);
+  }
+
+  BackBuffer = plat::CreateSurface(kBackBufferWidth, kBackBufferHeight);
+  LoadBitmapSet(BackBuffer);
+  plat::SelectFont(BackBuffer, BaseFont);
+  DrawTitleScreen(BackBuffer, w, 10, 0);
+  plat::SetTimer(w, kTitleMusicTimerId, 100);
+  bind();
+  SavedMasterVolume = EZS_GetDSoundVol();
+}
+
+void OnDestroy(plat::Window* w) {
+  unbind();
+  for (const FontSpec& f : kFonts) {
+    plat::DeleteFont(*f.font);
+    *f.font = nullptr;
+  }
+  ReleaseBitmapSet();
+  plat::DestroySurface(BackBuffer);
+  BackBuffer = nullptr;
+  AnswerBox = nullptr;
+  NameBox = nullptr;
+  plat::KillTimer(w, kClockTimerId);
+  plat::KillTimer(w, kTitleMusicTimerId);
+  MainWindow = nullptr;
+  plat::PostQuitMessage(0);
+}
+
+void OnPaint(plat::Window* w) {
+  plat::Surface* s = plat::BeginPaint(w);
+  if (s && BackBuffer) {
+    plat::BitBlt(s, 0, 0, kBackBufferWidth, kBackBufferHeight, BackBuffer, 0, 0, plat::kSrcCopy);
+  }
+  plat::EndPaint(w);
+}
+
+void OnSetFocus() {
+  if (SceneState == 30 && AnswerBox) {
+    plat::SetFocusBox(AnswerBox);
+  } else if (SceneState == 100 && NameBox) {
+    plat::SetFocusBox(NameBox);
+  }
+}
+
+std::intptr_t MainWindowProc(plat::Window* w, unsigned msg, std::uintptr_t wParam,
+                             std::intptr_t /*lParam*/) {
+  switch (msg) {
+    case plat::kWmCreate:
+      OnCreate(w);
+      return 0;
+    case plat::kWmDestroy:
+      OnDestroy(w);
+      return 0;
+    case plat::kWmSetFocus:
+      OnSetFocus();
+      return 0;
+    case plat::kWmPaint:
+      OnPaint(w);
+      return 0;
+    case plat::kWmKeyDown:
+      SceneKeyDown(w, static_cast<unsigned>(wParam));
+      return 0;
+    case plat::kWmTimer:
+      if (wParam == kTitleMusicTimerId) {
+        if (SceneState == 10) {
+          EZS_OpenStream("gion5.wav", 1000);
+          EZS_PlayStream(1);
+        }
+        plat::KillTimer(w, kTitleMusicTimerId);
+      } else {
+        SceneTimer(w, static_cast<unsigned>(wParam));
+      }
+      return 0;
+    case plat::kWmUser:
+      SceneInputNotify(w, static_cast<int>(wParam));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+plat::InputBox* CreateBox(plat::Window* w, int x, int y, int width, int height, int id,
+                          plat::Font* font, unsigned style) {
+  plat::InputBox* b = plat::CreateInputBox(w, x, y, width, height, id, font, style);
+  plat::SetInputBoxFilter(b, InputLineProc);
+  return b;
+}
+
+}  // namespace
+
+plat::Font* MakeFont(int height, const char* faceCp932, int weight) {
+  return plat::CreateFont(height, weight, faceCp932);
+}
+
+plat::InputBox* CreateAnswerBox(plat::Window* w) {
+  const plat::Rect client = plat::GetClientRect(w);
+  return CreateBox(w, 0, client.bottom - 30, client.right, 30, kAnswerBoxId, AnswerFont,
+                   plat::kBoxClientEdge);
+}
+
+plat::InputBox* CreateNameBox(plat::Window* w, int row) {
+  return CreateBox(w, 121, row * 30 + 26, 119, 24, kNameBoxId, BaseFont, plat::kBoxCenter);
+}
+
+plat::Window* CreateGameWindow() {
+  InitContentTables();
+  plat::WindowDesc d;
+  d.className = "sorenji";
+  d.caption = "Sumibara";
+  d.iconGroup = 261;
+  d.outerWidth = 480;
+  d.outerHeight = 400;
+  d.proc = MainWindowProc;
+  plat::Window* w = plat::CreateMainWindow(d);
+  if (w) plat::ShowMainWindow(w);
+  return w;
+}
+
+int SumibaraMain() {
+  if (!CreateGameWindow()) return 0;
+  return plat::RunMessageLoop();
+}

@@ -1,0 +1,327 @@
+// The story after a round: the scenes advanced with Enter, the aftermath
+// picture with the written parts, the master's list of the forgotten parts,
+// and the choice of ending by exactly which parts stayed unwritten.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "content/content.h"
+#include "pictures/pictures.h"
+#include "round/round.h"
+#include "shell/shell.h"
+#include "shell/sjis.h"
+#include "sound/sound.h"
+#include "story/story.h"
+
+namespace {
+
+constexpr plat::Rect kSceneRect{50, 100, 430, 400};
+constexpr plat::Rect kListRect{50, 150, 430, 400};
+constexpr plat::Rect kCountRect{140, 20, 340, 50};
+constexpr int kFigureTop = 60;
+constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
+constexpr std::size_t kMaxJoined = 999;
+
+// The first entries that are drawn over the aftermath picture.
+bool OverAftermath(int entry) {
+  switch (entry) {
+    case 7:
+    case 10:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Draws white text on a transparent background in the font, restoring the
+// surface's state afterwards.
+void DrawWhiteText(plat::Surface* bb, plat::Font* font, const std::string& text,
+                   const plat::Rect& r, unsigned flags) {
+  const int oldMode = plat::SetBkMode(bb, plat::kTransparent);
+  const plat::Color oldColor = plat::SetTextColor(bb, kWhite);
+  plat::Font* oldFont = plat::SelectFont(bb, font);
+  plat::DrawText(bb, text.c_str(), static_cast<int>(text.size()), r, flags);
+  plat::SelectFont(bb, oldFont);
+  plat::SetTextColor(bb, oldColor);
+  plat::SetBkMode(bb, oldMode);
+}
+
+void AppendLimited(std::string& s, const char* more) {
+  const std::size_t room = kMaxJoined - std::min(kMaxJoined, s.size());
+  s.append(more, std::min(room, std::strlen(more)));
+}
+
+void Scene(plat::Window* w, std::initializer_list<int> entries) {
+  ShowSceneText(BackBuffer, w, StoryFont, kSceneRect, entries);
+}
+
+void SelectEnding(plat::Window* w) {
+  if (PartsExactlyHave(0, {23, 32}) || PartsExactlyHave(0, {23}) || PartsExactlyHave(0, {32})) {
+    SceneState = 90;
+    Scene(w, {13});
+  } else if (PartsExactlyHave(0, {36})) {
+    SceneState = 90;
+    Scene(w, {14});
+  } else if (PartsExactlyHave(0, {37})) {
+    SceneState = 90;
+    Scene(w, {15});
+  } else if (PartsExactlyHave(1, {36})) {
+    SceneState = 90;
+    Scene(w, {16});
+  } else if (PartsExactlyHave(0, {58, 59})) {
+    SceneState = 90;
+    Scene(w, {17});
+  } else {
+    SceneState = 71;
+    Scene(w, {10});
+  }
+}
+
+void StartFinale(plat::Window* w);
+
+}  // namespace
+
+void EndRound(plat::Window* w, plat::InputBox* answerBox, plat::Surface* bb) {
+  SceneState = 40;
+  plat::DestroyInputBox(answerBox);
+  plat::SetFocusMain(w);
+  plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
+  ShowSceneText(bb, w, StoryFont, kSceneRect, {2});
+  EZS_StopStream();
+  EZS_CloseStream();
+  plat::KillTimer(w, kClockTimerId);
+}
+
+void ShowIntroText(plat::Surface* bb, plat::Window* w, int entry) {
+  plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
+  DrawWhiteText(bb, StoryFont, StoryTable[entry], kSceneRect,
+                plat::kDtCenter | plat::kDtWordBreak);
+  plat::InvalidateRect(w, nullptr);
+}
+
+void ShowSceneText(plat::Surface* bb, plat::Window* w, plat::Font* font, const plat::Rect& rect,
+                   std::initializer_list<int> entries) {
+  std::string joined;
+  bool first = true;
+  for (int e : entries) {
+    if (!first) AppendLimited(joined, "\n\n");
+    AppendLimited(joined, StoryTable[e]);
+    first = false;
+  }
+  const int e1 = entries.size() ? *entries.begin() : -1;
+  if (OverAftermath(e1)) {
+    plat::BitBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, SavedScreen, 0, 0, plat::kSrcCopy);
+  } else {
+    plat::PatBlt(bb, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 plat::kBlackness);
+  }
+  DrawWhiteText(bb, font, joined, rect, plat::kDtWordBreak);
+  plat::InvalidateRect(w, nullptr);
+}
+
+void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, int framed) {
+  std::string text = framed == 1 ? Sjis("「") : "";
+  bool first = true;
+  for (int k = 0; k < kParts; ++k) {
+    if (PartStatus[k] != 0) continue;
+    if (!first) AppendLimited(text, ", ");
+    AppendLimited(text, BodyPartTable[k].label);
+    first = false;
+  }
+  if (framed == 1) AppendLimited(text, Sjis("なしソレンジ」"));
+  plat::Font* font = RoundState.writtenCount > 40 ? StoryFont : ListSmallFont;
+  DrawWhiteText(bb, font, text, kListRect, plat::kDtWordBreak);
+  plat::InvalidateRect(w, nullptr);
+}
+
+void DrawAftermathPicture(plat::Surface* bb, plat::Window* w) {
+  const int W = BunkatsuX.width;
+  const int H = BunkatsuX.height;
+  const int figureLeft = (kBackBufferWidth - W) / 2;
+  for (int i = 0; i < FigureWidth * FigureHeight; ++i) CoverageMask[i] = 0;
+  plat::BitBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, Haikei.context, 0, 0,
+               plat::kSrcCopy);
+  plat::BitBlt(FigureCanvas, 0, 0, W, H, Haikei.context, figureLeft, kFigureTop, plat::kSrcCopy);
+  for (int k = 0; k < kParts; ++k) {
+    if (PartStatus[k] != 1) continue;
+    const PictureSurface& mask = OutlineMasks[k];
+    if (mask.context) {
+      const plat::Color white = plat::GetNearestColor(mask.context, plat::Rgb(255, 255, 255));
+      for (int i = 0; i < mask.width; ++i) {
+        for (int j = 0; j < mask.height; ++j) {
+          if (plat::GetPixel(mask.context, i, j) == white) continue;
+          const int x = OutlinePartTable[k].x + i;
+          const int y = OutlinePartTable[k].y + j;
+          if (x < 0 || x >= FigureWidth || y < 0 || y >= FigureHeight) continue;
+          if (CoverageMask[x * FigureHeight + y] == 1) continue;
+          plat::BitBlt(FigureCanvas, x, y, 1, 1, BunkatsuX.context, x, y, plat::kSrcCopy);
+        }
+      }
+    }
+    if (OutlinePartTable[k].present == 1) TintPart(k, 253, 202, 138);
+  }
+  plat::BitBlt(bb, figureLeft, kFigureTop, W, H, FigureCanvas, 0, 0, plat::kSrcCopy);
+  char count[16];
+  std::snprintf(count, sizeof count, "%d/60", RoundState.writtenCount);
+  DrawWhiteText(bb, CountFont, count, kCountRect,
+                plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+  plat::BitBlt(SavedScreen, 0, 0, kBackBufferWidth, kBackBufferHeight, bb, 0, 0, plat::kSrcCopy);
+  plat::InvalidateRect(w, nullptr);
+}
+
+bool PartsExactlyHave(int status, std::initializer_list<int> parts) {
+  for (int i = 0; i < kParts; ++i) {
+    bool listed = false;
+    for (int p : parts) listed = listed || p == i;
+    if (listed ? PartStatus[i] != status : PartStatus[i] == status) return false;
+  }
+  return true;
+}
+
+void StoryEnter(plat::Window* w) {
+  switch (SceneState) {
+    case 40:
+      SceneState = 41;
+      Scene(w, {2, 3});
+      break;
+    case 41:
+      SceneState = 42;
+      Scene(w, {4});
+      EZS_Play(4, 0);
+      break;
+    case 42:
+      if (RoundState.writtenCount >= 60) {
+        StartFinale(w);
+      } else {
+        SceneState = 43;
+        Scene(w, {5});
+      }
+      break;
+    case 43:
+      SceneState = 50;
+      Scene(w, {5, 6});
+      break;
+    case 50:
+      SceneState = 60;
+      DrawAftermathPicture(BackBuffer, w);
+      EZS_Play(2, 0);
+      EZS_OpenStream("nam.wav", 1000);
+      EZS_PlayStream(1);
+      break;
+    case 60:
+      SceneState = 61;
+      Scene(w, {7});
+      break;
+    case 61:
+      SceneState = 62;
+      ShowMissingPartsList(BackBuffer, w, 0);
+      break;
+    case 62:
+      SceneState = 70;
+      Scene(w, {7, 8, 8, 8, 9});
+      ShowMissingPartsList(BackBuffer, w, 0);
+      break;
+    case 70:
+      SelectEnding(w);
+      break;
+    case 71:
+      SceneState = 72;
+      ShowMissingPartsList(BackBuffer, w, 1);
+      break;
+    case 72:
+      SceneState = 90;
+      Scene(w, {10, 11, 11, 11, 11, 12});
+      ShowMissingPartsList(BackBuffer, w, 1);
+      break;
+    default:
+      break;
+  }
+}
+
+// ------------------------------------------------------------------ finale
+
+namespace {
+
+constexpr plat::Rect kFinaleRect{50, 320, 430, 400};
+constexpr int kPictureX = 12;
+constexpr int kPictureY = 15;
+
+void FinaleText(plat::Window* w, int entry) {
+  ShowSceneText(BackBuffer, w, FinaleFont, kFinaleRect, {entry});
+}
+
+void ClearPicture(int n) {
+  const PictureSurface& p = FinalePictures[n - 1];
+  plat::PatBlt(BackBuffer, kPictureX, kPictureY, p.width, p.height, plat::kBlackness);
+}
+
+void ShowPicture(int n) {
+  const PictureSurface& p = FinalePictures[n - 1];
+  plat::BitBlt(BackBuffer, kPictureX, kPictureY, p.width, p.height, p.context, 0, 0,
+               plat::kSrcCopy);
+}
+
+void StartFinale(plat::Window* w) {
+  SceneState = 150;
+  plat::PatBlt(BackBuffer, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
+  FinaleText(w, 18);
+}
+
+}  // namespace
+
+void FinaleEnter(plat::Window* w) {
+  const int from = SceneState;
+  if (from == 170) {
+    SceneState = 90;
+    const PictureSurface& p = FinalePictures[5];
+    plat::BitBlt(BackBuffer, 0, 0, p.width, p.height, p.context, 0, 0, plat::kSrcCopy);
+    plat::InvalidateRect(w, nullptr);
+    return;
+  }
+  SceneState = from + 1;
+  switch (from) {
+    case 153:
+      EZS_SetVolume(5, -1500);
+      EZS_Play(5, 1);
+      ShowPicture(1);
+      break;
+    case 154:
+      EZS_Stop(5);
+      EZS_SetDSoundVol(0);
+      EZS_OpenStream("tchaikovsky.WAV", 1000);
+      EZS_PlayStream(1);
+      ClearPicture(1);
+      ShowPicture(2);
+      break;
+    case 157:
+      ClearPicture(2);
+      ShowPicture(3);
+      break;
+    case 159:
+      EZS_StopStream();
+      EZS_CloseStream();
+      EZS_SetDSoundVol(SavedMasterVolume);
+      ClearPicture(3);
+      break;
+    case 162:
+      ShowPicture(4);
+      break;
+    case 168:
+      EZS_SetDSoundVol(0);
+      EZS_OpenStream("end.WAV", 1000);
+      EZS_PlayStream(1);
+      ClearPicture(4);
+      ShowPicture(5);
+      break;
+    default:
+      break;
+  }
+  // Entry e is on screen in state 132 + e.
+  FinaleText(w, SceneState - 132);
+}
