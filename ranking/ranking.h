@@ -1,0 +1,98 @@
+// The ranking: the ten best results, their file, the ranking screen and the
+// name entry on it.
+//
+// ranking.dat, in the working directory
+// --------------------------------------
+// No header, no count, no line breaks, no end mark: the table's rows, row 1
+// first, each as the plain text "%d,%d,%s,%s," (score, mode, name, date),
+// one directly after the other. Every byte b of that text is stored as
+// (b + kRankingScramble) mod 256; there is no key, state or position in it.
+// Files are opened in binary, and bytes are never handled as C strings while
+// scrambled: the byte that scrambles to 0 (0xA6, half-width katakana "ｦ")
+// round-trips like any other.
+//
+// Reading is lenient: at most the first kRankingTextMax bytes are read, runs
+// of commas separate fields, commas at either end give no field, fields are
+// taken four at a time, numbers are read as atoi would (saturating at the
+// int32 limits), a name or date longer than 39 bytes is cut at a character
+// boundary, records after the tenth replace row 10, the last comma may be
+// missing. A file that ends inside a record is unreadable: the player is told,
+// the table starts empty, and the file is copied to kRankingBackupName (the
+// latest unreadable file only; an older copy is replaced) before any save can
+// replace it.
+//
+// Saving writes kRankingTempName beside the file and renames it over the file
+// in one step, so a crash or a full disk during the save leaves the old file
+// whole. The writer never produces more than kRankingTextMax bytes: should a
+// table read from a foreign file not fit, rows are dropped from the bottom.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+constexpr int kRankingRows = 10;
+constexpr int kRankingFieldBytes = 40;  // zero-terminated, so 39 bytes of text
+constexpr int kRankingTextMax = 999;    // bytes of a file that are read
+constexpr unsigned char kRankingScramble = 0x5A;
+
+constexpr const char* kRankingFileName = "ranking.dat";
+constexpr const char* kRankingTempName = "ranking.dat.tmp";
+constexpr const char* kRankingBackupName = "ranking.dat.bad";
+
+struct RankingEntry {
+  std::int32_t score;
+  std::int32_t mode;
+  char name[kRankingFieldBytes];
+  char date[kRankingFieldBytes];
+};
+
+struct RankingTableFields {
+  std::int32_t count;
+  RankingEntry rows[kRankingRows];  // rows[0] is row 1
+};
+
+extern RankingTableFields RankingTable;
+// Local date of the result about to be placed, "%Y/%m/%d".
+extern char ResultDate[kRankingFieldBytes];
+// Row (1-based) whose name is being typed; 0 when none.
+extern std::int32_t RankingPlace;
+
+// ------------------------------------------------------------ table and file
+void LoadRanking(plat::Window* owner);
+// Places a result: returns its row 1..10, or 0 when it does not place.
+int InsertResult(int score, int mode);
+// Stores a typed name (CP932): empty becomes " ", a comma becomes "，", and
+// the text is cut at 39 bytes without splitting a double-byte character.
+void SetEntryName(int place, const char* text);
+void SaveRanking(plat::Window* owner);
+
+// The codec, free of the disk (the loader and the writer use these).
+enum class RankingParse { kOk, kCutShort };
+// Plain (unscrambled) text of len bytes into out; out is cleared first, and
+// on kCutShort its count is 0.
+RankingParse ParseRankingText(const unsigned char* text, std::size_t len, RankingTableFields& out);
+// File bytes as stored: cut to kRankingTextMax, unscrambled, parsed.
+RankingParse DecodeRankingFile(const unsigned char* data, std::size_t size,
+                               RankingTableFields& out);
+// The scrambled bytes of the file for rows 1..count (at most kRankingTextMax).
+std::string EncodeRankingFile(const RankingTableFields& table);
+// Length of the longest prefix of text[0..len) within maxBytes that ends on a
+// CP932 character boundary.
+std::size_t Cp932CutLength(const unsigned char* text, std::size_t len, std::size_t maxBytes);
+
+// ------------------------------------------------------------ screen
+// Loads the table, places the result when insertFlag is 1 (the round's
+// written count in the given mode), draws the screen and invalidates the
+// window. Returns the place, 0 when only showing or not placed.
+int ShowRanking(plat::Surface* bb, plat::Window* w, int insertFlag, int mode);
+void DrawRankingScreen(plat::Surface* bb);
+// Entry from the closing scene (the caller has stopped the stream): state 100,
+// the ranking music, the result placed unless the round was quit; returns the
+// focused NameBox on the new row, or null.
+plat::InputBox* EnterRanking(plat::Window* w, plat::Surface* bb, int mode);
+// Enter in the NameBox: the box goes (if the caller has not removed it yet),
+// the name is stored, its cell redrawn, and the file saved.
+void ConfirmRankingName(plat::Surface* bb, plat::Window* w, int place, const char* inputText);
