@@ -1,0 +1,239 @@
+// Round rules over whole games: judging, command words, line order, clock.
+#include <set>
+
+#include "game_fixture.h"
+#include "pictures/pictures.h"
+
+namespace gametest {
+namespace {
+
+using Round = GameTest;
+
+std::string Utf8Of(const char* cp932) { return plat::Cp932ToUtf8(cp932); }
+
+TEST_F(Round, JudgingOfTypedTexts) {
+  // Each case is typed as the first line of mode 0 ("摩か般若波羅", part 0).
+  struct Case {
+    const char* name;
+    std::string typed;
+    int status;
+    const char* sound;
+  };
+  const std::string line = "摩か般若波羅";
+  const Case cases[] = {
+      {"the right line", line, 1, "Play 0 0"},
+      {"a trailing space", line + " ", 0, "Play 1 0"},
+      {"a trailing full-width space", line + "　", 0, "Play 1 0"},
+      {"another kanji of the same reading", "魔か般若波羅", 0, "Play 1 0"},
+      {"hiragana for the kanji", "まかはんにゃはら", 0, "Play 1 0"},
+      {"the empty text", "", 0, "Play 1 0"},
+      {"a command word in capitals", "ZATLEMP", 0, "Play 1 0"},
+      {"a command word with a trailing space", "zatlemp ", 0, "Play 1 0"},
+  };
+  StartRoundInMode(0);
+  ASSERT_EQ(CurrentLineUtf8(), line);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Put the round back to its first turn for each case.
+    RoundState.partIndex = 0;
+    RoundState.lineIndex = 0;
+    RoundState.writtenCount = 0;
+    PartStatus[0] = -1;
+    rec.Mark();
+    Type(c.typed);
+    EXPECT_EQ(PartStatus[0], c.status);
+    EXPECT_EQ(RoundState.writtenCount, c.status);
+    EXPECT_EQ(RoundState.partIndex, 1);
+    EXPECT_EQ(RoundState.lineIndex, 1);
+    EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 0", "Stop 1", c.sound}));
+    EXPECT_EQ(SceneState, 30);
+    EXPECT_EQ(headless::BoxTextUtf8(AnswerBox), "") << "a fresh box for every line";
+  }
+}
+
+TEST_F(Round, HalfWidthForFullWidthIsWrong) {
+  // The verse block is typed with full-width punctuation; the half-width
+  // forms of the same marks are other bytes.
+  StartRoundInMode(4);
+  int target = -1;
+  for (int i = 0; i < 60 && target < 0; ++i) {
+    const std::string t = Utf8Of(ScriptureTable[4][i].text);
+    if (t.find("、") != std::string::npos || t.find("「") != std::string::npos) target = i;
+  }
+  ASSERT_GE(target, 0) << "no line of the verse block has full-width punctuation";
+  for (int i = 0; i < target; ++i) TypeWrong();
+  std::string typed = CurrentLineUtf8();
+  for (auto [full, half] : {std::pair{"、", "､"}, std::pair{"「", "｢"}, std::pair{"」", "｣"}}) {
+    for (std::size_t at; (at = typed.find(full)) != std::string::npos;) typed.replace(at, 3, half);
+  }
+  ASSERT_NE(typed, CurrentLineUtf8());
+  Type(typed);
+  EXPECT_EQ(PartStatus[target], 0);
+  EXPECT_EQ(RoundState.writtenCount, 0);
+}
+
+TEST_F(Round, CommandWords) {
+  struct Case {
+    const char* word;
+    int writtenAfter;
+    std::vector<int> unwritten;  // empty: see allWrittenButTyped
+    bool keepsStatuses;
+  };
+  const Case cases[] = {
+      {"zatlemp", 2, {}, true},
+      {"fundax", 58, {23, 32}, false},
+      {"brevil", 59, {36}, false},
+      {"poxwerd", 59, {37}, false},
+      {"glimra sevu", 1, {}, false},
+      {"tordekaph", 58, {58, 59}, false},
+      {"wuslane", 60, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    TearDown();
+    SetUp();
+    StartRoundInMode(0);
+    TypeRight();
+    TypeWrong();
+    TypeRight();  // parts 0 and 2 written, 1 not
+    rec.Mark();
+    Type(c.word);
+    EXPECT_EQ(RoundState.quitFlag, 1);
+    EXPECT_EQ(RoundState.writtenCount, c.writtenAfter);
+    EXPECT_EQ(RoundState.partIndex, 4);
+    EXPECT_EQ(SceneState, 40);
+    EXPECT_EQ(AnswerBox, nullptr);
+    EXPECT_FALSE(headless::TimerActive(kClockTimerId));
+    for (const std::string& l : rec.Since()) EXPECT_NE(l.rfind("Play", 0), 0u) << l;
+    if (c.keepsStatuses) {
+      const int expected[6] = {1, 0, 1, 0, 0, 0};
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(PartStatus[k], expected[k]) << k;
+      for (int k = 6; k < 60; ++k) EXPECT_EQ(PartStatus[k], 0) << k;
+    } else if (std::string(c.word) == "glimra sevu") {
+      for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], k == 36 ? 1 : 0) << k;
+    } else {
+      std::set<int> bare(c.unwritten.begin(), c.unwritten.end());
+      for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], bare.count(k) ? 0 : 1) << k;
+    }
+  }
+}
+
+TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
+  StartRoundInMode(0);
+  EXPECT_EQ(CurrentLineUtf8(), "摩か般若波羅");
+  TypeRight();
+  EXPECT_EQ(CurrentLineUtf8(), "蜜多心経");
+  EXPECT_EQ(Utf8Of(BodyPartTable[RoundState.partIndex].label), "右目");
+  for (int turn = 1; turn < 59; ++turn) TypeWrong();
+  EXPECT_EQ(RoundState.lineIndex, 59);
+  EXPECT_EQ(CurrentLineUtf8(), "般若心経");
+  const int presentsBefore = headless::PresentCount();
+  rec.Mark();
+  TypeRight();  // the 60th turn, onto part 59 (左耳)
+  EXPECT_EQ(PartStatus[59], 1);
+  EXPECT_EQ(RoundState.partIndex, 60);
+  EXPECT_EQ(RoundState.writtenCount, 2);
+  EXPECT_EQ(SceneState, 40);
+  EXPECT_EQ(AnswerBox, nullptr);
+  EXPECT_EQ(headless::LiveBoxCount(), 0);
+  auto since = rec.Since();
+  ASSERT_GE(since.size(), 5u);
+  EXPECT_EQ(since[2], "Play 0 0");
+  EXPECT_EQ(since[3], "StopStream");
+  EXPECT_EQ(since[4], "CloseStream");
+  (void)presentsBefore;
+}
+
+TEST_F(Round, HoldingEnterJudgesOneLinePerRepeat) {
+  StartRoundInMode(0);
+  Enter(5);  // auto-repeat in the AnswerBox: five empty, wrong lines
+  EXPECT_EQ(RoundState.partIndex, 5);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(PartStatus[k], 0);
+}
+
+// The clock box as text: the number of ink pixels differs with the digits,
+// so the tests compare against a reference rendering.
+std::vector<plat::Color> ClockBox() {
+  std::vector<plat::Color> px;
+  for (int y = 10; y < 40; ++y)
+    for (int x = 50; x < 100; ++x) px.push_back(plat::GetPixel(headless::Screen(), x, y));
+  return px;
+}
+
+std::vector<plat::Color> RenderedClock(const char* text) {
+  plat::Surface* s = plat::CreateSurface(480, 400);
+  plat::SelectFont(s, BaseFont);
+  plat::PatBlt(s, 50, 10, 50, 30, plat::kWhiteness);
+  plat::TextOut(s, 57, 17, text);
+  std::vector<plat::Color> px;
+  for (int y = 10; y < 40; ++y)
+    for (int x = 50; x < 100; ++x) px.push_back(plat::GetPixel(s, x, y));
+  plat::DestroySurface(s);
+  return px;
+}
+
+TEST_F(Round, ClockSequence) {
+  struct Case {
+    int mode;
+    int limit;
+    const char* start;
+  };
+  for (const Case c : {Case{0, 300, "5:00"}, Case{1, 380, "6:20"}}) {
+    SCOPED_TRACE(c.limit);
+    TearDown();
+    SetUp();
+    StartRoundInMode(c.mode);
+    EXPECT_EQ(ClockBox(), RenderedClock(c.start));
+    headless::AdvanceTime(1000);  // tick 1: the limit again
+    EXPECT_EQ(ClockBox(), RenderedClock(c.start));
+    EXPECT_EQ(RoundState.secondsLeft, c.limit - 1);
+    headless::AdvanceTime(1000);  // tick 2
+    char second[8];
+    std::snprintf(second, sizeof second, "%d:%02d", (c.limit - 1) / 60, (c.limit - 1) % 60);
+    EXPECT_EQ(ClockBox(), RenderedClock(second));
+    headless::AdvanceTime(1000 * static_cast<std::int64_t>(c.limit - 2));  // tick T
+    EXPECT_EQ(ClockBox(), RenderedClock("0:01"));
+    headless::AdvanceTime(1000);  // tick T + 1
+    EXPECT_EQ(ClockBox(), RenderedClock("0:00"));
+    EXPECT_EQ(SceneState, 30);
+    EXPECT_EQ(RoundState.secondsLeft, -1);
+    headless::AdvanceTime(1000);  // tick T + 2 ends the round
+    EXPECT_EQ(SceneState, 40);
+    EXPECT_FALSE(headless::TimerActive(kClockTimerId));
+    for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], 0);
+  }
+}
+
+TEST_F(Round, ClockFormatting) {
+  struct Case {
+    int seconds;
+    const char* shown;
+  };
+  StartRoundInMode(0);
+  for (const Case c : {Case{65, "1:05"}, Case{70, "1:10"}, Case{9, "0:09"}, Case{0, "0:00"}}) {
+    RoundState.secondsLeft = c.seconds;
+    DrawClock(BackBuffer, window);
+    EXPECT_EQ(ClockBox(), RenderedClock(c.shown)) << c.seconds;
+  }
+}
+
+TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
+  StartRoundInMode(5);
+  EXPECT_EQ(MixedPool.size(), 299u);
+  std::set<int> seen;
+  std::set<int> blocks;
+  for (int turn = 0; turn < 60; ++turn) {
+    seen.insert(RoundState.mode * 60 + RoundState.lineIndex);
+    blocks.insert(RoundState.mode);
+    if (turn == 59) EXPECT_EQ(MixedPool.size(), 240u);
+    // Every line is judged against its own block.
+    TypeRight();
+  }
+  EXPECT_EQ(seen.size(), 60u);
+  EXPECT_GE(blocks.size(), 3u);
+  EXPECT_EQ(RoundState.writtenCount, 60);
+  EXPECT_EQ(SceneState, 40);
+}
+
+}  // namespace
+}  // namespace gametest

@@ -1,0 +1,178 @@
+// The scene controller over whole games: menus, introductions, the round's
+// start and the stream rule (at most one background track open at a time).
+#include <algorithm>
+
+#include "game_fixture.h"
+#include "menus/menus.h"
+#include "pictures/pictures.h"
+
+namespace gametest {
+namespace {
+
+bool Has(const std::vector<std::string>& lines, const std::string& s) {
+  return std::find(lines.begin(), lines.end(), s) != lines.end();
+}
+
+// Replays the log against the stream rule: open only when none is open.
+void ExpectOneStreamAtATime(const std::vector<std::string>& lines) {
+  int open = 0;
+  for (const std::string& l : lines) {
+    EXPECT_EQ(l.rfind("REFUSED", 0), std::string::npos) << l;
+    if (l.rfind("OpenStream ", 0) == 0) {
+      EXPECT_EQ(open, 0) << "a second stream opened: " << l;
+      open = 1;
+    } else if (l == "CloseStream") {
+      open = 0;
+    }
+  }
+}
+
+using SceneFlow = GameTest;
+
+TEST_F(SceneFlow, TitleMusicStartsOnceByTheTimer) {
+  EXPECT_EQ(SceneState, 10);
+  EXPECT_TRUE(headless::TimerActive(kTitleMusicTimerId));
+  headless::AdvanceTime(150);
+  EXPECT_FALSE(headless::TimerActive(kTitleMusicTimerId));
+  auto lines = rec.Lines();
+  EXPECT_TRUE(Has(lines, "OpenStream gion5.wav 1000"));
+  EXPECT_TRUE(Has(lines, "PlayStream 1"));
+}
+
+TEST_F(SceneFlow, EnterBeforeTheTimerLeavesTheTitleWithoutMusic) {
+  Enter();  // within 100 ms: to the mode menu
+  headless::AdvanceTime(500);
+  EXPECT_EQ(SceneState, 15);
+  EXPECT_FALSE(Has(rec.Lines(), "OpenStream gion5.wav 1000"));
+}
+
+TEST_F(SceneFlow, BindCallsInOrder) {
+  auto lines = rec.Lines();
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "Init 44100 16 2 6");
+  EXPECT_EQ(lines[1], "SetGlobalFocus 1");
+  EXPECT_EQ(lines[2], "LoadWave 0 CHIMES2.WAV");
+  EXPECT_EQ(lines[7], "LoadWave 5 dram.WAV");
+  EXPECT_EQ(lines[8], "GetDSoundVol");
+}
+
+TEST_F(SceneFlow, MenusWrapBothWays) {
+  struct Case {
+    int state;
+    int presses;
+    unsigned key;
+    int expected;
+  };
+  // Title: two items; mode menu: seven.
+  Up();
+  EXPECT_EQ(MenuCursor, 1);
+  Up();
+  EXPECT_EQ(MenuCursor, 0);
+  Down();
+  EXPECT_EQ(MenuCursor, 1);
+  Down();
+  EXPECT_EQ(MenuCursor, 0);
+  Enter();
+  ASSERT_EQ(SceneState, 15);
+  const Case cases[] = {{15, 1, plat::kVkUp, 6},  {15, 1, plat::kVkDown, 0},
+                        {15, 6, plat::kVkDown, 6}, {15, 1, plat::kVkDown, 0},
+                        {15, 8, plat::kVkUp, 6}};
+  for (const Case& c : cases) {
+    headless::PressKey(c.key, c.presses);
+    EXPECT_EQ(MenuCursor, c.expected) << "after " << c.presses << " x key " << c.key;
+    EXPECT_EQ(LastCursorItem, c.expected);
+  }
+}
+
+TEST_F(SceneFlow, BackItemReturnsToTitleWithoutStoppingTheMusic) {
+  headless::AdvanceTime(150);
+  Enter();
+  Up();  // 戻る
+  rec.Mark();
+  Enter();
+  EXPECT_EQ(SceneState, 10);
+  EXPECT_EQ(MenuCursor, 0);
+  EXPECT_TRUE(rec.Since().empty()) << rec.Since().front();
+}
+
+TEST_F(SceneFlow, ModeChoiceAndIntroductions) {
+  headless::AdvanceTime(150);
+  Enter();
+  Down(1);
+  rec.Mark();
+  Enter();
+  EXPECT_EQ(SceneState, 20);
+  EXPECT_EQ(RoundState.mode, 1);
+  EXPECT_EQ(RoundState.secondsLeft, 380);
+  EXPECT_EQ(RoundState.mixedFlag, 0);
+  EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream", "Play 3 0"}));
+  rec.Mark();
+  Enter();
+  EXPECT_EQ(SceneState, 21);
+  EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 3", "Play 3 0"}));
+  rec.Mark();
+  Enter();
+  EXPECT_EQ(SceneState, 30);
+  EXPECT_EQ(rec.Since(), (std::vector<std::string>{"OpenStream hannya3.wav 1000", "PlayStream 1"}));
+  EXPECT_NE(AnswerBox, nullptr);
+  EXPECT_EQ(headless::FocusedBox(), AnswerBox);
+  EXPECT_TRUE(headless::TimerActive(kClockTimerId));
+  // Enter on the main window during a round changes nothing.
+  plat::SendMessage(window, plat::kWmKeyDown, plat::kVkReturn, 0);
+  EXPECT_EQ(SceneState, 30);
+  ExpectOneStreamAtATime(rec.Lines());
+}
+
+TEST_F(SceneFlow, RankingFromTheTitleAndBackRestartsTheTitleMusic) {
+  headless::AdvanceTime(150);
+  Down();
+  rec.Mark();
+  Enter();
+  EXPECT_EQ(SceneState, 100);
+  EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
+                                                    "OpenStream hours4.wav 1000", "PlayStream 1"}));
+  EXPECT_EQ(NameBox, nullptr);
+  rec.Mark();
+  Enter();
+  EXPECT_EQ(SceneState, 10);
+  EXPECT_EQ(MenuCursor, 0);
+  EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
+                                                    "OpenStream gion5.wav 1000", "PlayStream 1"}));
+  EXPECT_FALSE(std::filesystem::exists("ranking.dat"));
+  ExpectOneStreamAtATime(rec.Lines());
+}
+
+TEST_F(SceneFlow, MixedModeKeepsItsBackground) {
+  StartRoundInMode(5);
+  EXPECT_EQ(RoundState.mixedFlag, 1);
+  EXPECT_EQ(MenuCursor, 5);
+  // Whatever block the line comes from, the background is item 5's.
+  for (int turn = 0; turn < 3; ++turn) {
+    EXPECT_EQ(BackPixel(5, 385), plat::GetPixel(RoundBackgrounds[5].context, 5, 385));
+    EXPECT_EQ(BackPixel(470, 300), plat::GetPixel(RoundBackgrounds[5].context, 470, 300));
+    TypeWrong();
+  }
+}
+
+TEST_F(SceneFlow, FocusReturnsToTheAnswerBoxOnActivation) {
+  StartRoundInMode(0);
+  plat::SetFocusMain(window);  // SetFocusMain sends WM_SETFOCUS: state 30 passes it on
+  EXPECT_EQ(headless::FocusedBox(), AnswerBox);
+  headless::ActivateWindow();
+  EXPECT_EQ(headless::FocusedBox(), AnswerBox);
+}
+
+TEST_F(SceneFlow, ClosingTheWindowReleasesTheKitAndQuits) {
+  StartRoundInMode(0);
+  rec.Mark();
+  headless::CloseWindow();
+  EXPECT_TRUE(headless::QuitPosted());
+  EXPECT_EQ(headless::ExitCode(), 0);
+  auto since = rec.Since();
+  ASSERT_FALSE(since.empty());
+  EXPECT_EQ(since.back(), "Release");
+  EXPECT_EQ(BackBuffer, nullptr);
+}
+
+}  // namespace
+}  // namespace gametest
