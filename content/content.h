@@ -24,7 +24,7 @@ struct ModeRow {
 constexpr int kModes = 6;
 constexpr int kMenuItems = 7;  // the six modes and "戻る"
 extern const ModeRow (&ModeTable)[kModes];
-// Menu label of item 0..6 (6 is "戻る"), CP932.
+// Menu label of item 0..6 (6 is "戻る"), CP932; "" for any other item.
 const char* MenuLabel(int item);
 
 struct BodyPart {
@@ -38,16 +38,35 @@ static_assert(sizeof(BodyPart) == 64);
 constexpr int kParts = 60;
 extern const BodyPart (&BodyPartTable)[kParts];
 extern const BodyPart (&OutlinePartTable)[kParts];
+// Size in pixels of each part's mask bitmap (PartMaskSizes) and of its "L_"
+// outline mask (OutlineMaskSizes), by part number; every mask lies inside the
+// 200 x 261 figure at the record's x and y.
+struct MaskSize {
+  std::int32_t w;
+  std::int32_t h;
+};
+extern const MaskSize (&PartMaskSizes)[kParts];
+extern const MaskSize (&OutlineMaskSizes)[kParts];
+constexpr int kFigureWidth = 200;
+constexpr int kFigureHeight = 261;
 
 constexpr int kStoryEntries = 39;
 constexpr int kStoryEntryBytes = 300;
 extern const char (&StoryTable)[kStoryEntries][kStoryEntryBytes];
 
+// Fills every table above (sources are UTF-8, stored as CP932). Call once at
+// start-up before anything reads a table; later calls do nothing.
 void InitContentTables();
+// Number of table texts that InitContentTables could not store (a character
+// without a CP932 form, or too long for its field); such a field is left
+// empty. Zero in a sound build: the tests hold it there.
+int ContentConversionFailures();
 
 // Reading entries of a readings field: cut at ",", empty pieces dropped, a
 // single-space piece kept. At most kMaxReadings entries of at most
-// kMaxReadingBytes bytes are returned, each zero-terminated. Returns the count.
+// kMaxReadingBytes bytes are returned, each zero-terminated; a longer piece is
+// cut after its last whole character that fits, entries past the 20th are
+// ignored, and out[count..] are left empty. Returns the count (0 for null).
 constexpr int kMaxReadings = 20;
 constexpr int kMaxReadingBytes = 9;
 int SplitReadings(const char* readings, char out[kMaxReadings][kMaxReadingBytes + 1]);

@@ -1,0 +1,41 @@
+// The six play modes and the mode menu's labels.
+#include <string_view>
+
+#include "content/content.h"
+#include "content/content_store.h"
+
+namespace {
+
+ModeRow gModes[kModes];
+char gBackLabel[30];  // the seventh menu item, same width as a mode label
+
+struct ModeSource {
+  std::string_view menuLabel;
+  std::string_view shortLabel;
+  std::int32_t timeLimit;  // seconds
+};
+
+constexpr ModeSource kModesSource[kModes] = {
+    {"般若心経", "般若心経", 300},       {"観音経＜前＞", "観音＜前＞", 380},
+    {"観音経＜後＞", "観音＜後＞", 380}, {"仏説観無量寿経第九真身観文", "第九真身", 300},
+    {"コーラン", "コーラン", 300},       {"ごちゃまぜモード", "ごちゃまぜ", 300},
+};
+
+}  // namespace
+
+const ModeRow (&ModeTable)[kModes] = gModes;
+
+const char* MenuLabel(int item) {
+  if (item >= 0 && item < kModes) return ModeTable[item].menuLabel;
+  if (item == kModes) return gBackLabel;
+  return "";
+}
+
+void content_store::FillModeTable() {
+  for (int m = 0; m < kModes; ++m) {
+    Store(kModesSource[m].menuLabel, gModes[m].menuLabel, sizeof gModes[m].menuLabel);
+    Store(kModesSource[m].shortLabel, gModes[m].shortLabel, sizeof gModes[m].shortLabel);
+    gModes[m].timeLimit = kModesSource[m].timeLimit;
+  }
+  Store("戻る", gBackLabel, sizeof gBackLabel);
+}
