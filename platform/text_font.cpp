@@ -1,0 +1,269 @@
+// Fonts: fontconfig finds the file, FreeType renders grey-level glyphs.
+// A face is opened once per file and shared; each Font has its own FT_Size
+// on it and its own glyph cache.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/text_font.h"
+
+namespace plat {
+
+struct FontFace {
+  std::string file;
+  int index = 0;
+  FT_Face face = nullptr;
+};
+
+namespace {
+
+// "ＭＳ 明朝" in CP932.
+constexpr char kDefaultFaceCp932[] = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";
+constexpr char kFallbackFamily[] = "IPAMincho";
+
+class FontRegistry {
+ public:
+  ~FontRegistry() {
+    DeleteFont(defaultFont_);
+    for (auto& f : faces_) FT_Done_Face(f->face);
+    if (library_ != nullptr) FT_Done_FreeType(library_);
+  }
+
+  // The face for a family name (UTF-8): the family itself when fontconfig
+  // has it, else IPAMincho, else the first font that covers Japanese. Null
+  // when there is no font at all. Looked up once per name.
+  FontFace* FaceFor(const std::string& family) {
+    auto it = byFamily_.find(family);
+    if (it != byFamily_.end()) return it->second;
+    FontFace* face = Resolve(family);
+    byFamily_.emplace(family, face);
+    return face;
+  }
+
+  FT_Library Library() {
+    if (library_ == nullptr && !libraryTried_) {
+      libraryTried_ = true;
+      if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    }
+    return library_;
+  }
+
+  Font*& DefaultFontSlot() { return defaultFont_; }
+
+ private:
+  FontFace* Resolve(const std::string& family) {
+    if (Library() == nullptr || !FcInit()) return nullptr;
+    for (const std::string& wanted : {family, std::string(kFallbackFamily)}) {
+      if (wanted.empty()) continue;
+      if (FontFace* f = MatchFamily(wanted)) return f;
+    }
+    return AnyJapanese();
+  }
+
+  static FcPattern* JapanesePattern(const char* family) {
+    FcPattern* p = FcPatternCreate();
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    return p;
+  }
+
+  static bool HasFamily(FcPattern* font, const std::string& family) {
+    FcChar8* name = nullptr;
+    for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+      if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static bool CoversJapanese(FcPattern* font) {
+    FcLangSet* langs = nullptr;
+    return FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch &&
+           FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+  }
+
+  // fontconfig always answers with something; only a font of that family counts.
+  FontFace* MatchFamily(const std::string& family) {
+    FcPattern* p = JapanesePattern(family.c_str());
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, p, &result);
+    FcPatternDestroy(p);
+    FontFace* face = nullptr;
+    if (match != nullptr) {
+      if (HasFamily(match, family)) face = Open(match);
+      FcPatternDestroy(match);
+    }
+    return face;
+  }
+
+  // A serif (Mincho-like) font is preferred among those covering Japanese.
+  FontFace* AnyJapanese() {
+    FcPattern* p = JapanesePattern("serif");
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &result);
+    FontFace* face = nullptr;
+    if (set != nullptr) {
+      for (int i = 0; i < set->nfont && face == nullptr; ++i) {
+        FcPattern* font = FcFontRenderPrepare(nullptr, p, set->fonts[i]);
+        if (font == nullptr) continue;
+        if (CoversJapanese(font)) face = Open(font);
+        FcPatternDestroy(font);
+      }
+      FcFontSetDestroy(set);
+    }
+    FcPatternDestroy(p);
+    return face;
+  }
+
+  FontFace* Open(FcPattern* font) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    const std::string path = reinterpret_cast<const char*>(file);
+    for (auto& f : faces_) {
+      if (f->file == path && f->index == index) return f.get();
+    }
+    FT_Face ft = nullptr;
+    if (FT_New_Face(library_, path.c_str(), index, &ft) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(ft) || FT_Select_Charmap(ft, FT_ENCODING_UNICODE) != 0) {
+      FT_Done_Face(ft);
+      return nullptr;
+    }
+    auto entry = std::make_unique<FontFace>();
+    entry->file = path;
+    entry->index = index;
+    entry->face = ft;
+    faces_.push_back(std::move(entry));
+    return faces_.back().get();
+  }
+
+  FT_Library library_ = nullptr;
+  bool libraryTried_ = false;
+  std::vector<std::unique_ptr<FontFace>> faces_;
+  std::map<std::string, FontFace*> byFamily_;
+  Font* defaultFont_ = nullptr;
+};
+
+FontRegistry& Registry() {
+  static FontRegistry registry;
+  return registry;
+}
+
+// Cell height (ascender + descender) in font units: what GDI's positive
+// height measures.
+int CellUnits(FT_Face face) {
+  const int cell = face->ascender - face->descender;
+  return cell > 0 ? cell : face->units_per_EM;
+}
+
+bool Activate(Font* f) {
+  return f->face != nullptr && FT_Activate_Size(static_cast<FT_Size>(f->size)) == 0;
+}
+
+}  // namespace
+
+Font* CreateFont(int height, int weight, const char* faceCp932) {
+  auto* font = new Font;
+  font->height = height > 0 ? height : 16;
+  font->weight = weight;
+  const std::string family = Cp932ToUtf8(faceCp932 != nullptr ? faceCp932 : "");
+  FontFace* face = Registry().FaceFor(family);
+  FT_Size size = nullptr;
+  if (face != nullptr && FT_New_Size(face->face, &size) == 0) {
+    FT_Activate_Size(size);
+    const FT_Face ft = face->face;
+    // Scale so that ascender + descender spans the requested height.
+    const long em26 = static_cast<long>(font->height) * 64 * ft->units_per_EM / CellUnits(ft);
+    if (FT_Set_Char_Size(ft, 0, em26, 72, 72) == 0) {
+      font->face = face;
+      font->size = size;
+      font->ascender = (font->height * ft->ascender * 2 + CellUnits(ft)) / (2 * CellUnits(ft));
+    } else {
+      FT_Done_Size(size);
+    }
+  }
+  if (font->face == nullptr) font->ascender = font->height * 7 / 8;
+  return font;
+}
+
+void DeleteFont(Font* f) {
+  if (f == nullptr) return;
+  if (f->size != nullptr) FT_Done_Size(static_cast<FT_Size>(f->size));
+  delete f;
+}
+
+int FontHeight(const Font* f) { return f != nullptr ? f->height : 0; }
+
+bool HaveJapaneseFont() {
+  static const bool have = [] {
+    FontFace* face = Registry().FaceFor(Cp932ToUtf8(kDefaultFaceCp932));
+    if (face == nullptr) return false;
+    for (char32_t cp : {U'般', U'若', U'ソ', U'あ'}) {
+      if (FT_Get_Char_Index(face->face, cp) == 0) return false;
+    }
+    return true;
+  }();
+  return have;
+}
+
+Font* DefaultFont() {
+  Font*& slot = Registry().DefaultFontSlot();
+  if (slot == nullptr) slot = CreateFont(16, 400, kDefaultFaceCp932);
+  return slot;
+}
+
+const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
+  if (f->face == nullptr || cp < 0x20 || cp == 0x7F || cp == 0xFFFD) return nullptr;
+  const std::uint32_t key = static_cast<std::uint32_t>(cp) | (doubleByte ? 0x80000000u : 0u);
+  auto it = f->glyphs.find(key);
+  if (it != f->glyphs.end()) return it->second.coverage.empty() ? nullptr : &it->second;
+
+  Glyph& g = f->glyphs[key];  // an empty entry also remembers "no ink"
+  const FT_Face face = f->face->face;
+  const FT_UInt index = FT_Get_Char_Index(face, cp);
+  if (index == 0 || !Activate(f)) return nullptr;
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return nullptr;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
+  FT_Pos faceAdvance = slot->advance.x;
+  if (f->weight >= 700) {
+    // A stroke of 1/32 em: as heavy as a bold Mincho looks without spilling
+    // far out of the fixed cell (FreeType's own 1/24 em does).
+    const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 32;
+    FT_Outline_EmboldenXY(&slot->outline, strength, strength);
+    faceAdvance += strength;
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return nullptr;
+  const FT_Bitmap& bm = slot->bitmap;
+  if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return nullptr;
+
+  // Centre the face's own advance box in ours (fixed pitch whatever the face).
+  const FT_Pos box = static_cast<FT_Pos>(CharAdvance(f, doubleByte)) * 64;
+  const int shift = static_cast<int>((box - faceAdvance + 64) / 128);  // half, rounded
+  g.left = slot->bitmap_left + shift;
+  g.top = f->ascender - slot->bitmap_top;
+  g.width = static_cast<int>(bm.width);
+  g.rows = static_cast<int>(bm.rows);
+  g.coverage.resize(static_cast<std::size_t>(g.width) * g.rows);
+  for (int y = 0; y < g.rows; ++y) {
+    const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+    std::memcpy(&g.coverage[static_cast<std::size_t>(y) * g.width], src, g.width);
+  }
+  return &g;
+}
+
+}  // namespace plat
