@@ -1,0 +1,324 @@
+// After the round: the story scenes, the aftermath picture, the endings, the
+// finale, and the hand-over to the ranking.
+#include <set>
+
+#include "game_fixture.h"
+#include "pictures/pictures.h"
+#include "ranking/ranking.h"
+#include "story/story.h"
+
+namespace gametest {
+namespace {
+
+using Story = GameTest;
+
+class StoryGame : public GameTest {
+ protected:
+  void PlayLeaving(const std::set<int>& unwritten) {
+    StartRoundInMode(0);
+    for (int k = 0; k < 60; ++k) unwritten.count(k) ? TypeWrong() : TypeRight();
+  }
+  // From the end of a round to state 70, where the ending is chosen.
+  void ToEndingChoice() {
+    while (SceneState != 70 && SceneState != 150) Enter();
+  }
+  std::vector<plat::Color> SceneRectPixels() {
+    std::vector<plat::Color> px;
+    for (int y = 100; y < 375; ++y)
+      for (int x = 50; x < 430; ++x) px.push_back(BackPixel(x, y));
+    return px;
+  }
+  // What ShowSceneText draws for these entries over the aftermath picture.
+  std::vector<plat::Color> ExpectedOverAftermath(std::initializer_list<int> entries) {
+    plat::Surface* saved = plat::CreateSurface(480, 400);
+    plat::BitBlt(saved, 0, 0, 480, 400, BackBuffer, 0, 0, plat::kSrcCopy);
+    ShowSceneText(BackBuffer, window, StoryFont, plat::Rect{50, 100, 430, 400}, entries);
+    auto px = SceneRectPixels();
+    plat::BitBlt(BackBuffer, 0, 0, 480, 400, saved, 0, 0, plat::kSrcCopy);
+    plat::DestroySurface(saved);
+    return px;
+  }
+};
+
+TEST(PartsExactlyHave, TestsEveryPart) {
+  for (auto& s : PartStatus) s = 1;
+  PartStatus[23] = 0;
+  PartStatus[32] = 0;
+  EXPECT_TRUE(PartsExactlyHave(0, {23, 32}));
+  EXPECT_FALSE(PartsExactlyHave(0, {23}));
+  EXPECT_FALSE(PartsExactlyHave(0, {23, 32, 36}));
+  EXPECT_FALSE(PartsExactlyHave(1, {36}));
+  for (auto& s : PartStatus) s = 0;
+  PartStatus[36] = 1;
+  EXPECT_TRUE(PartsExactlyHave(1, {36}));
+  EXPECT_FALSE(PartsExactlyHave(0, {36}));
+}
+
+TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
+  struct Case {
+    const char* name;
+    std::set<int> unwritten;
+    int ending;  // story entry of the ending text; 10 for the nickname ending
+  };
+  std::set<int> all, allButMember, upTo23;
+  for (int k = 0; k < 60; ++k) {
+    all.insert(k);
+    if (k != 36) allButMember.insert(k);
+  }
+  std::set<int> from40;
+  for (int k = 40; k < 60; ++k) from40.insert(k);
+  std::set<int> from41;
+  for (int k = 41; k < 60; ++k) from41.insert(k);
+  const Case cases[] = {
+      {"none written", all, 10},
+      {"exactly 40 written", from40, 10},
+      {"exactly 41 written", from41, 10},
+      {"only the right ear unwritten", {58}, 10},
+      {"both ears and another", {3, 58, 59}, 10},
+      {"both little fingers and an ear", {23, 32, 58}, 10},
+      {"both little fingers", {23, 32}, 13},
+      {"only the left little finger", {32}, 13},
+      {"only the member", {36}, 14},
+      {"59 with the testicles unwritten", {37}, 15},
+      {"only the member written", allButMember, 16},
+      {"both ears", {58, 59}, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    PlayLeaving(c.unwritten);
+    EXPECT_EQ(RoundState.writtenCount, 60 - static_cast<int>(c.unwritten.size()));
+    ToEndingChoice();
+    ASSERT_EQ(SceneState, 70);
+    Enter();
+    EXPECT_EQ(SceneState, c.ending == 10 ? 71 : 90);
+    EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({c.ending}));
+  }
+}
+
+TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
+  struct Case {
+    const char* word;
+    int ending;
+  };
+  for (const Case c : {Case{"fundax", 13}, Case{"brevil", 14}, Case{"poxwerd", 15},
+                       Case{"glimra sevu", 16}, Case{"tordekaph", 17}, Case{"zatlemp", 10}}) {
+    SCOPED_TRACE(c.word);
+    TearDown();
+    SetUp();
+    StartRoundInMode(0);
+    Type(c.word);
+    ToEndingChoice();
+    ASSERT_EQ(SceneState, 70);
+    Enter();
+    EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({c.ending}));
+    // Shown, but not recorded.
+    while (SceneState != 100) Enter();
+    EXPECT_EQ(NameBox, nullptr);
+    EXPECT_EQ(RankingPlace, 0);
+    EXPECT_FALSE(std::filesystem::exists("ranking.dat"));
+  }
+}
+
+TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
+  PlayLeaving({5, 6, 7});
+  EXPECT_EQ(SceneState, 40);
+  // Entry 2 on black after the round.
+  EXPECT_EQ(BackPixel(20, 20), plat::Rgb(0, 0, 0));
+  struct Step {
+    int before, after;
+    std::vector<std::string> calls;
+  };
+  const Step steps[] = {
+      {40, 41, {}},
+      {41, 42, {"Play 4 0"}},
+      {42, 43, {}},
+      {43, 50, {}},
+      {50, 60, {"Play 2 0", "OpenStream nam.wav 1000", "PlayStream 1"}},
+      {60, 61, {}},
+      {61, 62, {}},
+      {62, 70, {}},
+      {70, 71, {}},
+      {71, 72, {}},
+      {72, 90, {}},
+      {90, 100, {"StopStream", "CloseStream", "SetDSoundVol 0", "OpenStream hours4.wav 1000",
+                 "PlayStream 1"}},
+  };
+  for (const Step& s : steps) {
+    ASSERT_EQ(SceneState, s.before);
+    rec.Mark();
+    Enter();
+    EXPECT_EQ(SceneState, s.after);
+    EXPECT_EQ(rec.Since(), s.calls) << "Enter in " << s.before;
+  }
+  EXPECT_NE(NameBox, nullptr);
+}
+
+TEST_F(StoryGame, HoldingEnterAdvancesOneScenePerRepeat) {
+  PlayLeaving({0});
+  Enter(3);
+  EXPECT_EQ(SceneState, 43);
+  Enter(2);
+  EXPECT_EQ(SceneState, 60);
+}
+
+TEST_F(StoryGame, AftermathPictureShowsWrittenPartsOnly) {
+  PlayLeaving({14, 11, 0});
+  ToEndingChoice();
+  // SavedScreen holds the aftermath picture: written parts from BUNKATSUX,
+  // tinted unless their outline record is absent; unwritten ones show HAIKEI.
+  const BodyPart& belly = OutlinePartTable[11];
+  int haikeiPixels = 0;
+  for (int i = 0; i < OutlineMasks[11].width; ++i)
+    for (int j = 0; j < OutlineMasks[11].height; ++j) {
+      const int x = belly.x + i, y = belly.y + j;
+      bool elsewhere = false;
+      for (int k = 0; k < 60 && !elsewhere; ++k) {
+        if (k == 11 || k == 14 || k == 0 || PartStatus[k] != 1) continue;
+        const BodyPart& o = OutlinePartTable[k];
+        const int mi = x - o.x, mj = y - o.y;
+        elsewhere = mi >= 0 && mj >= 0 && mi < OutlineMasks[k].width &&
+                    mj < OutlineMasks[k].height &&
+                    plat::GetPixel(OutlineMasks[k].context, mi, mj) != plat::Rgb(255, 255, 255);
+      }
+      if (elsewhere) continue;
+      EXPECT_EQ(plat::GetPixel(SavedScreen, 140 + x, 60 + y),
+                plat::GetPixel(Haikei.context, 140 + x, 60 + y));
+      ++haikeiPixels;
+    }
+  EXPECT_GT(haikeiPixels, 100);
+  // A written part with a tint: the chest, part 7, has tinted pixels.
+  int tinted = 0;
+  const BodyPart& chest = BodyPartTable[7];
+  for (int i = 0; i < PartMasks[7].width; ++i)
+    for (int j = 0; j < PartMasks[7].height; ++j) {
+      if (plat::GetPixel(PartMasks[7].context, i, j) == plat::Rgb(255, 255, 255)) continue;
+      const plat::Color c = plat::GetPixel(SavedScreen, 140 + chest.x + i, 60 + chest.y + j);
+      tinted += plat::BlueOf(c) <= 138 && plat::GreenOf(c) <= 202;
+    }
+  EXPECT_GT(tinted, 50);
+}
+
+TEST_F(StoryGame, FinaleStepByStep) {
+  StartRoundInMode(0);
+  Type("wuslane");
+  EXPECT_EQ(RoundState.writtenCount, 60);
+  Enter(2);  // 40 -> 41 -> 42
+  ASSERT_EQ(SceneState, 42);
+  struct Step {
+    int before;
+    std::vector<std::string> calls;
+  };
+  const Step steps[] = {
+      {42, {}},
+      {150, {}},
+      {151, {}},
+      {152, {}},
+      {153, {"SetVolume 5 -1500", "Play 5 1"}},
+      {154, {"Stop 5", "SetDSoundVol 0", "OpenStream tchaikovsky.WAV 1000", "PlayStream 1"}},
+      {155, {}},
+      {156, {}},
+      {157, {}},
+      {158, {}},
+      {159, {"StopStream", "CloseStream", "SetDSoundVol 0"}},
+      {160, {}},
+      {161, {}},
+      {162, {}},
+      {163, {}},
+      {164, {}},
+      {165, {}},
+      {166, {}},
+      {167, {}},
+      {168, {"SetDSoundVol 0", "OpenStream end.WAV 1000", "PlayStream 1"}},
+      {169, {}},
+      {170, {}},
+  };
+  for (const Step& s : steps) {
+    ASSERT_EQ(SceneState, s.before);
+    rec.Mark();
+    Enter();
+    EXPECT_EQ(rec.Since(), s.calls) << "Enter in " << s.before;
+    if (s.before == 153) {
+      // PERFECT1 at (12, 15).
+      EXPECT_EQ(BackPixel(12 + 100, 15 + 100),
+                plat::GetPixel(FinalePictures[0].context, 100, 100));
+    }
+  }
+  EXPECT_EQ(SceneState, 90);
+  // PERFECT6 alone covers the screen.
+  for (int y = 0; y < 375; y += 37)
+    for (int x = 0; x < 474; x += 47)
+      EXPECT_EQ(ScreenPixel(x, y), plat::GetPixel(FinalePictures[5].context, x, y));
+  rec.Mark();
+  Enter();
+  EXPECT_EQ(SceneState, 100);
+  EXPECT_EQ(NameBox, nullptr);  // a command-word round is not recorded
+}
+
+TEST_F(StoryGame, FinaleAfterSixtyRightLinesIsRecorded) {
+  PlayLeaving({});
+  Enter(2);
+  Enter();
+  EXPECT_EQ(SceneState, 150);
+  while (SceneState != 100) Enter();
+  ASSERT_NE(NameBox, nullptr);
+  EXPECT_EQ(RankingPlace, 1);
+}
+
+int InkIn(const plat::Rect& r) {
+  int ink = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const plat::Color c = plat::GetPixel(headless::Screen(), x, y);
+      ink += plat::RedOf(c) + plat::GreenOf(c) + plat::BlueOf(c) < 300;
+    }
+  return ink;
+}
+
+TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
+  // Games of falling scores place in rows 1, 2, 3, ...
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    std::set<int> bare;
+    for (int k = 0; k < row - 1; ++k) bare.insert(k);
+    PlayLeaving(bare);
+    while (SceneState != 100) Enter();
+    ASSERT_NE(NameBox, nullptr);
+    EXPECT_EQ(RankingPlace, row);
+    EXPECT_EQ(headless::FocusedBox(), NameBox);
+    const int top = 30 * row + 26;
+    const plat::Rect box{121, top, 240, top + 24};
+    EXPECT_EQ(InkIn(box), 0);
+    headless::CommitText("僧");
+    EXPECT_GT(InkIn(box), 10);
+    // Only inside the box: the rest of the name column stays as it was.
+    EXPECT_EQ(InkIn(plat::Rect{121, 30 * row + 21, 240, top}), 0);
+    Enter();  // confirms the name
+    EXPECT_EQ(NameBox, nullptr);
+    EXPECT_EQ(SceneState, 100);
+    EXPECT_GT(InkIn(box), 10) << "the stored name is drawn in its cell";
+    Enter();  // back to the title
+    EXPECT_EQ(SceneState, 10);
+  }
+  EXPECT_TRUE(std::filesystem::exists("ranking.dat"));
+}
+
+TEST_F(StoryGame, NameBoxOnTheTenthRow) {
+  // Nine results above: a round with no part written places tenth.
+  for (int g = 0; g < 9; ++g) {
+    PlayLeaving({});
+    while (SceneState != 100) Enter();
+    Enter();
+    Enter();
+  }
+  PlayLeaving({0, 1, 2});
+  while (SceneState != 100) Enter();
+  ASSERT_EQ(RankingPlace, 10);
+  headless::CommitText("僧");
+  EXPECT_GT(InkIn(plat::Rect{121, 326, 240, 350}), 10);
+  EXPECT_EQ(InkIn(plat::Rect{121, 321, 240, 326}), 0);
+}
+
+}  // namespace
+}  // namespace gametest
