@@ -1,0 +1,562 @@
+// The ranking table and ranking.dat: reading every kind of file, placing
+// results, the name rules, the stored form, the save's safety and its
+// Retry/Cancel box, and the copy kept of an unreadable file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "ranking/ranking.h"
+#include "ranking_test_util.h"
+
+namespace {
+
+using ranking_test::ReadBytes;
+using ranking_test::ReadPlainFile;
+using ranking_test::Scramble;
+using ranking_test::WriteBytes;
+using ranking_test::WritePlainFile;
+
+const char kLoadFailedUtf8[] = "データを正常に読み込めませんでした。";
+const char kSaveFailedUtf8[] = "ファイルの読み込みに失敗しました。再履行しますか？";
+
+struct Row {
+  int score;
+  int mode;
+  std::string name;  // CP932 bytes
+  std::string date;
+};
+
+std::vector<Row> TableRows() {
+  std::vector<Row> rows;
+  for (int r = 0; r < RankingTable.count; ++r) {
+    const RankingEntry& e = RankingTable.rows[r];
+    rows.push_back({e.score, e.mode, e.name, e.date});
+  }
+  return rows;
+}
+
+void SetTable(const std::vector<Row>& rows) {
+  std::memset(&RankingTable, 0xEE, sizeof RankingTable);  // stale bytes must not matter
+  RankingTable.count = static_cast<int>(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    RankingEntry& e = RankingTable.rows[i];
+    e.score = rows[i].score;
+    e.mode = rows[i].mode;
+    std::memset(e.name, 0, sizeof e.name);
+    std::memset(e.date, 0, sizeof e.date);
+    std::memcpy(e.name, rows[i].name.data(), rows[i].name.size());
+    std::memcpy(e.date, rows[i].date.data(), rows[i].date.size());
+  }
+}
+
+std::string Record(const Row& r) {
+  return std::to_string(r.score) + "," + std::to_string(r.mode) + "," + r.name + "," + r.date + ",";
+}
+
+std::string Sjis(const char* utf8) { return plat::Utf8ToCp932(utf8); }
+
+MATCHER_P4(IsRow, score, mode, name, date, "") {
+  return arg.score == score && arg.mode == mode && arg.name == name && arg.date == date;
+}
+
+// The headless backend answers message boxes through a handler; the owner is
+// a plain window so that the box's owner can be checked.
+class RankingFileTest : public ranking_test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    headless::Reset();
+    plat::WindowDesc d;
+    d.className = "ranking_test";
+    d.proc = [](plat::Window*, unsigned, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+      return 0;
+    };
+    window_ = plat::CreateMainWindow(d);
+    ASSERT_NE(window_, nullptr);
+    headless::SetMessageBoxHandler([this](const headless::MessageBoxInfo& info) {
+      boxes_.push_back(info);
+      return answer_ ? answer_(static_cast<int>(boxes_.size())) : plat::kIdOk;
+    });
+    std::memset(&RankingTable, 0, sizeof RankingTable);
+    std::strcpy(ResultDate, "2031/04/05");
+  }
+  void TearDown() override {
+    headless::SetMessageBoxHandler(nullptr);
+    headless::Reset();
+    TempDirTest::TearDown();
+  }
+  plat::Window* window_ = nullptr;
+  std::vector<headless::MessageBoxInfo> boxes_;
+  std::function<int(int)> answer_;  // by the box's number, 1 first
+};
+
+// ------------------------------------------------------------------ reading
+
+struct ReadCase {
+  const char* label;
+  std::optional<std::string> plain;  // nullopt: no file
+  bool message;
+  std::vector<Row> rows;
+};
+
+std::string Records(int from, int to) {  // "i,1,n<i>,d<i>," for i in from..to
+  std::string s;
+  for (int i = from; i <= to; ++i) s += Record({i, 1, "n" + std::to_string(i), "d" + std::to_string(i)});
+  return s;
+}
+
+std::vector<ReadCase> ReadCases() {
+  const Row one{12, 3, "abc", "2024/01/02"};
+  std::vector<ReadCase> cases = {
+      {"missing file", std::nullopt, false, {}},
+      {"empty file", "", false, {}},
+      {"only commas", ",,,,", false, {}},
+      {"one record", "12,3,abc,2024/01/02,", false, {one}},
+      {"final comma missing", "12,3,abc,2024/01/02", false, {one}},
+      {"runs of commas and commas at the ends", ",,12,,,3,abc,,2024/01/02,,,", false, {one}},
+      {"cut after the score", "12,", true, {}},
+      {"cut after the mode", "12,3", true, {}},
+      {"cut after the name", "12,3,abc,", true, {}},
+      {"cut after a whole record", "12,3,abc,2024/01/02,7,1,", true, {}},
+      {"numbers read as atoi reads them",
+       " \t+7x,-3,a,b,abc,--4,c,d,99999999999,-99999999999,e,f,"
+       "123456789012345678901234567890,-000000000000000000000012,g,h,",
+       false,
+       {{7, -3, "a", "b"},
+        {0, 0, "c", "d"},
+        {2147483647, -2147483647 - 1, "e", "f"},
+        {2147483647, -12, "g", "h"}}},
+      {"mode outside the table kept as read", "5,6,a,b,5,-1,c,d,", false, {{5, 6, "a", "b"}, {5, -1, "c", "d"}}},
+      {"name and date over 39 bytes cut at 39", "1,0," + std::string(45, 'n') + "," + std::string(41, 'd') + ",",
+       false, {{1, 0, std::string(39, 'n'), std::string(39, 'd')}}},
+      {"double-byte character across byte 39 left out whole",
+       "1,0," + std::string(38, 'n') + Sjis("あい") + ",d,", false, {{1, 0, std::string(38, 'n'), "d"}}},
+      {"name and date of spaces and other bytes kept", "1,0,  ,\x01\x7f,", false, {{1, 0, "  ", "\x01\x7f"}}},
+  };
+  // Records after the tenth take row 10 again: the first nine and the last.
+  std::vector<Row> firstNineAndLast;
+  for (int i = 1; i <= 9; ++i) firstNineAndLast.push_back({i, 1, "n" + std::to_string(i), "d" + std::to_string(i)});
+  firstNineAndLast.push_back({12, 1, "n12", "d12"});
+  cases.push_back({"twelve records", Records(1, 12), false, firstNineAndLast});
+  std::vector<Row> ten = firstNineAndLast;
+  ten[9] = {10, 1, "n10", "d10"};
+  cases.push_back({"exactly ten records", Records(1, 10), false, ten});
+  // Only the first 999 bytes count: a record whose last byte is byte 1000
+  // loses that byte, one that starts past it is not seen at all.
+  const std::string tail = "1,2,n,2024/01/09";
+  cases.push_back({"date cut by the 999-byte limit",
+                   std::string(999 - tail.size() + 1, ',') + tail + ",",
+                   false,
+                   {{1, 2, "n", "2024/01/0"}}});
+  cases.push_back({"record past the 999-byte limit unseen",
+                   "3,4,a,b" + std::string(1200, ',') + "5,5,c,d,", false, {{3, 4, "a", "b"}}});
+  cases.push_back({"limit falls after a record's score",
+                   "3,4,a,b" + std::string(990, ',') + "5,5,c,d,", true, {}});
+  return cases;
+}
+
+TEST_F(RankingFileTest, ReadsEveryKindOfFile) {
+  for (const ReadCase& c : ReadCases()) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(kRankingFileName);
+    if (c.plain) WritePlainFile(*c.plain);
+    const auto before = ReadBytes(kRankingFileName);
+    boxes_.clear();
+    RankingTable.count = 7;  // whatever stood before is replaced
+    LoadRanking(window_);
+    std::vector<Row> got = TableRows();
+    ASSERT_EQ(got.size(), c.rows.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_THAT(got[i], IsRow(c.rows[i].score, c.rows[i].mode, c.rows[i].name, c.rows[i].date));
+    }
+    ASSERT_EQ(boxes_.size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(boxes_[0].textUtf8, kLoadFailedUtf8);
+      EXPECT_EQ(boxes_[0].type, plat::kMbOk);
+      EXPECT_TRUE(boxes_[0].hasOwner);
+    }
+    EXPECT_EQ(ReadBytes(kRankingFileName), before) << "reading never changes the file";
+  }
+}
+
+TEST_F(RankingFileTest, FieldsStayTerminatedWithStaleBytesAround) {
+  // A long field followed by a short one in the same row must not leave the
+  // long one's tail behind.
+  WritePlainFile("1,0," + std::string(60, 'x') + ",d,2,0,y,e,");
+  std::memset(&RankingTable, 'Z', sizeof RankingTable);
+  LoadRanking(window_);
+  ASSERT_EQ(RankingTable.count, 2);
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(RankingTable.rows[r].name[39], '\0');
+    EXPECT_EQ(RankingTable.rows[r].date[39], '\0');
+  }
+  EXPECT_STREQ(RankingTable.rows[1].name, "y");
+}
+
+// ------------------------------------------------------------------ placing
+
+struct PlaceCase {
+  const char* label;
+  std::vector<int> scores;  // the table before, row 1 first
+  int newScore;
+  int place;
+  std::vector<int> after;  // the table after; -1 marks the new entry
+};
+
+std::vector<PlaceCase> PlaceCases() {
+  const std::vector<int> full = {60, 58, 56, 54, 52, 50, 48, 46, 44, 42};
+  return {
+      {"empty table, score 0", {}, 0, 1, {-1}},
+      {"below all of a short table", {30, 20}, 10, 3, {30, 20, -1}},
+      {"a tie goes above the older result", {30, 20, 10}, 20, 2, {30, -1, 20, 10}},
+      {"ties with every row", {5, 5, 5}, 5, 1, {-1, 5, 5, 5}},
+      {"highest in a full table pushes row 10 out", full, 61, 1,
+       {-1, 60, 58, 56, 54, 52, 50, 48, 46, 44}},
+      {"equal to the tenth of a full table", full, 42, 10, {60, 58, 56, 54, 52, 50, 48, 46, 44, -1}},
+      {"below all of a full table", full, 41, 0, full},
+      {"nine entries and a lower score", {60, 58, 56, 54, 52, 50, 48, 46, 44}, 0, 10,
+       {60, 58, 56, 54, 52, 50, 48, 46, 44, -1}},
+      {"unsorted foreign table: first row not above", {10, 50}, 20, 1, {-1, 10, 50}},
+  };
+}
+
+TEST_F(RankingFileTest, PlacesResults) {
+  for (const PlaceCase& c : PlaceCases()) {
+    SCOPED_TRACE(c.label);
+    std::vector<Row> rows;
+    for (size_t i = 0; i < c.scores.size(); ++i) rows.push_back({c.scores[i], 1, "old" + std::to_string(i), "d"});
+    SetTable(rows);
+    EXPECT_EQ(InsertResult(c.newScore, 4), c.place);
+    ASSERT_EQ(RankingTable.count, static_cast<int>(c.after.size()));
+    size_t nextOld = 0;
+    for (size_t r = 0; r < c.after.size(); ++r) {
+      SCOPED_TRACE(r);
+      const RankingEntry& e = RankingTable.rows[r];
+      if (c.after[r] == -1) {
+        EXPECT_THAT(Row({e.score, e.mode, e.name, e.date}), IsRow(c.newScore, 4, "", "2031/04/05"));
+      } else {
+        // The older entries keep their order and all their fields.
+        EXPECT_THAT(Row({e.score, e.mode, e.name, e.date}),
+                    IsRow(c.after[r], 1, "old" + std::to_string(nextOld), "d"));
+        ++nextOld;
+      }
+    }
+  }
+}
+
+TEST_F(RankingFileTest, ResultThatDoesNotPlaceLeavesTheFileAlone) {
+  std::string plain;
+  for (int i = 0; i < 10; ++i) plain += Record({50 - i, 0, "p", "2020/01/01"});
+  WritePlainFile(plain);
+  LoadRanking(window_);
+  EXPECT_EQ(InsertResult(3, 0), 0);
+  EXPECT_EQ(ReadPlainFile(), plain);
+  EXPECT_FALSE(std::filesystem::exists(kRankingTempName));
+}
+
+// ------------------------------------------------------------------ names
+
+struct NameCase {
+  const char* label;
+  std::string typed;  // CP932
+  std::string stored;
+};
+
+std::vector<NameCase> NameCases() {
+  const std::string a = Sjis("あ");
+  std::string nineteen;  // 38 bytes
+  for (int i = 0; i < 19; ++i) nineteen += a;
+  return {
+      {"empty becomes one space", "", " "},
+      {"spaces kept", "  ", "  "},
+      {"comma becomes a full-width comma", "a,b", "a\x81\x43" "b"},
+      {"every comma replaced", ",,", "\x81\x43\x81\x43"},
+      {"39 bytes kept whole", std::string(39, 'x'), std::string(39, 'x')},
+      {"cut at 39 bytes", std::string(50, 'x'), std::string(39, 'x')},
+      {"double-byte character not split at byte 39", std::string(38, 'x') + a, std::string(38, 'x')},
+      {"double-byte character ending on byte 39 kept", std::string(37, 'x') + a, std::string(37, 'x') + a},
+      {"nineteen double-byte characters and one more byte", nineteen + "yz", nineteen + "y"},
+      {"comma replacement counted in the cut", std::string(38, 'x') + ",", std::string(38, 'x')},
+      {"double-byte character with an ASCII-range trail byte kept whole", Sjis("ソ") + ",", Sjis("ソ") + "\x81\x43"},
+  };
+}
+
+TEST_F(RankingFileTest, StoresTypedNames) {
+  for (const NameCase& c : NameCases()) {
+    SCOPED_TRACE(c.label);
+    SetTable({{9, 0, "before", "d"}, {8, 0, "other", "d"}});
+    std::memset(RankingTable.rows[0].name, 'Q', sizeof RankingTable.rows[0].name);
+    SetEntryName(1, c.typed.c_str());
+    EXPECT_EQ(std::string(RankingTable.rows[0].name), c.stored);
+    EXPECT_EQ(RankingTable.rows[0].name[39], '\0');
+    EXPECT_STREQ(RankingTable.rows[1].name, "other");
+  }
+}
+
+TEST_F(RankingFileTest, NameForARowOutsideTheTableIsIgnored) {
+  for (int place : {0, 3, 11, -1}) {
+    SCOPED_TRACE(place);
+    SetTable({{9, 0, "a", "d"}, {8, 0, "b", "d"}});
+    SetEntryName(place, "zz");
+    EXPECT_STREQ(RankingTable.rows[0].name, "a");
+    EXPECT_STREQ(RankingTable.rows[1].name, "b");
+  }
+}
+
+// ------------------------------------------------------------------ saving
+
+TEST_F(RankingFileTest, FirstResultWithoutAFileIsSavedAsOneRecord) {
+  LoadRanking(window_);
+  ASSERT_EQ(InsertResult(0, 2), 1);
+  SetEntryName(1, "");
+  SaveRanking(window_);
+  EXPECT_EQ(ReadPlainFile(), "0,2, ,2031/04/05,");
+  EXPECT_FALSE(std::filesystem::exists(kRankingTempName));
+  EXPECT_TRUE(boxes_.empty());
+  LoadRanking(window_);
+  ASSERT_EQ(RankingTable.count, 1);
+  EXPECT_STREQ(RankingTable.rows[0].name, " ");
+}
+
+TEST_F(RankingFileTest, StoredFormIsScrambledPlainRecords) {
+  SetTable({{60, 5, "ab", "2031/04/05"}, {7, 0, "c", "2030/12/31"}});
+  SaveRanking(window_);
+  const auto stored = ReadBytes(kRankingFileName);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, Scramble("60,5,ab,2031/04/05,7,0,c,2030/12/31,"));
+  // Each byte shifted by the fixed value: the first byte is '6' + S.
+  EXPECT_EQ(static_cast<unsigned char>((*stored)[0]), static_cast<unsigned char>('6' + kRankingScramble));
+}
+
+TEST_F(RankingFileTest, EveryByteValueRoundTrips) {
+  // Each byte value but the comma, which cannot stand in a field, and the
+  // zero, which ends a name; 0xA6 is the one that is stored as a zero byte.
+  std::string all;
+  for (int b = 1; b < 256; ++b) {
+    if (b != ',') all += static_cast<char>(b);
+  }
+  ASSERT_NE(all.find('\xA6'), std::string::npos);
+  for (size_t at = 0; at < all.size(); at += 39) {
+    const std::string name = all.substr(at, 39);
+    SCOPED_TRACE(at);
+    SetTable({{1, 0, name, "2031/04/05"}});
+    SaveRanking(window_);
+    if (name.find('\xA6') != std::string::npos) {
+      const auto stored = ReadBytes(kRankingFileName);
+      ASSERT_TRUE(stored);
+      EXPECT_NE(stored->find('\0'), std::string::npos) << "0xA6 is stored as a zero byte";
+    }
+    std::memset(&RankingTable, 0, sizeof RankingTable);
+    LoadRanking(window_);
+    ASSERT_EQ(RankingTable.count, 1);
+    EXPECT_EQ(std::string(RankingTable.rows[0].name), name);
+    EXPECT_STREQ(RankingTable.rows[0].date, "2031/04/05");
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(RankingFileTest, EmptyFieldsAreWrittenAsOneSpace) {
+  // A name that starts with a zero byte in a foreign file, or a missing date,
+  // must not produce ",," (which would shift every later field).
+  SetTable({{5, 1, "", ""}, {4, 2, "x", "y"}});
+  SaveRanking(window_);
+  EXPECT_EQ(ReadPlainFile(), "5,1, , ,4,2,x,y,");
+}
+
+TEST_F(RankingFileTest, WriterKeepsWithinWhatTheReaderReads) {
+  // Ten rows of the longest fields a foreign file can leave in the table.
+  std::vector<Row> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back({-2147483647 - 1, -2147483647 - 1, std::string(39, 'n'), std::string(39, 'd')});
+  SetTable(rows);
+  SaveRanking(window_);
+  const auto plain = ReadPlainFile();
+  ASSERT_TRUE(plain);
+  EXPECT_LE(plain->size(), 999u);
+  LoadRanking(window_);
+  EXPECT_TRUE(boxes_.empty()) << "the file written must read back";
+  ASSERT_EQ(RankingTable.count, 9) << "the lowest row is the one dropped";
+  EXPECT_EQ(std::string(RankingTable.rows[8].name), std::string(39, 'n'));
+}
+
+TEST_F(RankingFileTest, SaveReplacesTheWholeFile) {
+  WritePlainFile(Records(1, 10));
+  SetTable({{3, 3, "z", "d"}});
+  SaveRanking(window_);
+  EXPECT_EQ(ReadPlainFile(), "3,3,z,d,");
+}
+
+// Every point at which the disk can fill up or the program can die during a
+// save: the file is afterwards either the old one or the new one, whole.
+class InterruptedSaveTest : public RankingFileTest {
+ protected:
+  void SetUp() override {
+    RankingFileTest::SetUp();
+    oldPlain_ = Records(1, 10);
+    newTable_ = {{60, 5, std::string(39, 'w'), "2031/04/05"}, {59, 4, "v", "2031/04/05"}};
+    for (const Row& r : newTable_) newPlain_ += Record(r);
+  }
+  void ExpectOldOrNew(size_t limit, bool mustBeNew) {
+    const auto now = ReadPlainFile();
+    ASSERT_TRUE(now) << "the file vanished at limit " << limit;
+    if (mustBeNew) {
+      EXPECT_EQ(*now, newPlain_) << "limit " << limit;
+    } else {
+      EXPECT_TRUE(*now == oldPlain_ || *now == newPlain_) << "limit " << limit << ": " << *now;
+    }
+  }
+  std::string oldPlain_;
+  std::vector<Row> newTable_;
+  std::string newPlain_;
+};
+
+TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFile) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+  for (size_t limit = 0; limit <= newPlain_.size() + 1; ++limit) {
+    WritePlainFile(oldPlain_);
+    SetTable(newTable_);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    SaveRanking(window_);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (limit < newPlain_.size()) {
+      EXPECT_EQ(ReadPlainFile(), oldPlain_) << "limit " << limit;
+    }
+    ExpectOldOrNew(limit, limit >= newPlain_.size());
+    EXPECT_FALSE(std::filesystem::exists(kRankingTempName)) << "limit " << limit;
+    EXPECT_TRUE(boxes_.empty()) << "a failed write is not reported";
+  }
+  std::signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST_F(InterruptedSaveTest, DeathAtEveryByteKeepsTheOldFile) {
+  for (size_t limit = 0; limit <= newPlain_.size(); ++limit) {
+    WritePlainFile(oldPlain_);
+    SetTable(newTable_);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The default action of SIGXFSZ ends the process at the write.
+      std::signal(SIGXFSZ, SIG_DFL);
+      rlimit tight{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      if (setrlimit(RLIMIT_FSIZE, &tight) != 0) _exit(3);
+      SaveRanking(nullptr);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+    EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "limit " << limit;
+    if (limit < newPlain_.size()) {
+      EXPECT_TRUE(killed) << "limit " << limit;
+    }
+    ExpectOldOrNew(limit, !killed);
+    if (killed) {
+      EXPECT_EQ(ReadPlainFile(), oldPlain_) << "limit " << limit;
+    }
+  }
+}
+
+// The temporary file cannot be created while a directory stands in its way.
+TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
+  struct Case {
+    const char* label;
+    std::vector<int> answers;  // button for box 1, 2, ...
+    bool clearOnLastRetry;     // the obstacle goes before the last Retry
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"Cancel writes nothing", {plat::kIdCancel}, false, false},
+      {"Retry twice, then Cancel", {plat::kIdRetry, plat::kIdRetry, plat::kIdCancel}, false, false},
+      {"Retry after the cause is gone writes", {plat::kIdRetry}, true, true},
+      {"Retry as often as chosen", {plat::kIdRetry, plat::kIdRetry, plat::kIdRetry}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(kRankingTempName);
+    WritePlainFile("9,1,old,d,");
+    std::filesystem::create_directory(kRankingTempName);
+    SetTable({{10, 2, "new", "2031/04/05"}});
+    boxes_.clear();
+    answer_ = [&](int n) {
+      const int button = n <= static_cast<int>(c.answers.size()) ? c.answers[n - 1] : plat::kIdCancel;
+      if (c.clearOnLastRetry && n == static_cast<int>(c.answers.size())) {
+        std::filesystem::remove_all(kRankingTempName);
+      }
+      return button;
+    };
+    SaveRanking(window_);
+    ASSERT_EQ(boxes_.size(), c.answers.size());
+    for (const auto& box : boxes_) {
+      EXPECT_EQ(box.textUtf8, kSaveFailedUtf8);
+      EXPECT_EQ(box.type, plat::kMbRetryCancel | plat::kMbIconInformation);
+      EXPECT_TRUE(box.hasOwner);
+    }
+    EXPECT_EQ(ReadPlainFile(), c.written ? "10,2,new,2031/04/05," : "9,1,old,d,");
+    // Cancel keeps the new name on screen: the table is not reloaded.
+    EXPECT_STREQ(RankingTable.rows[0].name, "new");
+  }
+  answer_ = nullptr;
+}
+
+// ------------------------------------------------------------------ backup
+
+TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
+  const std::string cut = Scramble(Records(1, 3) + "4,1,");
+  WriteBytes(kRankingFileName, cut);
+  LoadRanking(window_);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(RankingTable.count, 0);
+  EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
+  EXPECT_EQ(ReadBytes(kRankingFileName), cut) << "the file itself stays untouched";
+
+  ASSERT_EQ(InsertResult(20, 1), 1);
+  SetEntryName(1, "me");
+  SaveRanking(window_);
+  EXPECT_EQ(ReadPlainFile(), "20,1,me,2031/04/05,");
+  EXPECT_EQ(ReadBytes(kRankingBackupName), cut) << "the results of the unreadable file survive";
+  EXPECT_FALSE(std::filesystem::exists(kRankingBackupName + std::string(".tmp")));
+
+  // A readable file leaves the copy alone; a later unreadable one replaces it.
+  LoadRanking(window_);
+  EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
+  const std::string cut2 = Scramble("1,");
+  WriteBytes(kRankingFileName, cut2);
+  LoadRanking(window_);
+  EXPECT_EQ(ReadBytes(kRankingBackupName), cut2);
+}
+
+TEST_F(RankingFileTest, BackupHoldsAllOfALongUnreadableFile) {
+  // Unreadable within its first 999 bytes, with more behind them.
+  const std::string cut = Scramble("3,4,a,b" + std::string(990, ',') + "5,5,c,d," + std::string(3000, 'x'));
+  WriteBytes(kRankingFileName, cut);
+  LoadRanking(window_);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
+}
+
+TEST_F(RankingFileTest, ReadableFilesMakeNoBackup) {
+  for (const char* plain : {"", "1,2,a,b", ",,,"}) {
+    WritePlainFile(plain);
+    LoadRanking(window_);
+  }
+  EXPECT_FALSE(std::filesystem::exists(kRankingBackupName));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Helpers of the ranking tests: a fresh working directory per test, and
+// ranking.dat written and read in its plain (unscrambled) form.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "ranking/ranking.h"
+
+namespace ranking_test {
+
+inline std::string Scramble(const std::string& plain) {
+  std::string s = plain;
+  for (char& c : s) c = static_cast<char>(static_cast<unsigned char>(c) + kRankingScramble);
+  return s;
+}
+
+inline std::string Unscramble(const std::string& stored) {
+  std::string s = stored;
+  for (char& c : s) c = static_cast<char>(static_cast<unsigned char>(c) - kRankingScramble);
+  return s;
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::optional<std::string> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+inline void WritePlainFile(const std::string& plain) { WriteBytes(kRankingFileName, Scramble(plain)); }
+
+inline std::optional<std::string> ReadPlainFile() {
+  auto bytes = ReadBytes(kRankingFileName);
+  if (!bytes) return std::nullopt;
+  return Unscramble(*bytes);
+}
+
+// Each test runs in a new empty directory, so ranking.dat starts missing.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "ranking_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::filesystem::path previous_;
+  std::filesystem::path dir_;
+};
+
+}  // namespace ranking_test
