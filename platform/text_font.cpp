@@ -17,6 +17,21 @@
 #include "platform/cp932.h"
 #include "platform/text_font.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUMIBARA_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SUMIBARA_ASAN 1
+#endif
+
+#ifdef SUMIBARA_ASAN
+// fontconfig 2.14 loses a block while parsing its configuration files, once
+// per process; it is not ours to free, so the leak checker is told to ignore it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace plat {
 
 struct FontFace {
