@@ -11,8 +11,10 @@
 
 namespace headless {
 
-// Forget everything (window, timers, boxes, clock at 0, quit state). Call
-// before each scripted game.
+// Forget everything (window, timers, boxes, clock at 0, quit state, message
+// box handler and count). No message reaches the procedure: close the window
+// first when the game should release what it holds. Call before each
+// scripted game.
 void Reset();
 
 // Folder LoadProgramLibrary looks in (default: the test program's folder).
@@ -45,7 +47,9 @@ void ActivateWindow();
 void AdvanceTime(std::int64_t ms);
 
 // Called when a message box opens; returns the button (plat::kIdOk, ...).
-// It may call AdvanceTime to show that timers run while the box is open.
+// It may call AdvanceTime to show that timers run while the box is open, and
+// PressKey, whose keys then operate the box (an answer given by keys wins;
+// a returned id the box has no button for gives its first button).
 // Without a handler every box is answered with its first button.
 struct MessageBoxInfo {
   std::string textUtf8;
@@ -58,7 +62,9 @@ const MessageBoxInfo& LastMessageBox();
 
 // The main window created by the game, null before or after it.
 plat::Window* MainWindow();
-// Closes the window: WM_DESTROY reaches the procedure.
+// Closes the window: WM_DESTROY reaches the procedure (from inside a message
+// box handler: the box is answered with Cancel, or its only button, and the
+// window goes when the scripted call that opened it returns).
 void CloseWindow();
 bool QuitPosted();
 int ExitCode();
@@ -72,6 +78,12 @@ int PresentCount();  // frames shown so far
 plat::InputBox* FocusedBox();
 std::string BoxTextUtf8(const plat::InputBox* b);
 int LiveBoxCount();
+// The pending composition of a box, UTF-8 (empty when none).
+std::string BoxCompositionUtf8(const plat::InputBox* b);
+// Whether the input method is on (an input box has the focus and no message
+// box is open), and where its candidate window is placed.
+bool TextInputActive();
+plat::Rect TextInputRect();
 bool TimerActive(unsigned id);
 
 }  // namespace headless

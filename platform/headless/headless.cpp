@@ -1,0 +1,171 @@
+// Headless backend: no native window. The clock is virtual, events come from
+// the test control in headless.h, frames are kept for inspection, and message
+// boxes are answered by a handler.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+
+#include "platform/cp932.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window_internal.h"
+
+namespace {
+
+using plat::wnd::MessageBoxModel;
+
+class HeadlessBackend final : public plat::wnd::Backend {
+ public:
+  bool OpenWindow(const plat::WindowDesc&, int, int) override { return true; }
+  void ShowWindow() override {}
+  void CloseWindow() override {}
+  void Present(const plat::Surface&) override {}
+  std::int64_t NowMs() override { return clock; }
+  bool CanWait() const override { return false; }
+  void WaitEvents(std::int64_t) override {}
+  std::string ClipboardUtf8() override { return clipboard; }
+  void StartTextInput(const plat::Rect& r) override {
+    textInput = true;
+    textRect = r;
+  }
+  void StopTextInput() override { textInput = false; }
+  bool CaretBlinks() const override { return false; }
+  void RunMessageBox(MessageBoxModel& box) override;
+
+  std::int64_t clock = 0;
+  std::string clipboard;
+  bool textInput = false;
+  plat::Rect textRect;
+  std::function<int(const headless::MessageBoxInfo&)> handler;
+  int boxCount = 0;
+  headless::MessageBoxInfo last;
+};
+
+HeadlessBackend& Be() {
+  static HeadlessBackend be;
+  return be;
+}
+
+// After every scripted event: a close asked for from inside a message box,
+// then the painting the loop would do.
+void Settle() {
+  plat::wnd::ProcessPendingClose();
+  plat::wnd::PaintPending();
+}
+
+void HeadlessBackend::RunMessageBox(MessageBoxModel& box) {
+  headless::MessageBoxInfo info;
+  info.textUtf8 = plat::Cp932ToUtf8(box.text());
+  info.type = box.type();
+  info.hasOwner = box.hasOwner();
+  ++boxCount;
+  last = info;
+  plat::wnd::PaintPending();  // the box is on the screen while the handler runs
+  const int answer = handler ? handler(info) : box.buttons().front();
+  if (!box.answered()) box.Answer(answer);
+}
+
+}  // namespace
+
+namespace plat::wnd {
+Backend& GetBackend() { return Be(); }
+}  // namespace plat::wnd
+
+namespace headless {
+
+void Reset() {
+  plat::wnd::ResetState();
+  HeadlessBackend& be = Be();
+  be.clock = 0;
+  be.clipboard.clear();
+  be.textInput = false;
+  be.textRect = plat::Rect{};
+  be.handler = nullptr;
+  be.boxCount = 0;
+  be.last = MessageBoxInfo{};
+}
+
+void SetProgramDir(const std::string& dir) { plat::wnd::SetProgramDirOverride(dir); }
+
+void PressKey(unsigned vk, int repeat) {
+  for (int i = 0; i < std::max(1, repeat); ++i) {
+    plat::wnd::OnKeyDown(vk, plat::wnd::kModNone, i > 0);
+    Settle();
+  }
+}
+
+void SetComposition(const std::string& utf8) {
+  plat::wnd::OnComposition(utf8);
+  Settle();
+}
+
+void CommitText(const std::string& utf8) {
+  plat::wnd::OnTextInput(utf8);
+  Settle();
+}
+
+void Paste(const std::string& utf8) {
+  Be().clipboard = utf8;
+  plat::wnd::OnPaste(utf8);
+  Settle();
+}
+
+void ActivateWindow() {
+  plat::wnd::OnWindowDeactivated();
+  plat::wnd::OnWindowActivated();
+  Settle();
+}
+
+void AdvanceTime(std::int64_t ms) {
+  HeadlessBackend& be = Be();
+  const std::int64_t target = be.clock + std::max<std::int64_t>(0, ms);
+  for (;;) {
+    const std::int64_t due = plat::wnd::NextTimerDue();
+    if (due > target) break;
+    be.clock = std::max(be.clock, due);
+    plat::wnd::FireNextDueTimer(be.clock, true);
+    Settle();
+  }
+  be.clock = target;
+  Settle();
+}
+
+void SetMessageBoxHandler(std::function<int(const MessageBoxInfo&)> handler) {
+  Be().handler = std::move(handler);
+}
+
+int MessageBoxCount() { return Be().boxCount; }
+const MessageBoxInfo& LastMessageBox() { return Be().last; }
+
+plat::Window* MainWindow() { return plat::wnd::MainWindow(); }
+
+void CloseWindow() {
+  plat::wnd::OnCloseRequested();
+  Settle();
+}
+
+bool QuitPosted() { return plat::wnd::QuitPosted(); }
+int ExitCode() { return plat::wnd::ExitCode(); }
+
+const plat::Surface* Screen() {
+  Settle();
+  return &plat::wnd::Frame();
+}
+
+int PresentCount() { return plat::wnd::PresentCount(); }
+
+plat::InputBox* FocusedBox() { return plat::wnd::FocusedBox(); }
+
+std::string BoxTextUtf8(const plat::InputBox* b) {
+  return plat::Cp932ToUtf8(plat::wnd::BoxTextCp932(b));
+}
+
+int LiveBoxCount() { return plat::wnd::LiveBoxCount(); }
+
+std::string BoxCompositionUtf8(const plat::InputBox* b) { return plat::wnd::BoxCompositionUtf8(b); }
+
+bool TextInputActive() { return Be().textInput; }
+plat::Rect TextInputRect() { return Be().textRect; }
+
+bool TimerActive(unsigned id) { return plat::wnd::TimerActive(id); }
+
+}  // namespace headless

@@ -1,0 +1,599 @@
+// The main window and everything around it that both backends share:
+// messages, painting and the frame, timers, focus, the input boxes' key
+// routing, message boxes and the loop.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/window/draw_util.h"
+#include "platform/window/input_box.h"
+#include "platform/window/message_box.h"
+#include "platform/window/timer_queue.h"
+#include "platform/window/window_internal.h"
+
+namespace plat {
+
+struct Window {
+  WindowProc proc = nullptr;
+  int clientWidth = wnd::kClientWidth;
+  int clientHeight = wnd::kClientHeight;
+  Surface* paint = nullptr;  // what the last WM_PAINT drew
+  bool shown = false;
+  bool invalid = false;
+  bool destroying = false;
+};
+
+}  // namespace plat
+
+namespace plat::wnd {
+namespace {
+
+constexpr std::int64_t kCaretBlinkMs = 530;
+
+struct SurfaceDeleter {
+  void operator()(Surface* s) const { DestroySurface(s); }
+};
+
+struct State {
+  Window* window = nullptr;
+  std::vector<InputBox*> boxes;  // live boxes, in creation (drawing) order
+  InputBox* focusBox = nullptr;
+  bool focusMain = false;
+  bool active = false;  // the native window has the keyboard
+  TimerQueue timers;
+  std::vector<MessageBoxModel*> modal;  // open message boxes, innermost last
+  bool overlayDirty = false;
+  bool inPaint = false;
+  bool endPaintCalled = false;
+  bool quit = false;
+  int exitCode = 0;
+  bool closeRequested = false;
+  int presents = 0;
+  bool caretOn = true;
+  std::int64_t nextBlink = kNoDeadline;
+  // Input method as last told to the backend.
+  bool imeOn = false;
+  Rect imeRect;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+std::unique_ptr<Surface, SurfaceDeleter>& FrameSurface() {
+  static std::unique_ptr<Surface, SurfaceDeleter> frame;
+  return frame;
+}
+
+Surface* EnsureFrame(int w, int h) {
+  auto& f = FrameSurface();
+  if (!f || SurfaceWidth(f.get()) != w || SurfaceHeight(f.get()) != h) {
+    f.reset(CreateSurface(w, h));
+    FillRect(f.get(), Rect{0, 0, w, h}, kWhite);
+  }
+  return f.get();
+}
+
+bool IsLive(const InputBox* b) {
+  if (!b) return false;
+  const auto& v = S().boxes;
+  return std::find(v.begin(), v.end(), b) != v.end();
+}
+
+void RestartCaret() {
+  State& s = S();
+  s.caretOn = true;
+  s.nextBlink = GetBackend().CaretBlinks() ? GetBackend().NowMs() + kCaretBlinkMs : kNoDeadline;
+  s.overlayDirty = true;
+}
+
+// Keeps the backend's input method in step with the focus: on while a box
+// has the focus and no message box is open.
+void SyncTextInput() {
+  State& s = S();
+  const bool want = s.focusBox && s.modal.empty();
+  Rect r;
+  if (want)
+    r = Rect{s.focusBox->x, s.focusBox->y, s.focusBox->x + s.focusBox->w,
+             s.focusBox->y + s.focusBox->h};
+  const bool same =
+      want == s.imeOn && (!want || (r.left == s.imeRect.left && r.top == s.imeRect.top &&
+                                    r.right == s.imeRect.right && r.bottom == s.imeRect.bottom));
+  if (same) return;
+  if (want) {
+    GetBackend().StartTextInput(r);
+  } else {
+    GetBackend().StopTextInput();
+  }
+  s.imeOn = want;
+  s.imeRect = r;
+}
+
+void LeaveBox() {
+  State& s = S();
+  if (s.focusBox) {
+    s.focusBox->composition.clear();
+    s.focusBox->compositionCursor = -1;
+  }
+  s.focusBox = nullptr;
+}
+
+void FreeBox(InputBox* b) { delete b; }
+
+// Draws the layer's own parts over the last painted picture and shows it.
+void ComposeAndPresent() {
+  State& s = S();
+  const int w = s.window ? s.window->clientWidth : kClientWidth;
+  const int h = s.window ? s.window->clientHeight : kClientHeight;
+  Surface* frame = EnsureFrame(w, h);
+  if (s.window && s.window->paint) {
+    BitBlt(frame, 0, 0, w, h, s.window->paint, 0, 0, kSrcCopy);
+  } else {
+    FillRect(frame, Rect{0, 0, w, h}, kWhite);
+  }
+  for (InputBox* b : s.boxes) {
+    const bool caret = b == s.focusBox && s.modal.empty() && s.caretOn;
+    DrawInputBox(frame, *b, caret);
+  }
+  for (MessageBoxModel* m : s.modal) DrawMessageBox(frame, *m);
+  s.overlayDirty = false;
+  ++s.presents;
+  GetBackend().Present(*frame);
+}
+
+void DestroyMainWindowNow() {
+  State& s = S();
+  Window* w = s.window;
+  if (!w || w->destroying) return;
+  w->destroying = true;
+  if (w->proc) w->proc(w, kWmDestroy, 0, 0);
+  // Children go after the parent has seen WM_DESTROY, as the system does.
+  std::vector<InputBox*> boxes = s.boxes;
+  for (InputBox* b : boxes) DestroyInputBox(b);
+  s.timers.Clear();
+  LeaveBox();
+  s.focusMain = false;
+  s.active = false;
+  SyncTextInput();
+  GetBackend().CloseWindow();
+  DestroySurface(w->paint);
+  delete w;
+  s.window = nullptr;
+  s.closeRequested = false;
+}
+
+void BoxKeyDown(InputBox* b, unsigned vk, unsigned mods) {
+  // While a composition is pending the input method owns every key: Enter
+  // converts, arrows move within the composition. The box sees none of it.
+  if (!b->composition.empty()) return;
+  ++b->busy;
+  if (b->filter) b->filter(b, vk);
+  if (!b->dead) {
+    std::string clip;
+    const bool pasteKey =
+        ((mods & kModCtrl) && vk == 'V') || ((mods & kModShift) && vk == kVkInsert);
+    if (pasteKey) clip = GetBackend().ClipboardUtf8();
+    if (EditKey(*b, vk, mods, pasteKey ? &clip : nullptr)) RestartCaret();
+  }
+  --b->busy;
+  if (b->dead && b->busy == 0) FreeBox(b);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ backend default
+
+void Backend::RunMessageBox(MessageBoxModel& box) {
+  State& s = S();
+  while (!box.answered()) {
+    if (s.quit) {
+      box.Answer(box.CloseAnswer());
+      break;
+    }
+    PumpOnce();
+  }
+}
+
+// ------------------------------------------------------------ native events
+
+void OnKeyDown(unsigned vk, unsigned mods, bool repeat) {
+  State& s = S();
+  if (!s.modal.empty()) {
+    s.modal.back()->OnKey(vk, mods);
+    s.overlayDirty = true;
+    return;
+  }
+  if (s.focusBox) {
+    BoxKeyDown(s.focusBox, vk, mods);
+    return;
+  }
+  if (s.focusMain && s.window) {
+    // lParam as the system builds it: repeat count 1, bit 30 for auto-repeat.
+    const std::intptr_t lParam = 1 | (repeat ? (std::intptr_t{1} << 30) : 0);
+    s.window->proc(s.window, kWmKeyDown, vk, lParam);
+  }
+}
+
+void OnTextInput(std::string_view utf8) {
+  State& s = S();
+  if (!s.modal.empty() || !s.focusBox) return;
+  InputBox* b = s.focusBox;
+  b->composition.clear();
+  b->compositionCursor = -1;
+  InsertUtf8(*b, utf8, false);
+  RestartCaret();
+}
+
+void OnComposition(std::string_view utf8, int cursorChars) {
+  State& s = S();
+  if (!s.modal.empty() || !s.focusBox) return;
+  s.focusBox->composition = std::string(utf8);
+  s.focusBox->compositionCursor = utf8.empty() ? -1 : cursorChars;
+  RestartCaret();
+}
+
+void OnPaste(std::string_view utf8) {
+  State& s = S();
+  if (!s.modal.empty() || !s.focusBox || !s.focusBox->composition.empty()) return;
+  InsertUtf8(*s.focusBox, utf8, true);
+  RestartCaret();
+}
+
+void OnWindowActivated() {
+  State& s = S();
+  if (!s.window || s.active) return;
+  s.active = true;
+  // Activation gives the keyboard to the main window itself; its WM_SETFOCUS
+  // handler passes it on to a box when it wants to.
+  if (!s.focusMain) {
+    LeaveBox();
+    s.focusMain = true;
+    SyncTextInput();
+    s.window->proc(s.window, kWmSetFocus, 0, 0);
+  }
+}
+
+void OnWindowDeactivated() {
+  State& s = S();
+  if (!s.active) return;
+  s.active = false;
+  LeaveBox();
+  s.focusMain = false;
+  SyncTextInput();
+  s.overlayDirty = true;
+}
+
+void OnCloseRequested() {
+  State& s = S();
+  if (!s.window) return;
+  s.closeRequested = true;
+  // The open boxes give way; the window goes once they have returned.
+  for (MessageBoxModel* m : s.modal) m->Answer(m->CloseAnswer());
+}
+
+// ------------------------------------------------------------ loop pieces
+
+bool FireNextDueTimer(std::int64_t nowMs, bool catchUp) {
+  State& s = S();
+  unsigned id = 0;
+  std::int64_t due = 0;
+  if (!s.window || !s.timers.PopDue(nowMs, catchUp, &id, &due)) return false;
+  s.window->proc(s.window, kWmTimer, id, 0);
+  return true;
+}
+
+void ProcessPendingClose() {
+  State& s = S();
+  if (s.closeRequested && s.modal.empty()) DestroyMainWindowNow();
+}
+
+std::int64_t NextTimerDue() { return S().timers.NextDue(); }
+bool TimerActive(unsigned id) { return S().timers.Active(id); }
+
+void PaintPending() {
+  State& s = S();
+  if (s.inPaint) return;
+  Window* w = s.window;
+  if (w && w->shown && w->invalid && !w->destroying) {
+    w->invalid = false;
+    s.inPaint = true;
+    s.endPaintCalled = false;
+    w->proc(w, kWmPaint, 0, 0);
+    s.inPaint = false;
+    if (!s.endPaintCalled && s.window == w) ComposeAndPresent();
+    return;
+  }
+  const bool visible = (w && w->shown) || !s.modal.empty();
+  if (s.overlayDirty && visible) ComposeAndPresent();
+}
+
+std::int64_t NextDeadline() {
+  State& s = S();
+  std::int64_t d = s.timers.NextDue();
+  if (s.focusBox && s.modal.empty()) d = std::min(d, s.nextBlink);
+  return d;
+}
+
+void PumpOnce() {
+  State& s = S();
+  Backend& be = GetBackend();
+  ProcessPendingClose();
+  const std::int64_t now = be.NowMs();
+  // Each timer fires at most once per round; one killed by an earlier
+  // handler of the round is gone from the queue and does not fire.
+  while (FireNextDueTimer(now, false)) {
+    if (s.quit) break;
+  }
+  if (s.focusBox && be.CaretBlinks() && now >= s.nextBlink) {
+    s.caretOn = !s.caretOn;
+    s.nextBlink = now + kCaretBlinkMs;
+    s.overlayDirty = true;
+  }
+  PaintPending();
+  if (s.quit || !be.CanWait()) return;
+  if (s.closeRequested && s.modal.empty()) return;  // handled at the top
+  be.WaitEvents(NextDeadline());
+}
+
+Window* MainWindow() { return S().window; }
+InputBox* FocusedBox() { return S().focusBox; }
+int LiveBoxCount() { return static_cast<int>(S().boxes.size()); }
+
+std::string BoxTextCp932(const InputBox* b) { return IsLive(b) ? b->text : std::string(); }
+std::string BoxCompositionUtf8(const InputBox* b) {
+  return IsLive(b) ? b->composition : std::string();
+}
+
+bool QuitPosted() { return S().quit; }
+int ExitCode() { return S().exitCode; }
+
+const Surface& Frame() {
+  State& s = S();
+  const int w = s.window ? s.window->clientWidth : kClientWidth;
+  const int h = s.window ? s.window->clientHeight : kClientHeight;
+  return *EnsureFrame(w, h);
+}
+
+int PresentCount() { return S().presents; }
+int OpenMessageBoxCount() { return static_cast<int>(S().modal.size()); }
+
+bool FocusedBoxRect(Rect* r) {
+  InputBox* b = S().focusBox;
+  if (!b) return false;
+  *r = Rect{b->x, b->y, b->x + b->w, b->y + b->h};
+  return true;
+}
+
+void ResetState() {
+  State& s = S();
+  for (InputBox* b : s.boxes) {
+    if (b->busy == 0) FreeBox(b);
+  }
+  s.boxes.clear();
+  if (s.window) {
+    DestroySurface(s.window->paint);
+    delete s.window;
+  }
+  s = State{};
+  FrameSurface().reset();
+}
+
+}  // namespace plat::wnd
+
+// ================================================================ plat API
+namespace plat {
+
+using namespace wnd;
+
+Window* CreateMainWindow(const WindowDesc& d) {
+  State& s = S();
+  if (s.window || !d.proc) return nullptr;
+  const int cw = std::max(1, d.outerWidth - kFrameExtraWidth);
+  const int ch = std::max(1, d.outerHeight - kFrameExtraHeight);
+  if (!GetBackend().OpenWindow(d, cw, ch)) return nullptr;
+  auto* w = new Window;
+  w->proc = d.proc;
+  w->clientWidth = cw;
+  w->clientHeight = ch;
+  w->paint = CreateSurface(cw, ch);
+  FillRect(w->paint, Rect{0, 0, cw, ch}, kWhite);  // the class's white brush
+  s.window = w;
+  if (w->proc(w, kWmCreate, 0, 0) == -1) {
+    DestroyMainWindowNow();
+    return nullptr;
+  }
+  return s.window == w ? w : nullptr;
+}
+
+void ShowMainWindow(Window* w) {
+  State& s = S();
+  if (!w || w != s.window || w->shown) return;
+  w->shown = true;
+  w->invalid = true;
+  GetBackend().ShowWindow();
+  OnWindowActivated();
+}
+
+int RunMessageLoop() {
+  State& s = S();
+  if (!GetBackend().CanWait()) {
+    // Headless: the caller drives every event; only report the outcome.
+    PaintPending();
+    return s.quit ? s.exitCode : 0;
+  }
+  while (!s.quit) {
+    if (!s.window && !s.closeRequested) break;  // nothing left to wait for
+    PumpOnce();
+  }
+  return s.quit ? s.exitCode : 0;
+}
+
+void PostQuitMessage(int code) {
+  State& s = S();
+  if (s.quit) return;
+  s.quit = true;
+  s.exitCode = code;
+}
+
+std::intptr_t SendMessage(Window* w, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  State& s = S();
+  if (!w || w != s.window || !w->proc) return 0;
+  return w->proc(w, msg, wParam, lParam);
+}
+
+Rect GetClientRect(const Window* w) {
+  State& s = S();
+  if (w && w == s.window) return Rect{0, 0, w->clientWidth, w->clientHeight};
+  return Rect{0, 0, kClientWidth, kClientHeight};
+}
+
+void InvalidateRect(Window* w, const Rect*) {
+  State& s = S();
+  if (w && w == s.window) w->invalid = true;
+}
+
+Surface* BeginPaint(Window* w) {
+  State& s = S();
+  if (!w || w != s.window) return nullptr;
+  w->invalid = false;
+  return w->paint;
+}
+
+void EndPaint(Window* w) {
+  State& s = S();
+  if (!w || w != s.window) return;
+  s.endPaintCalled = true;
+  ComposeAndPresent();
+}
+
+void SetTimer(Window* w, unsigned id, unsigned periodMs) {
+  State& s = S();
+  if (w != s.window || !w || w->destroying) return;
+  s.timers.Set(id, periodMs, GetBackend().NowMs());
+}
+
+void KillTimer(Window* w, unsigned id) {
+  State& s = S();
+  if (w != s.window) return;
+  s.timers.Kill(id);
+}
+
+void SetFocusMain(Window* w) {
+  State& s = S();
+  if (!w || w != s.window || w->destroying || s.focusMain) return;
+  LeaveBox();
+  s.focusMain = true;
+  s.overlayDirty = true;
+  SyncTextInput();
+  w->proc(w, kWmSetFocus, 0, 0);
+}
+
+void SetFocusBox(InputBox* b) {
+  State& s = S();
+  if (!IsLive(b) || s.focusBox == b) return;
+  LeaveBox();
+  s.focusMain = false;
+  s.focusBox = b;
+  RestartCaret();
+  SyncTextInput();
+}
+
+bool MainWindowHasFocus(const Window* w) {
+  State& s = S();
+  return w && w == s.window && s.focusMain;
+}
+
+// ------------------------------------------------------------ input line
+
+InputBox* CreateInputBox(Window* parent, int x, int y, int w, int h, int controlId, Font* font,
+                         unsigned style) {
+  State& s = S();
+  if (!parent || parent != s.window || parent->destroying) return nullptr;
+  auto* b = new InputBox;
+  b->parent = parent;
+  b->x = x;
+  b->y = y;
+  b->w = w;
+  b->h = h;
+  b->id = controlId;
+  b->font = font;
+  b->style = style;
+  s.boxes.push_back(b);
+  s.overlayDirty = true;
+  return b;
+}
+
+void DestroyInputBox(InputBox* b) {
+  State& s = S();
+  if (!IsLive(b)) return;
+  std::erase(s.boxes, b);
+  b->dead = true;
+  s.overlayDirty = true;
+  const bool hadFocus = s.focusBox == b;
+  if (b->busy == 0) FreeBox(b);
+  if (hadFocus) {
+    // A focused child that goes away hands the focus to its parent.
+    s.focusBox = nullptr;
+    SyncTextInput();
+    Window* w = s.window;
+    if (w && !w->destroying) {
+      s.focusMain = true;
+      w->proc(w, kWmSetFocus, 0, 0);
+    }
+  }
+}
+
+void SetInputBoxFilter(InputBox* b, InputBoxFilter f) {
+  if (IsLive(b)) b->filter = f;
+}
+
+int GetInputBoxId(const InputBox* b) { return IsLive(b) ? b->id : 0; }
+
+Window* GetInputBoxParent(const InputBox* b) { return IsLive(b) ? b->parent : nullptr; }
+
+int GetInputBoxText(const InputBox* b, char* buf, int cap) {
+  if (!buf || cap <= 0) return 0;
+  if (!IsLive(b)) {
+    buf[0] = '\0';
+    return 0;
+  }
+  int n = std::min(static_cast<int>(b->text.size()), cap - 1);
+  // Never split a double-byte character at the end.
+  int i = 0;
+  while (i < n) {
+    int len = IsCp932LeadByte(static_cast<unsigned char>(b->text[i])) ? 2 : 1;
+    if (i + len > n) break;
+    i += len;
+  }
+  n = i;
+  std::copy(b->text.begin(), b->text.begin() + n, buf);
+  buf[n] = '\0';
+  return n;
+}
+
+bool IsInputBox(const InputBox* b) { return IsLive(b); }
+
+// ------------------------------------------------------------ message box
+
+int MessageBox(Window* owner, const char* textCp932, unsigned type) {
+  State& s = S();
+  MessageBoxModel box(textCp932 ? textCp932 : "", type, owner != nullptr);
+  s.modal.push_back(&box);
+  s.overlayDirty = true;
+  SyncTextInput();
+  GetBackend().RunMessageBox(box);
+  if (!box.answered()) box.Answer(box.CloseAnswer());
+  std::erase(s.modal, &box);
+  s.overlayDirty = true;
+  SyncTextInput();
+  if (s.focusBox) RestartCaret();
+  return box.result();
+}
+
+// ------------------------------------------------------------ clock
+
+std::int64_t NowMs() { return GetBackend().NowMs(); }
+
+}  // namespace plat

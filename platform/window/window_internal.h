@@ -1,0 +1,122 @@
+// Window half of the platform layer, shared by the backends: the main window
+// and its procedure, painting, timers, focus, input boxes and message boxes.
+// A backend implements the small Backend interface below (native window,
+// events, clock, clipboard, input method) and feeds native events in through
+// the On... functions.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace plat::wnd {
+
+// A classic Windows frame around the client area: 3-pixel borders and a
+// 19-pixel caption, so a 480 x 400 outer window leaves 474 x 375.
+constexpr int kFrameExtraWidth = 6;
+constexpr int kFrameExtraHeight = 25;
+constexpr int kClientWidth = 480 - kFrameExtraWidth;
+constexpr int kClientHeight = 400 - kFrameExtraHeight;
+
+constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+
+enum KeyMods : unsigned { kModNone = 0, kModCtrl = 1, kModShift = 2 };
+
+// Extra virtual keys the layer itself understands (input box editing and
+// message box buttons); the game only sees them as plain key codes.
+enum LayerKey : unsigned {
+  kVkBack = 8,
+  kVkTab = 9,
+  kVkEscape = 27,
+  kVkSpace = 32,
+  kVkEnd = 35,
+  kVkHome = 36,
+  kVkLeft = 37,
+  kVkRight = 39,
+  kVkInsert = 45,
+  kVkDelete = 46,
+};
+
+class MessageBoxModel;
+
+// What each backend supplies; exactly one instance exists (GetBackend).
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Makes the native window for the main window, not yet shown. False when
+  // no window can be made (no display).
+  virtual bool OpenWindow(const WindowDesc& d, int clientWidth, int clientHeight) = 0;
+  virtual void ShowWindow() = 0;
+  virtual void CloseWindow() = 0;
+  // Shows a finished client-sized frame.
+  virtual void Present(const Surface& frame) = 0;
+  virtual std::int64_t NowMs() = 0;
+  // False when the backend cannot wait for events at all (headless: the
+  // test drives every event itself).
+  virtual bool CanWait() const = 0;
+  // Blocks until native events arrive or NowMs() reaches deadlineMs, and
+  // feeds what arrived to the On... functions.
+  virtual void WaitEvents(std::int64_t deadlineMs) = 0;
+  virtual std::string ClipboardUtf8() = 0;
+  // The input method is on while an input box has the focus; its candidate
+  // window goes next to the box (client coordinates).
+  virtual void StartTextInput(const Rect& boxInClient) = 0;
+  virtual void StopTextInput() = 0;
+  virtual bool CaretBlinks() const = 0;
+  // Runs an open message box until it is answered. The default runs a
+  // nested loop that keeps firing timers and painting.
+  virtual void RunMessageBox(MessageBoxModel& box);
+};
+Backend& GetBackend();
+
+// ---- native events, from the backend
+void OnKeyDown(unsigned vk, unsigned mods, bool repeat);
+void OnTextInput(std::string_view utf8);  // committed input-method text
+void OnComposition(std::string_view utf8, int cursorChars = -1);
+void OnPaste(std::string_view utf8);  // into the focused box
+void OnWindowActivated();
+void OnWindowDeactivated();
+void OnCloseRequested();
+
+// ---- loop pieces
+// One round of the loop: pending close, due timers, painting, then waiting
+// for events until the next timer (when the backend can wait).
+void PumpOnce();
+// Destroys the main window once a close was asked for and no message box
+// is open any more.
+void ProcessPendingClose();
+// Paints an invalidated window (WM_PAINT) or a changed overlay.
+void PaintPending();
+// Next moment the loop must wake up by itself.
+std::int64_t NextDeadline();
+// Fires the earliest timer due at or before nowMs, if any. With catchUp a
+// timer that is several periods behind fires once per period (the virtual
+// clock of the headless backend); without, once. False when none was due.
+bool FireNextDueTimer(std::int64_t nowMs, bool catchUp);
+std::int64_t NextTimerDue();
+bool TimerActive(unsigned id);
+
+// ---- state for the backends and the test control
+Window* MainWindow();
+InputBox* FocusedBox();
+int LiveBoxCount();
+std::string BoxTextCp932(const InputBox* b);
+std::string BoxCompositionUtf8(const InputBox* b);
+bool QuitPosted();
+int ExitCode();
+const Surface& Frame();  // the last composed frame
+int PresentCount();
+int OpenMessageBoxCount();
+// Rectangle of the focused box in client coordinates (for the candidate
+// window), false when no box has the focus.
+bool FocusedBoxRect(Rect* r);
+// Forgets all state without sending any message (headless Reset).
+void ResetState();
+
+// ---- library folder (headless sets it; default: the program's folder)
+void SetProgramDirOverride(const std::string& dir);
+
+}  // namespace plat::wnd
