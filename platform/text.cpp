@@ -121,9 +121,10 @@ void FillRect(Surface* s, int left, int top, int right, int bottom, Color c, con
   top = std::max({top, clip.top, 0});
   right = std::min({right, clip.right, s->width});
   bottom = std::min({bottom, clip.bottom, s->height});
+  if (left >= right || top >= bottom) return;
   for (int y = top; y < bottom; ++y) {
     Color* row = &s->pixels[static_cast<std::size_t>(y) * s->width];
-    std::fill(row + left, row + std::max(left, right), c);
+    std::fill(row + left, row + right, c);
   }
 }
 
