@@ -49,9 +49,9 @@ Canvas FateMotif() {
     int midi;
   };
   const Note notes[] = {
-      {0.0, 0.11, 67}, {eighth, 0.11, 67}, {2 * eighth, 0.11, 67}, {3 * eighth, 1.55, 63}};
+      {0.0, 0.085, 67}, {eighth, 0.085, 67}, {2 * eighth, 0.085, 67}, {3 * eighth, 1.55, 63}};
   for (const Note& n : notes) {
-    const double rel = n.len > 1 ? 0.25 : 0.06;
+    const double rel = n.len > 1 ? 0.25 : 0.03;
     for (int oct : {-24, -12, 0, 12}) {
       const double hz = NoteHz(n.midi + oct);
       const float g = oct == 12 ? 0.35f : 0.5f;
@@ -60,7 +60,7 @@ Canvas FateMotif() {
     for (int oct : {-12, 0})
       c.Place(n.t, Brass(NoteHz(n.midi + oct), n.len, 1.0f, rel), 0.45f, 0.2f);
   }
-  Reverb(c, 0.3f, 0.85f, 0.35f, 0.02);
+  Reverb(c, 0.2f, 0.8f, 0.35f, 0.02);
   Finish(c, -1.2, -12.0);
   return c;
 }

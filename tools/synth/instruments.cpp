@@ -32,10 +32,11 @@ std::vector<float> TempleBell(double hz, double seconds, float distance, Rng& rn
   // Partials of a thick cast bell: the hum an octave below, a low minor third,
   // and thinner partials above, the higher dying sooner.
   const std::vector<Partial> p = {
-      {0.5, 0.55f, 14.0, 0.35}, {1.0, 0.8f, 10.0, 0.9},  {1.19, 0.42f, 7.5, 0.6},
-      {1.51, 0.25f, 6.0, 1.3},  {2.0, 0.32f, 5.0, 0.7},  {2.52, 0.22f, 3.6, 1.7},
-      {2.96, 0.16f, 3.0, 1.1},  {3.73, 0.12f, 2.2, 2.3}, {4.56, 0.08f, 1.6, 1.5},
-      {5.62, 0.06f, 1.0, 2.9},  {7.08, 0.04f, 0.6, 3.1},
+      {0.5, 0.55f, 32.0, 0.35}, {1.0, 0.8f, 24.0, 0.9},  {1.19, 0.42f, 17.0, 0.6},
+      {1.51, 0.25f, 13.0, 1.3}, {2.0, 0.32f, 10.0, 0.7}, {2.52, 0.22f, 7.5, 1.7},
+      {2.96, 0.16f, 6.0, 1.1},  {3.73, 0.12f, 4.4, 2.3}, {4.56, 0.08f, 3.2, 1.5},
+      {5.62, 0.06f, 2.0, 2.9},  {7.08, 0.04f, 1.2, 3.1}, {8.9, 0.03f, 0.5},
+      {11.2, 0.02f, 0.3},
   };
   std::vector<float> s = Struck(hz, seconds, p, 0.004 + 0.02 * distance);
   // The beam's thud.

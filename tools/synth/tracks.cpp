@@ -275,7 +275,7 @@ Canvas FinaleTrack() {
     const Chord& ch = chords[h];
     const double at = h * 2 * q;
     for (size_t k = 0; k < ch.tones.size(); ++k)
-      c.Place(at, Strings(NoteHz(ch.tones[k]), 2 * q, 0.35f, 0.08, 0.2, 9.0, rng), 0.09f,
+      c.Place(at, Strings(NoteHz(ch.tones[k]), 2 * q, 0.35f, 0.08, 0.4, 9.0, rng), 0.09f,
               -0.5f + 0.33f * static_cast<float>(k));
     c.Place(at, Harp(NoteHz(ch.bass - 12), 0.9f, rng), 0.5f, 0.0f);
     for (int k = 0; k < 4; ++k) {  // harp arpeggio, rising
