@@ -1,0 +1,59 @@
+// The sound service: the binding to the sound kit, loaded at run time, and
+// the kit's operations under their own names for the rest of the game. After
+// a failed bind every operation does nothing and returns 0: the game plays on
+// in silence.
+#pragma once
+
+#include "ezsound/ezsound.h"
+
+// The six effect slots, loaded by bind in this order.
+enum EffectSlot : int {
+  kEffectRight = 0,     // "CHIMES2.WAV": a line typed right
+  kEffectWrong = 1,     // "CHORD2.WAV": a line typed wrong
+  kEffectFate = 2,      // "unmei2.WAV": the aftermath picture
+  kEffectGunshot = 3,   // "GUNSHOT.WAV": each introduction screen
+  kEffectHours = 4,     // "TESTSND.WAV": the hours-later scene
+  kEffectDrumRoll = 5,  // "dram.WAV": the finale's drum roll, looped
+};
+constexpr int kEffectSlotCount = 6;
+extern const char* const kEffectFiles[kEffectSlotCount];
+
+struct SoundBinding {
+  EzsFunctions table{};
+  void* library = nullptr;
+  bool bound = false;
+};
+extern SoundBinding SoundService;
+
+// At window creation: loads the kit, sets it up and loads the six effects.
+// 0 on success; -1 after telling the player what failed.
+int bind();
+// At window destruction: releases the kit and unloads its library.
+void unbind();
+
+int EZS_GetVersion();
+int EZS_Init(void* window, int rate, int bits, int channels, int slots);
+int EZS_Release();
+int EZS_LoadWave(int slot, const char* file);
+int EZS_DeleteWave(int slot);
+int EZS_DeleteWaveAll();
+int EZS_OpenStream(const char* file, int bufferMs);
+int EZS_CloseStream();
+int EZS_Play(int slot, int loop);
+int EZS_Pause(int slot);
+int EZS_Stop(int slot);
+int EZS_PlayStream(int loop);
+int EZS_PauseStream();
+int EZS_StopStream();
+int EZS_GetPan(int slot);
+int EZS_SetPan(int slot, int pan);
+int EZS_GetFrequency(int slot);
+int EZS_SetFrequency(int slot, int hz);
+int EZS_GetVolume(int slot);
+int EZS_SetVolume(int slot, int volume);
+int EZS_GetDSoundVol();
+int EZS_SetDSoundVol(int volume);
+int EZS_GetTimePos(int slot);
+int EZS_SetTimePos(int slot, int ms);
+int EZS_GetWaveTime(int slot);
+int EZS_SetGlobalFocus(int on);
