@@ -157,11 +157,12 @@ TEST_F(RankingScreenTest, HeadersAreCentredInTheirCells) {
 
 TEST_F(RankingScreenTest, EntriesAndPlaceholdersFillTheirCells) {
   const std::string longName(39, 'W');  // a foreign file's name, far wider than its cell
-  RankingTable.count = 3;
+  RankingTable.count = 4;
   SetRow(1, 60, 0, plat::Utf8ToCp932("ソレンジ"), "2031/04/05");
   SetRow(2, 7, 5, longName, "2030/12/31");
-  SetRow(3, 0, 9, "x", "1999/01/01");
-  SetRow(4, 55, 1, "stale", "stale");  // beyond count: never shown
+  SetRow(3, 0, 6, "x", "1999/01/01");  // modes outside the table show as "---"
+  SetRow(4, -3, -1, " ", "y");
+  SetRow(5, 55, 1, "stale", "stale");  // beyond count: never shown
   DrawRankingScreen(bb_);
 
   struct Expect {
@@ -172,8 +173,9 @@ TEST_F(RankingScreenTest, EntriesAndPlaceholdersFillTheirCells) {
       {1, 1, "60/60"}, {1, 2, plat::Utf8ToCp932("ソレンジ")}, {1, 3, "2031/04/05"}, {1, 4, ModeTable[0].shortLabel},
       {2, 1, " 7/60"}, {2, 2, longName}, {2, 3, "2030/12/31"}, {2, 4, ModeTable[5].shortLabel},
       {3, 1, " 0/60"}, {3, 2, "x"}, {3, 4, "---"},
+      {4, 1, " -3/60"}, {4, 2, " "}, {4, 3, "y"}, {4, 4, "---"},
   };
-  for (int r = 4; r <= 10; ++r) {
+  for (int r = 5; r <= 10; ++r) {
     cells.push_back({r, 1, "--/60"});
     cells.push_back({r, 2, "---"});
     cells.push_back({r, 3, "----/--/--"});
