@@ -69,8 +69,7 @@ int SurfaceHeight(const Surface* s) { return s ? s->height : 0; }
 const Color* SurfacePixels(const Surface* s) { return s ? s->pixels.data() : nullptr; }
 Color* SurfacePixelsMutable(Surface* s) { return s ? s->pixels.data() : nullptr; }
 
-void BitBlt(Surface* dst, int x, int y, int w, int h, const Surface* src, int sx, int sy,
-            Rop rop) {
+void BitBlt(Surface* dst, int x, int y, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
   if (rop == kBlackness || rop == kWhiteness) {  // these ignore the source
     PatBlt(dst, x, y, w, h, rop);
     return;

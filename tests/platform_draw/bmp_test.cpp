@@ -1,7 +1,10 @@
 // BMP and ICO decoding: every depth, both row orders, short palettes, the
 // three header kinds, and inputs that must be refused.
+#include "platform/bmp.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,7 +12,6 @@
 #include <vector>
 
 #include "case_name.h"
-#include "platform/bmp.h"
 #include "platform/platform.h"
 
 namespace {
@@ -96,7 +98,8 @@ Bytes EncodeHeader(const Picture& p, int storedHeight) {
     Put32(b, 0);  // image size may be 0 for BI_RGB
     Put32(b, 2835);
     Put32(b, 2835);
-    Put32(b, static_cast<std::uint32_t>(p.palette.size() == (1u << p.bits) ? 0 : p.palette.size()));
+    Put32(b, static_cast<std::uint32_t>(
+                 p.bits <= 8 && p.palette.size() == (1u << p.bits) ? 0 : p.palette.size()));
     Put32(b, 0);
     b.resize(p.headerSize, 0);  // later headers: masks, colour space, all zero
   }
@@ -204,14 +207,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, BmpDepthTest, testing::ValuesIn(kDepthCases),
 // shared by encoder and decoder (nibble order, row order) still shows.
 TEST(Bmp, HandWrittenFourBitFile) {
   const Bytes file = {
-      'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 40 + 8, 0, 0, 0,  // file header, pixels at 62
-      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 4, 0,  // 3 x 2, 4 bits
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // BI_RGB, sizes
-      2, 0, 0, 0, 0, 0, 0, 0,                          // 2 colours used
-      0x30, 0x20, 0x10, 0,                             // palette 0: red 0x10, green 0x20, blue 0x30
-      0xFF, 0x00, 0x80, 0,                             // palette 1: red 0x80, blue 0xFF
-      0x01, 0x20, 0, 0,                                // bottom row: 0 1 2 (2 is past the palette)
-      0x10, 0x10, 0, 0,                                // top row: 1 0 1
+      'B',  'M',  0,    0, 0, 0, 0, 0, 0, 0, 14 + 40 + 8, 0, 0, 0,  // file header, pixels at 62
+      40,   0,    0,    0, 3, 0, 0, 0, 2, 0, 0,           0, 1, 0, 4, 0,  // 3 x 2, 4 bits
+      0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,           0, 0, 0, 0, 0,  // BI_RGB, sizes
+      2,    0,    0,    0, 0, 0, 0, 0,                                    // 2 colours used
+      0x30, 0x20, 0x10, 0,  // palette 0: red 0x10, green 0x20, blue 0x30
+      0xFF, 0x00, 0x80, 0,  // palette 1: red 0x80, blue 0xFF
+      0x01, 0x20, 0,    0,  // bottom row: 0 1 2 (2 is past the palette)
+      0x10, 0x10, 0,    0,  // top row: 1 0 1
   };
   SurfacePtr s(plat::DecodeBmp(file.data(), file.size()));
   ASSERT_NE(s, nullptr);
@@ -263,12 +266,11 @@ TEST(Bmp, EveryTruncationIsRefused) {
   for (int bits : {1, 4, 8, 24}) {
     const Bytes file = EncodeBmp(Sample(bits, 5, 3));
     for (std::size_t n = 0; n < file.size(); ++n) {
-      const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
-      // A copy of exactly n bytes, so a read past the end is seen by sanitizers.
-      auto* owned = new unsigned char[n == 0 ? 1 : n];
-      std::memcpy(owned, cut.data(), n);
-      EXPECT_EQ(plat::DecodeBmp(owned, n), nullptr) << bits << " bits, " << n << " bytes";
-      delete[] owned;
+      // A heap block of exactly n bytes, so a read past the end is seen by
+      // sanitizers.
+      auto cut = std::make_unique<unsigned char[]>(n == 0 ? 1 : n);
+      std::copy(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n), cut.get());
+      EXPECT_EQ(plat::DecodeBmp(cut.get(), n), nullptr) << bits << " bits, " << n << " bytes";
     }
   }
   EXPECT_EQ(plat::DecodeBmp(nullptr, 100), nullptr);

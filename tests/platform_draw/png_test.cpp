@@ -114,8 +114,8 @@ TEST_P(PngTest, WritesAReadableRgbImage) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) plat::SetPixel(s.get(), x, y, Pattern(x, y));
   }
-  const std::string path = testing::TempDir() + "png_test_" + std::to_string(w) + "x" +
-                           std::to_string(h) + ".png";
+  const std::string path =
+      testing::TempDir() + "png_test_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
   ASSERT_TRUE(plat::SavePng(s.get(), path.c_str()));
   Png png;
   ReadPng(ReadFile(path), png);

@@ -138,8 +138,9 @@ struct ScriptCase {
 const ScriptCase kScriptCases[] = {
     {"empty script", "", nullptr},
     {"comments only", "// nothing\n/* nothing\n either */\n\n", nullptr},
-    {"every form", "\xEF\xBB\xBF#pragma code_page(932)\r\nA BITMAP \"pics\\\\a.bmp\"\r\n"
-                   "7 icon PRELOAD DISCARDABLE b.ico // the icon\r\nA ICON b.ico\r\n",
+    {"every form",
+     "\xEF\xBB\xBF#pragma code_page(932)\r\nA BITMAP \"pics\\\\a.bmp\"\r\n"
+     "7 icon PRELOAD DISCARDABLE b.ico // the icon\r\nA ICON b.ico\r\n",
      nullptr},
     {"missing file", "A BITMAP pics/a.bmp\nB BITMAP \"pics/nothing.bmp\"\n", "test.rc:2:"},
     {"missing file named", "B BITMAP \"pics/nothing.bmp\"\n", "nothing.bmp"},

@@ -73,7 +73,7 @@ TEST(Pixels, SetAndGetInsideAndAtEveryEdge) {
     plat::SetPixel(s.get(), x, y, Rgb(x, y, 200));
     EXPECT_EQ(plat::GetPixel(s.get(), x, y), Rgb(x, y, 200)) << x << "," << y;
   }
-  const std::pair<int, int> outside[] = {{-1, 0}, {0, -1}, {4, 0}, {0, 3},
+  const std::pair<int, int> outside[] = {{-1, 0}, {0, -1},  {4, 0},       {0, 3},
                                          {4, 3},  {-1, -1}, {INT_MIN, 0}, {0, INT_MAX}};
   const std::vector<Color> before(plat::SurfacePixels(s.get()), plat::SurfacePixels(s.get()) + 12);
   for (auto [x, y] : outside) {
@@ -165,15 +165,17 @@ TEST_P(BlitTest, TouchesExactlyTheClippedRectangle) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BlitTest,
-    testing::Combine(testing::ValuesIn(kBlitCases),
-                     testing::Values(plat::kSrcCopy, plat::kSrcPaint, plat::kSrcAnd)),
-    [](const auto& info) {
-      const plat::Rop rop = std::get<1>(info.param);
-      return CaseName(std::get<0>(info.param).what) +
-             (rop == plat::kSrcCopy ? "_copy" : rop == plat::kSrcPaint ? "_paint" : "_and");
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, BlitTest,
+                         testing::Combine(testing::ValuesIn(kBlitCases),
+                                          testing::Values(plat::kSrcCopy, plat::kSrcPaint,
+                                                          plat::kSrcAnd)),
+                         [](const auto& info) {
+                           const plat::Rop rop = std::get<1>(info.param);
+                           return CaseName(std::get<0>(info.param).what) +
+                                  (rop == plat::kSrcCopy    ? "_copy"
+                                   : rop == plat::kSrcPaint ? "_paint"
+                                                            : "_and");
+                         });
 
 TEST(Blit, RopsCombineBitwiseAndKeepTheTopByteClear) {
   auto src = Make(1, 1);
@@ -270,7 +272,8 @@ TEST(Blit, UnknownRopsChangeNothing) {
   FillWith(dst.get(), DstPattern);
   plat::BitBlt(dst.get(), 0, 0, 2, 2, src.get(), 0, 0, static_cast<plat::Rop>(0x00330008));
   plat::PatBlt(dst.get(), 0, 0, 2, 2, plat::kSrcCopy);  // not a fill
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(plat::GetPixel(dst.get(), i % 2, i / 2), DstPattern(i % 2, i / 2));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(plat::GetPixel(dst.get(), i % 2, i / 2), DstPattern(i % 2, i / 2));
 }
 
 // ------------------------------------------------------------------ pen
@@ -314,9 +317,17 @@ const LineCase kLineCases[] = {
     {"ending outside", 3, 4, 3, 100, {{3, 4}, {3, 5}}},
     {"crossing a corner", -2, 3, 4, -3, {{0, 1}, {1, 0}}},
     {"wholly outside", -5, -5, -1, 10, {}},
-    {"from the farthest left", INT_MIN, 5, INT_MAX, 5,
+    {"from the farthest left",
+     INT_MIN,
+     5,
+     INT_MAX,
+     5,
      {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
-    {"far diagonal", -(1 << 30), -(1 << 30), 1 << 30, 1 << 30,
+    {"far diagonal",
+     -(1 << 30),
+     -(1 << 30),
+     1 << 30,
+     1 << 30,
      {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
 };
 
@@ -354,9 +365,10 @@ Points ReferenceLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int
 
 TEST(Line, ClippedLinesKeepTheUnclippedPixels) {
   const int kSize = 8;
-  const int ends[][4] = {{-7, -3, 20, 9},   {15, 2, -4, 6},   {3, -20, 5, 30},  {-1, 12, 9, -5},
-                         {-30, 1, 40, 6},   {0, 7, 7, 0},     {-100, -37, 50, 20},
-                         {6, 9, 1, -13},    {2, 3, 13, 4},    {-3000, 2999, 3000, -3001}};
+  const int ends[][4] = {{-7, -3, 20, 9},           {15, 2, -4, 6},  {3, -20, 5, 30},
+                         {-1, 12, 9, -5},           {-30, 1, 40, 6}, {0, 7, 7, 0},
+                         {-100, -37, 50, 20},       {6, 9, 1, -13},  {2, 3, 13, 4},
+                         {-3000, 2999, 3000, -3001}};
   for (const auto& e : ends) {
     Points want;
     for (auto pt : ReferenceLine(e[0], e[1], e[2], e[3])) {
