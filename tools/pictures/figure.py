@@ -1,0 +1,332 @@
+"""The priest's figure as one label map: every picture and mask of the body
+comes from it, so the drawing, the part masks and the silhouette agree.
+
+The map is built at SS times the figure's resolution from simple shapes, then
+reduced to one label per pixel. Coordinates are figure pixels; pixel (c, r)
+spans [c, c+1) x [r, r+1).
+"""
+import math
+
+import cairo
+import numpy as np
+
+from parts import BACK_PARTS, FIG_H, FIG_W, FRONT_PARTS, PARTS, rect, outline_rect
+
+SS = 4  # supersampling of the label map
+W4, H4 = FIG_W * SS, FIG_H * SS
+
+
+def mirror(x):
+    return 199.0 - x
+
+
+def _raster(draw):
+    """Rasterise a cairo path (figure coordinates) into a boolean SS-map."""
+    stride = cairo.ImageSurface.format_stride_for_width(cairo.FORMAT_A8, W4)
+    surf = cairo.ImageSurface(cairo.FORMAT_A8, W4, H4)
+    cr = cairo.Context(surf)
+    cr.set_antialias(cairo.ANTIALIAS_NONE)
+    cr.scale(SS, SS)
+    draw(cr)
+    cr.fill()
+    surf.flush()
+    a = np.frombuffer(surf.get_data(), dtype=np.uint8).reshape(H4, stride)[:, :W4]
+    return a > 127
+
+
+def ellipse(cx, cy, rx, ry, angle=0.0):
+    def d(cr):
+        cr.save()
+        cr.translate(cx, cy)
+        cr.rotate(angle)
+        cr.scale(rx, ry)
+        cr.arc(0, 0, 1, 0, 2 * math.pi)
+        cr.restore()
+    return _raster(d)
+
+
+def polygon(pts):
+    def d(cr):
+        cr.move_to(*pts[0])
+        for p in pts[1:]:
+            cr.line_to(*p)
+        cr.close_path()
+    return _raster(d)
+
+
+def smooth(pts):
+    """Closed Catmull-Rom curve through pts."""
+    def d(cr):
+        n = len(pts)
+        cr.move_to(*pts[0])
+        for i in range(n):
+            p0, p1, p2, p3 = pts[i - 1], pts[i], pts[(i + 1) % n], pts[(i + 2) % n]
+            c1 = (p1[0] + (p2[0] - p0[0]) / 6, p1[1] + (p2[1] - p0[1]) / 6)
+            c2 = (p2[0] - (p3[0] - p1[0]) / 6, p2[1] - (p3[1] - p1[1]) / 6)
+            cr.curve_to(c1[0], c1[1], c2[0], c2[1], p2[0], p2[1])
+        cr.close_path()
+    return _raster(d)
+
+
+# Sub-pixel centres in figure coordinates.
+_ys, _xs = np.mgrid[0:H4, 0:W4]
+X = (_xs + 0.5) / SS
+Y = (_ys + 0.5) / SS
+
+
+def capsule(a, b, r):
+    ax, ay = a
+    bx, by = b
+    dx, dy = bx - ax, by - ay
+    ll = dx * dx + dy * dy
+    t = np.clip(((X - ax) * dx + (Y - ay) * dy) / ll, 0, 1)
+    px, py = ax + t * dx, ay + t * dy
+    return (X - px) ** 2 + (Y - py) ** 2 <= r * r
+
+
+def side(a, b, p):
+    """True on the side of the line through a and b where point p lies."""
+    def cross(x, y):
+        return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0])
+    return (cross(X, Y) < 0) == (cross(*p) < 0)
+
+
+def digit_capsule(k, base, r):
+    """A finger or toe fitted to its rectangle: base names the corner it grows
+    from ('BR', 'BL', 'TR', 'TL', 'B', 'T'), the tip is the opposite one."""
+    x0, y0, x1, y1 = rect(k)
+    pts = {'T': ((x0 + x1) / 2, y0 + r), 'B': ((x0 + x1) / 2, y1 - r),
+           'TL': (x0 + r, y0 + r), 'TR': (x1 - r, y0 + r),
+           'BL': (x0 + r, y1 - r), 'BR': (x1 - r, y1 - r)}
+    opp = {'T': 'B', 'B': 'T', 'TL': 'BR', 'BR': 'TL', 'TR': 'BL', 'BL': 'TR'}
+    return capsule(pts[base], pts[opp[base]], r)
+
+
+def build_label_map():
+    """Integer label map at SS resolution: -1 is ground, else the part index."""
+    L = np.full((H4, W4), -1, dtype=np.int16)
+
+    def put(mask, k):
+        L[mask] = k
+
+    # --- arms (under the torso and shoulders) ---------------------------------
+    for sgn in (1, -1):
+        mx = (lambda x: x) if sgn == 1 else mirror
+        up, fore, palm = (15, 16, 17) if sgn == 1 else (24, 25, 26)
+        dy = 0.0 if sgn == 1 else -1.0
+        arm = smooth([(mx(76), 57 + dy), (mx(63), 50.5 + dy), (mx(52.6), 43.6 + dy),
+                      (mx(40), 31.5 + dy), (mx(28.2), 21.6 + dy), (mx(21.6), 29.6 + dy),
+                      (mx(34.5), 42.5 + dy), (mx(46.6), 53.6 + dy), (mx(60), 63.5 + dy),
+                      (mx(75), 74.4 + dy)])
+        elbow = side((mx(53.0), 43.0 + dy), (mx(47.0), 54.0 + dy), (mx(30), 30))
+        hand_side = side((mx(20.0), 31.0 + dy), (mx(30.0), 20.0 + dy), (mx(10), 10))
+        put(arm & ~elbow & ~hand_side, up)
+        put(arm & elbow & ~hand_side, fore)
+        x0, y0, x1, y1 = rect(palm)
+        put(ellipse((x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2)
+            | (arm & hand_side), palm)
+
+    # right hand fingers grow towards the upper left, left hand to the upper right
+    for k, base, r in ((19, 'B', 2.45), (20, 'BR', 2.3), (21, 'BR', 2.4), (22, 'BR', 2.3),
+                       (23, 'BR', 2.2), (28, 'B', 2.45), (29, 'BL', 2.3), (30, 'BL', 2.4),
+                       (31, 'BL', 2.3), (32, 'BL', 2.2)):
+        put(digit_capsule(k, base, r) & (L != (17 if k < 24 else 26)), k)
+
+    # --- legs --------------------------------------------------------------
+    for sgn in (1, -1):
+        mx = (lambda x: x) if sgn == 1 else mirror
+        thigh, shin, foot = (40, 41, 42) if sgn == 1 else (49, 50, 51)
+        dy = 0.0 if sgn == 1 else -0.5
+        leg = smooth([(mx(78), 128 + dy), (mx(94.6), 141.5), (mx(80), 165 + dy),
+                      (mx(66.2), 184.6 + dy), (mx(55), 198 + dy), (mx(42), 217 + dy),
+                      (mx(32.2), 230.8 + dy), (mx(30), 240 + dy), (mx(22), 250.5 + dy),
+                      (mx(13), 249 + dy), (mx(8.2), 243 + dy), (mx(9.5), 234 + dy),
+                      (mx(22.8), 224.8 + dy), (mx(30), 200 + dy), (mx(52.8), 173.6 + dy),
+                      (mx(64), 148 + dy)])
+        knee = side((mx(52.0), 172.5 + dy), (mx(67.5), 186.0 + dy), (mx(80), 150))
+        ankle = side((mx(22.0), 224.0 + dy), (mx(33.5), 232.0 + dy), (mx(15), 245))
+        put(leg & knee, thigh)
+        put(leg & ~knee & ~ankle, shin)
+        put(leg & ankle, foot)
+    for k, base, r in ((44, 'TR', 3.0), (45, 'TR', 2.7), (46, 'TR', 2.7), (47, 'TR', 2.4),
+                       (48, 'TR', 2.4), (53, 'TL', 2.5), (54, 'TL', 2.8), (55, 'TL', 2.0),
+                       (56, 'TL', 2.0), (57, 'TL', 1.5)):
+        put(digit_capsule(k, base, r), k)
+
+    # --- torso -------------------------------------------------------------
+    torso = smooth([(88, 59), (78, 59), (74.2, 64), (74.2, 80), (75.6, 92), (78.6, 101),
+                    (79.1, 112), (78.8, 121), (77.1, 127), (77.3, 131), (90, 138.2),
+                    (95, 141.2), (98.5, 141.6), (102, 141.2), (106.5, 139.2), (117.8, 130.2),
+                    (117.8, 126), (117.2, 121), (116.8, 112), (117.6, 103), (120.6, 92),
+                    (122.8, 80), (122.8, 64), (119, 59), (109, 59)])
+    xb_r = 93.0 - (Y - 102.0) * (10.0 / 23.0)
+    xb_l = 103.0 + (Y - 102.0) * (10.0 / 23.0)
+    chest_r = torso & (Y < 102) & (X < 97.5)
+    chest_l = torso & (Y < 103) & (X >= 97.5) & ~((Y >= 102) & (X < xb_l + 1))
+    put(chest_r, 7)
+    put(chest_l, 8)
+    mid = torso & ~chest_r & ~chest_l & (Y < 125)
+    put(mid & (X < xb_r), 12)
+    put(mid & (X >= xb_l) & (Y >= 103), 13)
+    put(mid & (X >= xb_r) & (X < xb_l), 11)
+    put(mid & (X >= xb_l) & (Y < 103), 11)
+    low = torso & (Y >= 125)
+    put(low, 33)
+    put(low & side((83.0, 124.5), (91.0, 138.6), (70, 140)), 34)
+    put(low & side((113.5, 125.0), (106.0, 139.6), (130, 140)) & (Y >= 126), 35)
+
+    # --- shoulders over the torso and the arms --------------------------------
+    put(ellipse(77.5, 65.0, 7.5, 9.0) & ((L == 15) | (L == 7) | (L == -1) | (X > 74)), 9)
+    put(ellipse(119.5, 65.5, 7.5, 9.5) & ((L == 24) | (L == 8) | (L == -1) | (X < 124)), 10)
+
+    # --- neck and head -------------------------------------------------------
+    neck = smooth([(91, 50), (104, 50), (105.2, 58), (108.2, 65.6), (97.5, 66.4),
+                   (86.8, 65.6), (89.8, 58)])
+    put(neck, 6)
+    put(ellipse(85.2, 42.5, 2.3, 4.6), 58)
+    put(ellipse(109.6, 42.0, 2.6, 5.1), 59)
+    head = ellipse(97.5, 42.0, 10.55, 15.0) | ellipse(97.5, 49.0, 9.4, 9.0)
+    put(head & (Y < 35), 0)
+    put(head & (Y >= 35) & (Y < 46) & (X < 97), 1)
+    put(head & (Y >= 35) & (Y < 46) & (X >= 97), 2)
+    put(head & (Y >= 45) & (X < 97), 4)
+    put(head & (Y >= 46), 4)
+    nose = polygon([(97.0, 39.2), (98.2, 39.2), (99.9, 45.2), (99.4, 46.9), (94.1, 46.9),
+                    (94.6, 45.2)])
+    put(nose & head, 3)
+
+    # --- the genitals over the lower belly and the thighs ----------------------
+    put(ellipse(98.5, 145.0, 4.5, 4.0), 37)
+    put(capsule((98.5, 142.0), (98.5, 150.5), 1.5), 36)
+    return L
+
+
+def reduce_labels(L4):
+    """One label per pixel: the most common sub-pixel label, ground if less
+    than half the pixel is figure."""
+    blocks = L4.reshape(FIG_H, SS, FIG_W, SS).transpose(0, 2, 1, 3).reshape(FIG_H, FIG_W, SS * SS)
+    out = np.full((FIG_H, FIG_W), -1, dtype=np.int16)
+    fig = (blocks >= 0).sum(axis=2) * 2 >= SS * SS
+    best = np.zeros((FIG_H, FIG_W), dtype=np.int32)
+    for k in range(60):
+        c = (blocks == k).sum(axis=2)
+        better = fig & (c > best)
+        out[better] = k
+        best[better] = c[better]
+    return out
+
+
+def _in_rect(k, ys, xs):
+    x0, y0, x1, y1 = rect(k)
+    return (xs >= x0) & (xs < x1) & (ys >= y0) & (ys < y1)
+
+
+def fit_to_rects(L):
+    """Move every pixel whose label's rectangle does not hold it to a
+    neighbouring part whose rectangle does; drop it when none does."""
+    ys, xs = np.mgrid[0:FIG_H, 0:FIG_W]
+    for _ in range(6):
+        bad = np.zeros_like(L, dtype=bool)
+        for k in range(60):
+            sel = L == k
+            bad |= sel & ~_in_rect(k, ys, xs)
+        if not bad.any():
+            break
+        newL = L.copy()
+        for (y, x) in zip(*np.nonzero(bad)):
+            cand = {}
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    yy, xx = y + dy, x + dx
+                    if 0 <= yy < FIG_H and 0 <= xx < FIG_W:
+                        j = int(L[yy, xx])
+                        if j >= 0 and not bad[yy, xx] and _in_rect(j, y, x):
+                            cand[j] = cand.get(j, 0) + 1
+            newL[y, x] = max(cand, key=cand.get) if cand else -1
+        L = newL
+    for k in range(60):
+        L[(L == k) & ~_in_rect(k, ys, xs)] = -1
+    return L
+
+
+def dilate(m, n=1, diag=True):
+    out = m.copy()
+    for _ in range(n):
+        o = out.copy()
+        o[1:, :] |= out[:-1, :]
+        o[:-1, :] |= out[1:, :]
+        o[:, 1:] |= out[:, :-1]
+        o[:, :-1] |= out[:, 1:]
+        if diag:
+            o[1:, 1:] |= out[:-1, :-1]
+            o[1:, :-1] |= out[:-1, 1:]
+            o[:-1, 1:] |= out[1:, :-1]
+            o[:-1, :-1] |= out[1:, 1:]
+        out = o
+    return out
+
+
+def erode(m, n=1, diag=False):
+    return ~dilate(~m, n, diag)
+
+
+# Which regions each back part lies behind.
+BACK_OF = {
+    5: (0, 1, 2, 3, 4, 58, 59),
+    14: (7, 8, 9, 10, 11, 12, 13, 33, 34, 35, 6),
+    18: (17, 19, 20, 21, 22, 23, 16),
+    27: (26, 28, 29, 30, 31, 32, 25),
+    38: (34, 40, 33, 12),
+    39: (35, 49, 33, 13),
+    43: (42, 44, 45, 46, 47, 48, 41),
+    52: (51, 53, 54, 55, 56, 57, 50),
+}
+
+
+class Figure:
+    def __init__(self):
+        self.L4 = build_label_map()
+        self.L = fit_to_rects(reduce_labels(self.L4))
+        self.sil = self.L >= 0
+        # the outline drawing of the aftermath figure reaches one pixel out
+        self.sil_x = dilate(self.sil, 1)
+        self.masks = {}
+        self.outline_masks = {}
+        for k in range(60):
+            self.masks[k] = self._mask(k, rect(k), self.sil)
+            self.outline_masks[k] = self._mask(k, outline_rect(k), self.sil_x)
+
+    def region(self, k):
+        if k in BACK_PARTS:
+            m = np.zeros_like(self.sil)
+            for j in BACK_OF[k]:
+                m |= self.L == j
+            return m
+        return self.L == k
+
+    def _mask(self, k, r, within):
+        x0, y0, x1, y1 = r
+        m = dilate(self.region(k), 1) & within
+        return m[y0:y1, x0:x1].copy()
+
+    def report(self):
+        lines = []
+        for k in FRONT_PARTS:
+            ys, xs = np.nonzero(self.L == k)
+            x0, y0, x1, y1 = rect(k)
+            if len(xs) == 0:
+                lines.append('%2d %-22s EMPTY' % (k, PARTS[k][1]))
+                continue
+            m = self.masks[k]
+            mys, mxs = np.nonzero(m)
+            bb = (mxs.min() + x0, mys.min() + y0, mxs.max() + 1 + x0, mys.max() + 1 + y0)
+            miss = [a - b for a, b in zip(bb, (x0, y0, x1, y1))]
+            flag = '' if miss == [0, 0, 0, 0] else '  <-- %s' % miss
+            lines.append('%2d %-22s rect %s mask bbox %s%s' % (k, PARTS[k][1], (x0, y0, x1, y1), bb, flag))
+        return '\n'.join(lines)
+
+
+if __name__ == '__main__':
+    f = Figure()
+    print(f.report())
+    print('silhouette pixels', f.sil.sum())

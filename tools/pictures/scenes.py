@@ -1,0 +1,1048 @@
+"""The pictures around the figure: title lettering, lute, plectrum, the
+backgrounds and the finale, in one manner: sumi ink on washi, a temple at
+night, touches of gold leaf and vermilion."""
+import math
+
+import cairo
+import numpy as np
+
+import art
+from art import GOLD, INDIGO, INK, VERMILION, WASHI
+
+NIGHT_TOP = np.array([10, 12, 30], dtype=np.float64)
+NIGHT_LOW = np.array([34, 40, 74], dtype=np.float64)
+
+
+# --- building blocks --------------------------------------------------------
+
+def night_sky(h, w, seed, top=NIGHT_TOP, low=NIGHT_LOW, stars=True):
+    ys = np.linspace(0, 1, h)[:, None, None]
+    img = top * (1 - ys) + low * ys
+    img = np.repeat(img, w, axis=1)
+    cloud = art.fbm(h, w, seed, 90, 4)
+    img = img * (0.85 + 0.3 * cloud[:, :, None])
+    grain = art.fbm(h, w, seed + 9, 2, 1) - 0.5
+    img += grain[:, :, None] * 6
+    if stars:
+        rng = np.random.RandomState(seed)
+        for _ in range(int(w * h / 1400)):
+            x, y = rng.randint(0, w), rng.randint(0, int(h * 0.6))
+            b = rng.rand() ** 3
+            img[y, x] = img[y, x] * (1 - b) + np.array([230, 225, 200]) * b
+    return img
+
+
+def moon(img, cx, cy, r, seed, glow=2.6, colour=(238, 228, 196)):
+    h, w = img.shape[:2]
+    ys, xs = np.mgrid[0:h, 0:w]
+    d = np.hypot(xs - cx, ys - cy)
+    halo = np.clip(1 - (d - r) / (r * glow), 0, 1) ** 2.2 * (d > r - 1)
+    img = art.over(img, np.array([150, 140, 120]), halo * 0.45)
+    disc = np.clip(r - d + 0.5, 0, 1)
+    tex = art.fbm(h, w, seed, max(2, r / 3), 3)
+    col = np.array(colour, dtype=np.float64)[None, None, :] * (0.9 + 0.14 * tex[:, :, None])
+    return art.over(img, col, disc)
+
+
+def ridge(w, h, base, amp, seed, scale=90.0):
+    """Coverage of the land below an ink ridge line."""
+    n = art.fbm(1, w, seed, scale, 4)[0] if False else art.fbm(8, w, seed, scale, 4)[4]
+    top = base - amp * (n - 0.5) * 2
+    ys = np.arange(h)[:, None]
+    return np.clip(ys - top[None, :] + 0.5, 0, 1)
+
+
+def ink_mountains(img, seed, layers, colour=INK):
+    """Layers of (base, amp, strength, scale): far ones pale, near ones dark,
+    each fading downwards like a wash."""
+    h, w = img.shape[:2]
+    for i, (base, amp, strength, scale) in enumerate(layers):
+        m = ridge(w, h, base, amp, seed + i * 7, scale)
+        ys = np.arange(h)[:, None]
+        fade = np.clip(1 - (ys - base) / (h * 0.5), 0.35, 1)
+        tex = art.fbm(h, w, seed + 40 + i, 12, 3)
+        img = art.over(img, colour, m * fade * strength * (0.8 + 0.4 * tex))
+    return img
+
+
+def path_fill(w, h, draw):
+    return art.mask_from(w, h, draw)
+
+
+def pagoda(cr, x, base, s, tiers=5):
+    """A temple pagoda silhouette: tiers of curved eaves and a spire."""
+    y = base
+    width = 62 * s
+    for i in range(tiers):
+        bw = width * (1 - i * 0.11)
+        th = 20 * s * (1 - i * 0.05)
+        # body of the storey
+        cr.rectangle(x - bw * 0.32, y - th, bw * 0.64, th)
+        # eaves sweeping up at the ends
+        ey = y - th
+        cr.move_to(x - bw * 0.62, ey - 5 * s)
+        cr.curve_to(x - bw * 0.45, ey + 1 * s, x - bw * 0.2, ey + 1.5 * s, x, ey + 1.5 * s)
+        cr.curve_to(x + bw * 0.2, ey + 1.5 * s, x + bw * 0.45, ey + 1 * s, x + bw * 0.62, ey - 5 * s)
+        cr.curve_to(x + bw * 0.4, ey - 4 * s, x + bw * 0.2, ey - 7 * s, x, ey - 8 * s)
+        cr.curve_to(x - bw * 0.2, ey - 7 * s, x - bw * 0.4, ey - 4 * s, x - bw * 0.62, ey - 5 * s)
+        cr.close_path()
+        y = ey - 6 * s
+    cr.rectangle(x - 1.3 * s, y - 34 * s, 2.6 * s, 34 * s)
+    for k in range(7):
+        cr.rectangle(x - 4 * s, y - 6 * s - k * 4 * s, 8 * s, 1.6 * s)
+    cr.fill()
+
+
+def hall(cr, x, base, s):
+    """A temple hall: stone base, pillars and a great hipped roof."""
+    w = 120 * s
+    cr.rectangle(x - w * 0.5, base - 6 * s, w, 6 * s)
+    cr.rectangle(x - w * 0.42, base - 30 * s, w * 0.84, 25 * s)
+    ry = base - 30 * s
+    cr.move_to(x - w * 0.66, ry - 2 * s)
+    cr.curve_to(x - w * 0.5, ry + 3 * s, x - w * 0.3, ry + 3 * s, x, ry + 3 * s)
+    cr.curve_to(x + w * 0.3, ry + 3 * s, x + w * 0.5, ry + 3 * s, x + w * 0.66, ry - 2 * s)
+    cr.curve_to(x + w * 0.45, ry - 8 * s, x + w * 0.3, ry - 24 * s, x + w * 0.2, ry - 30 * s)
+    cr.line_to(x - w * 0.2, ry - 30 * s)
+    cr.curve_to(x - w * 0.3, ry - 24 * s, x - w * 0.45, ry - 8 * s, x - w * 0.66, ry - 2 * s)
+    cr.close_path()
+    cr.fill()
+    # ridge ornaments (shibi)
+    for sx in (-1, 1):
+        cr.move_to(x + sx * w * 0.2, ry - 30 * s)
+        cr.curve_to(x + sx * w * 0.23, ry - 36 * s, x + sx * w * 0.27, ry - 38 * s, x + sx * w * 0.26, ry - 31 * s)
+        cr.close_path()
+        cr.fill()
+
+
+def pine(cr, x, y, s, seed):
+    """An ink pine: a leaning trunk with flat clouds of needles."""
+    rng = np.random.RandomState(seed)
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    pts = [(x, y), (x + 6 * s, y - 30 * s), (x - 4 * s, y - 60 * s), (x + 10 * s, y - 90 * s)]
+    art.brush_stroke(cr, pts, 7 * s, (0, 0, 0, 1), taper=(0.0, 0.6), seed=seed)
+    for i in range(6):
+        t = 0.3 + i * 0.13
+        bx = x + (10 * s if i % 2 else -4 * s) * t
+        by = y - 95 * s * t
+        dirn = 1 if i % 2 else -1
+        cr.save()
+        cr.translate(bx + dirn * 18 * s, by)
+        cr.scale(26 * s * (1.1 - t * 0.5), 7 * s)
+        cr.arc(0, 0, 1, 0, 2 * math.pi)
+        cr.restore()
+        cr.fill()
+        art.brush_stroke(cr, [(bx, by + 2 * s), (bx + dirn * 20 * s, by - 2 * s)], 2.4 * s,
+                         (0, 0, 0, 1), seed=seed + i)
+
+
+def figure_path(cr, pts):
+    art.catmull(cr, pts, closed=True)
+    cr.fill()
+
+
+def scale_pts(pts, ox, oy, s, flip=False):
+    return [((-px if flip else px) * s + ox, py * s + oy) for px, py in pts]
+
+
+def gold_border(img, seed, inset=3, width=1.6):
+    h, w = img.shape[:2]
+
+    def d(cr):
+        cr.set_line_width(width)
+        cr.rectangle(inset + 0.5, inset + 0.5, w - 2 * inset - 1, h - 2 * inset - 1)
+        cr.stroke()
+    m = art.mask_from(w, h, d)
+    return art.over(img, art.gold_texture(h, w, seed), m * 0.85)
+
+
+# --- title lettering --------------------------------------------------------
+
+def logo():
+    w, h = 319, 150
+    img = np.zeros((h, w, 3))
+    # a faint wash of night mist behind the name
+    mist = art.fbm(h, w, 3, 50, 3)
+    ys, xs = np.mgrid[0:h, 0:w]
+    fall = np.clip(1 - np.hypot((xs - 160) / 170.0, (ys - 70) / 70.0), 0, 1) ** 1.5
+    img = art.over(img, np.array([34, 40, 80]), fall * (0.35 + 0.5 * mist))
+
+    def name(cr):
+        cr.select_font_face('Z003', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
+        cr.set_font_size(92)
+        xb, yb, tw, th, _, _ = cr.text_extents('Sumibara')
+        cr.move_to((w - tw) / 2 - xb - 4, 88)
+        cr.text_path('Sumibara')
+        cr.fill_preserve()
+        cr.set_line_width(2.6)
+        cr.stroke()
+    cov = art.mask_from(w, h, name)
+    cov = art.roughen(cov, 21, 0.45, 2.0)
+    # dry-brush streaks along the writing direction
+    streak = art.fbm(h, w, 8, 1.5, 1)
+    streak = np.asarray(streak)
+    stretch = art.blur(np.random.RandomState(4).rand(h, w), 0.6)
+    dry = np.clip((art.blur(stretch, 0.5) - 0.62) * 6, 0, 1)
+    col = np.array([244, 236, 214]) * (0.92 + 0.1 * art.fbm(h, w, 6, 8, 2)[:, :, None])
+    img = art.over(img, col, cov * (1 - 0.55 * dry))
+    # gold leaf caught in the ink and a few flakes around it
+    g = art.gold_leaf(h, w, 13, 0.09, (1.2, 3.6), region=lambda x, y: 0.9 if 60 < y < 100 else 0.15)
+    img = art.over(img, art.gold_texture(h, w, 5), g * 0.9)
+    # a vermilion brush swash under the name
+    surf, cr = art.cairo_layer(w, h)
+    art.brush_stroke(cr, [(34, 112), (100, 106), (190, 108), (262, 102)], 6.5,
+                     (0, 0, 0, 1), taper=(0.1, 0.55), seed=3, dry=0.6)
+    sw = art.alpha_of(surf)
+    img = art.over(img, VERMILION, sw * 0.85)
+    # a seal: 墨ばら in a vermilion square
+    sx, sy, ss = 268, 114, 30
+    seal = art.mask_from(w, h, lambda cr: (cr.rectangle(sx, sy, ss, ss), cr.fill()))
+    seal = art.roughen(seal, 31, 0.5, 1.5)
+    chars = art.text_mask(w, h, '墨', 'IPAMincho', 21, sx + ss / 2, sy + ss / 2 - 1, anchor='c')
+    img = art.over(img, VERMILION * 0.95, seal * (1 - chars * 0.92))
+    sub = art.text_mask(w, h, 'すみばら', 'IPAMincho', 13, 170, 130, anchor='c')
+    img = art.over(img, np.array([196, 170, 110]), sub * 0.9)
+    return art.to_u8(img)
+
+
+# --- the lute, lying above the title menu --------------------------------------
+
+def biwa():
+    w, h = 195, 150
+    img = np.zeros((h, w, 3))
+    ys, xs = np.mgrid[0:h, 0:w]
+    # moonlight pooling on the right, behind the body of the lute
+    d = np.hypot(xs - 150, ys - 40)
+    img = art.over(img, np.array([40, 44, 80]), np.clip(1 - d / 95.0, 0, 1) ** 1.8 * 0.8)
+    img = art.over(img, np.array([120, 104, 64]), np.clip(1 - np.abs(d - 36) / 3.0, 0, 1) * 0.35)
+    wood = np.array([128, 66, 34], dtype=np.float64)
+    grain = art.fbm(h, w, 17, 3, 2)
+    body_c = (150, 42)
+
+    def body(cr):
+        cr.save()
+        cr.translate(*body_c)
+        cr.rotate(-0.12)
+        cr.move_to(-52, 0)
+        cr.curve_to(-40, -26, 0, -35, 22, -30)
+        cr.curve_to(40, -25, 44, -8, 44, 0)
+        cr.curve_to(44, 8, 40, 25, 22, 30)
+        cr.curve_to(0, 35, -40, 26, -52, 0)
+        cr.close_path()
+        cr.restore()
+        cr.fill()
+    bm = art.mask_from(w, h, body)
+    shade = np.clip(1 - np.hypot((xs - 160) / 48.0, (ys - 30) / 40.0), 0, 1)
+    wood_img = wood[None, None, :] * (0.55 + 0.5 * grain[:, :, None]) * (0.6 + 0.7 * shade[:, :, None])
+    # neck
+    def neck(cr):
+        cr.move_to(100, 35)
+        cr.line_to(26, 40)
+        cr.line_to(26, 48)
+        cr.line_to(100, 50)
+        cr.close_path()
+        cr.fill()
+    nm = art.mask_from(w, h, neck)
+    img = art.over(img, wood_img * 0.9, nm)
+    img = art.over(img, wood_img, bm)
+    # rim of the body, gold
+    def rim(cr):
+        cr.set_line_width(1.3)
+        body(type('C', (), {'__getattr__': lambda s, n: getattr(cr, n), 'fill': cr.stroke})())
+    rim_m = art.mask_from(w, h, lambda cr: (body_outline(cr, body_c)))
+    img = art.over(img, GOLD, rim_m * 0.7)
+    # the plectrum guard: black lacquer band with a gold pine spray
+    def guard(cr):
+        cr.save()
+        cr.translate(*body_c)
+        cr.rotate(-0.12)
+        cr.rectangle(-12, -28, 16, 56)
+        cr.restore()
+    gm = art.mask_from(w, h, lambda cr: (guard(cr), cr.fill())) * bm
+    img = art.over(img, np.array([22, 16, 16]), gm)
+    pm = art.mask_from(w, h, lambda cr: (guard(cr), cr.clip(), pine_spray(cr, 139, 46)))
+    img = art.over(img, art.gold_texture(h, w, 2), pm * gm * 0.95)
+    # crescent sound holes
+    for cx, cy in ((128, 24), (130, 60)):
+        cm = art.mask_from(w, h, lambda cr, cx=cx, cy=cy: (cr.arc(cx, cy, 3.4, 0, 2 * math.pi),
+                                                           cr.new_sub_path(), cr.arc(cx + 1.8, cy - 1, 3.1, 0, 2 * math.pi),
+                                                           cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD), cr.fill()))
+        img = art.over(img, np.array([14, 8, 6]), cm)
+    # pegbox bent back, with pegs
+    def head(cr):
+        cr.move_to(28, 38)
+        cr.curve_to(20, 34, 12, 26, 6, 20)
+        cr.line_to(12, 16)
+        cr.curve_to(18, 22, 26, 30, 31, 36)
+        cr.close_path()
+        cr.fill()
+    hm = art.mask_from(w, h, head)
+    img = art.over(img, wood_img * 0.8, hm)
+    for px, py in ((13, 27), (19, 32), (9, 21), (23, 35)):
+        pg = art.mask_from(w, h, lambda cr, px=px, py=py: (cr.set_line_width(2.4), cr.set_line_cap(cairo.LINE_CAP_ROUND),
+                                                          cr.move_to(px - 5, py + 6), cr.line_to(px + 5, py - 7), cr.stroke()))
+        img = art.over(img, np.array([58, 28, 18]), pg)
+    # frets: tall wooden blocks along the neck
+    for fx in (40, 54, 68, 82, 96):
+        fm = art.mask_from(w, h, lambda cr, fx=fx: (cr.rectangle(fx, 33, 3, 4), cr.fill()))
+        img = art.over(img, np.array([196, 160, 104]), fm)
+    # bridge and strings
+    bridge = art.mask_from(w, h, lambda cr: (cr.rectangle(168, 36, 5, 14), cr.fill()))
+    img = art.over(img, np.array([30, 18, 12]), bridge)
+    for i in range(4):
+        yb, yn = 38 + i * 3.3, 40.2 + i * 2.2
+        sm = art.mask_from(w, h, lambda cr, yb=yb, yn=yn: (cr.set_line_width(0.55), cr.move_to(170, yb),
+                                                          cr.line_to(27, yn), cr.stroke()))
+        img = art.over(img, np.array([232, 220, 190]), sm * 0.85)
+    # a silk cord hanging from the pegbox, vermilion
+    surf, cr = art.cairo_layer(w, h)
+    art.brush_stroke(cr, [(12, 18), (8, 40), (14, 62), (10, 74)], 1.6, (0, 0, 0, 1), taper=(0.0, 0.2), seed=2)
+    img = art.over(img, VERMILION, art.alpha_of(surf) * 0.9)
+    tassel = art.mask_from(w, h, lambda cr: (cr.move_to(10, 72), cr.line_to(6, 80), cr.line_to(15, 80), cr.close_path(), cr.fill()))
+    img = art.over(img, VERMILION * 0.85, tassel)
+    # the quiet band below: scattered gold dust and falling petals, kept dim
+    g = art.gold_leaf(h, w, 7, 0.03, (0.8, 2.2), region=lambda x, y: 0.7 if y > 132 or (y > 80 and x > 165) else 0.0)
+    img = art.over(img, art.gold_texture(h, w, 9), g * 0.6)
+    rng = np.random.RandomState(5)
+    for _ in range(7):
+        px, py = 20 + rng.rand() * 170, 136 + rng.rand() * 12
+        if rng.rand() < 0.4:
+            px, py = 168 + rng.rand() * 24, 84 + rng.rand() * 46
+        pm2 = art.mask_from(w, h, lambda cr, px=px, py=py, a=rng.rand() * 3: (
+            cr.save(), cr.translate(px, py), cr.rotate(a), cr.scale(2.6, 1.4), cr.arc(0, 0, 1, 0, 2 * math.pi),
+            cr.restore(), cr.fill()))
+        img = art.over(img, np.array([214, 150, 150]), pm2 * 0.55)
+    # faint rule under the menu
+    rl = art.mask_from(w, h, lambda cr: None)
+    surf, cr = art.cairo_layer(w, h)
+    art.brush_stroke(cr, [(30, 140), (100, 139), (170, 141)], 1.4, (0, 0, 0, 1), taper=(0.2, 0.5), seed=9, dry=0.5)
+    img = art.over(img, GOLD, art.alpha_of(surf) * 0.55)
+    # keep the text zone dark: a soft shadow behind the menu
+    zone = np.clip(1 - np.maximum(np.abs(xs - 96) / 90.0, np.abs(ys - 106) / 30.0), 0, 1)
+    img = img * (1 - 0.8 * np.clip(zone * 2.5, 0, 1)[:, :, None])
+    return art.to_u8(img)
+
+
+def body_outline(cr, c):
+    cr.save()
+    cr.translate(*c)
+    cr.rotate(-0.12)
+    cr.move_to(-52, 0)
+    cr.curve_to(-40, -26, 0, -35, 22, -30)
+    cr.curve_to(40, -25, 44, -8, 44, 0)
+    cr.curve_to(44, 8, 40, 25, 22, 30)
+    cr.curve_to(0, 35, -40, 26, -52, 0)
+    cr.close_path()
+    cr.restore()
+    cr.set_line_width(1.3)
+    cr.stroke()
+
+
+def pine_spray(cr, x, y):
+    cr.set_line_width(0.8)
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.move_to(x - 2, y + 20)
+    cr.curve_to(x + 1, y + 8, x - 3, y - 6, x + 2, y - 20)
+    cr.stroke()
+    for k in range(6):
+        yy = y + 16 - k * 7
+        for a in range(-3, 4):
+            cr.move_to(x, yy)
+            cr.line_to(x + 5 * math.cos(a * 0.45 - math.pi / 2 * (1 if k % 2 else -1) * 0.4),
+                       yy - 4 + abs(a) * 0.6)
+        cr.stroke()
+
+
+# --- the plectrum cursor ---------------------------------------------------
+
+def bachi():
+    w = h = 25
+    S = 8
+
+    def shape(cr):
+        cr.scale(S, S)
+        cr.move_to(1.5, 10.6)
+        cr.line_to(9.5, 10.2)
+        cr.curve_to(15, 8.5, 19, 4.5, 22.5, 1.6)
+        cr.curve_to(23.6, 8, 23.6, 17, 22.5, 23.4)
+        cr.curve_to(19, 20.5, 15, 16.5, 9.5, 14.8)
+        cr.line_to(1.5, 14.4)
+        cr.close_path()
+    big = art.mask_from(w * S, h * S, lambda cr: (shape(cr), cr.fill()), antialias=False)
+    cov = big.reshape(h, S, w, S).mean(axis=(1, 3))
+    inside = cov >= 0.5
+    ys, xs = np.mgrid[0:h, 0:w]
+    ivory = np.array([236, 218, 170], dtype=np.float64)
+    img = np.empty((h, w, 3))
+    t = np.clip((xs - 2) / 21.0, 0, 1)[:, :, None]
+    img[:] = ivory * (1 - 0.25 * t) + np.array([200, 150, 80]) * 0.25 * t
+    # gold striking edge, vermilion grip
+    img[xs >= 21] = GOLD * 0.95
+    img[(xs <= 6)] = VERMILION * 0.9
+    # ink edge: pixels of the shape that touch the outside
+    edge = inside & ~(np.roll(inside, 1, 0) & np.roll(inside, -1, 0) & np.roll(inside, 1, 1) & np.roll(inside, -1, 1))
+    img[edge] = INK + 20
+    img[~inside] = 255
+    res = art.to_u8(img)
+    res[~inside] = 255
+    return res, inside
+
+
+# --- backgrounds ----------------------------------------------------------
+
+def haikei():
+    """The aftermath: a temple under the moon, dark enough for white text."""
+    w, h = 480, 400
+    img = night_sky(h, w, 101, top=np.array([6, 7, 18]), low=np.array([22, 26, 50]))
+    img = moon(img, 418, 58, 30, 3, glow=2.2, colour=(214, 204, 176))
+    img = ink_mountains(img, 5, [(250, 40, 0.35, 120), (300, 30, 0.55, 80)], colour=np.array([6, 8, 16]))
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    pagoda(cr, 60, 352, 1.15)
+    hall(cr, 410, 362, 1.1)
+    img = art.over_surf(img, surf, 0.92)
+    # lit windows, a few dim embers of vermilion
+    for x, y in ((392, 345), (410, 345), (428, 345), (56, 330)):
+        m = art.mask_from(w, h, lambda cr, x=x, y=y: (cr.rectangle(x, y, 6, 7), cr.fill()))
+        img = art.over(img, np.array([150, 70, 36]), m * 0.55)
+    mist = art.fbm(h, w, 12, 60, 4)
+    ys = np.arange(h)[:, None]
+    band = np.clip(1 - np.abs(ys - 330) / 60.0, 0, 1)
+    img = art.over(img, np.array([70, 76, 104]), band * mist * 0.35)
+    img = art.over(img, np.array([0, 0, 0]), np.clip((ys - 360) / 40.0, 0, 1) * 0.6)
+    g = art.gold_leaf(h, w, 44, 0.012, (1.0, 2.5), region=lambda x, y: 0.5 if y < 100 else 0.05)
+    img = art.over(img, art.gold_texture(h, w, 3), g * 0.45)
+    return art.to_u8(img)
+
+
+def round_background(mode):
+    w, h = 480, 390
+    seed = 200 + mode
+    base = [np.array([244, 236, 219]), np.array([236, 238, 234]), np.array([232, 234, 236]),
+            np.array([246, 236, 212]), np.array([245, 232, 208]), np.array([242, 236, 222])][mode]
+    img = art.paper(h, w, seed, base=base.astype(np.float64))
+    ys, xs = np.mgrid[0:h, 0:w]
+    surf, cr = art.cairo_layer(w, h)
+    if mode == 0:
+        # Heart Sutra: a great ensō behind the figure, lotus petals below
+        art.brush_stroke(cr, [(250 + 150 * math.cos(a), 190 + 150 * math.sin(a))
+                              for a in np.linspace(-2.0, 3.9, 28)], 26, (0, 0, 0, 1),
+                         taper=(0.06, 0.3), seed=4, dry=0.75)
+        img = art.over_surf(img, surf, 0.12)
+        img = lotus(img, 70, 360, 1.2, 0.18)
+        img = lotus(img, 410, 362, 1.0, 0.16)
+    elif mode == 1:
+        # Kannon, first half: waves of the sea the sutra calms, and clouds
+        img = waves(img, 300, np.array([90, 120, 150]), 0.18)
+        img = clouds(img, seed, np.array([140, 150, 170]), 0.14)
+    elif mode == 2:
+        # Kannon, second half: clouds, thunder and lightning
+        img = clouds(img, seed, np.array([110, 116, 140]), 0.2, low=True)
+        for x0, seedl in ((380, 1), (90, 2)):
+            m = lightning(w, h, x0, seedl)
+            img = art.over(img, np.array([200, 170, 90]), m * 0.35)
+        rain = art.blur((np.random.RandomState(3).rand(h, w) > 0.995).astype(float), 0.5)
+        img = art.over(img, np.array([120, 130, 150]), np.clip(rain * 5, 0, 1) * 0.12)
+    elif mode == 3:
+        # Contemplation of the Buddha: a golden radiance and a lotus seat
+        ang = np.arctan2(ys - 200, xs - 250)
+        r = np.hypot(xs - 250, ys - 200)
+        rays = (0.5 + 0.5 * np.cos(ang * 36)) ** 6 * np.clip(1 - r / 330, 0, 1)
+        img = art.over(img, np.array([214, 176, 92]), rays * 0.18)
+        halo = np.clip(1 - np.abs(r - 150) / 5.0, 0, 1)
+        img = art.over(img, GOLD, halo * 0.25)
+        img = lotus(img, 250, 372, 1.8, 0.16)
+        g = art.gold_leaf(h, w, seed, 0.03, (1, 3))
+        img = art.over(img, art.gold_texture(h, w, seed), g * 0.35)
+    elif mode == 4:
+        # verses of the suras: dunes under a crescent moon, an eight-point
+        # star lattice in faint lines
+        star = star_lattice(w, h, 48)
+        img = art.over(img, np.array([150, 120, 70]), star * 0.16)
+        for i, (b, a) in enumerate(((330, 20), (350, 16), (372, 10))):
+            m = ridge(w, h, b, a, seed + i, 140)
+            img = art.over(img, np.array([214, 182, 130]) - i * 12, m * 0.35)
+        cres = art.mask_from(w, h, lambda cr: (cr.arc(420, 56, 20, 0, 2 * math.pi), cr.new_sub_path(),
+                                              cr.arc(428, 50, 17, 0, 2 * math.pi),
+                                              cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD), cr.fill()))
+        img = art.over(img, GOLD, cres * 0.5)
+    else:
+        # all five together: leaves of coloured paper, each with its motif
+        rng = np.random.RandomState(seed)
+        cols = [np.array([230, 214, 186]), np.array([214, 222, 226]), np.array([228, 206, 196]),
+                np.array([236, 222, 170]), np.array([218, 224, 206])]
+        for i in range(9):
+            x0, y0 = rng.randint(-20, 440), rng.randint(-20, 350)
+            pw, ph = rng.randint(80, 150), rng.randint(70, 120)
+            m = art.mask_from(w, h, lambda cr: (cr.translate(x0 + pw / 2, y0 + ph / 2), cr.rotate(rng.randn() * 0.08),
+                                                cr.rectangle(-pw / 2, -ph / 2, pw, ph), cr.fill()))
+            m = art.roughen(m, seed + i, 0.4, 1.5)
+            img = art.over(img, cols[i % 5], m * 0.55)
+        img = waves(img, 330, np.array([110, 130, 150]), 0.1)
+        star = star_lattice(w, h, 60)
+        img = art.over(img, np.array([150, 120, 70]), star * 0.08 * (xs > 300))
+        art.brush_stroke(cr, [(110 + 70 * math.cos(a), 110 + 70 * math.sin(a))
+                              for a in np.linspace(-2.0, 3.9, 24)], 12, (0, 0, 0, 1),
+                         taper=(0.06, 0.3), seed=5, dry=0.7)
+        img = art.over_surf(img, surf, 0.12)
+        g = art.gold_leaf(h, w, seed, 0.025, (1.5, 4))
+        img = art.over(img, art.gold_texture(h, w, seed), g * 0.35)
+    # a vermilion hairline frame and corner gold, the same on every mode
+    img = frame(img, seed)
+    return art.to_u8(img)
+
+
+def frame(img, seed):
+    h, w = img.shape[:2]
+    m = art.mask_from(w, h, lambda cr: (cr.set_line_width(1.2), cr.rectangle(6.5, 6.5, w - 13, h - 13), cr.stroke()))
+    img = art.over(img, VERMILION, m * 0.35)
+    ys, xs = np.mgrid[0:h, 0:w]
+    corner = np.zeros((h, w))
+    for cx, cy in ((0, 0), (w, 0), (0, h), (w, h)):
+        corner = np.maximum(corner, np.clip(1 - np.hypot(xs - cx, ys - cy) / 60.0, 0, 1))
+    g = art.gold_leaf(h, w, seed + 77, 0.25, (1.5, 5))
+    return art.over(img, art.gold_texture(h, w, seed), g * corner * 0.6)
+
+
+def lotus(img, cx, cy, s, strength):
+    h, w = img.shape[:2]
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    for a in (-1.1, -0.6, -0.2, 0.2, 0.6, 1.1, 0.0):
+        cr.save()
+        cr.translate(cx, cy)
+        cr.rotate(a)
+        cr.move_to(0, 0)
+        cr.curve_to(-14 * s, -14 * s, -8 * s, -34 * s, 0, -44 * s)
+        cr.curve_to(8 * s, -34 * s, 14 * s, -14 * s, 0, 0)
+        cr.restore()
+        cr.set_line_width(1.2)
+        cr.stroke()
+    m = art.alpha_of(surf)
+    img = art.over(img, np.array([196, 110, 100]), m * strength * 2)
+    return img
+
+
+def waves(img, top, colour, strength):
+    """Seigaiha: rows of concentric arcs."""
+    h, w = img.shape[:2]
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_line_width(1.0)
+    r = 18
+    row = 0
+    y = top
+    while y < h + r:
+        off = (row % 2) * r
+        for x in range(-r, w + 2 * r, 2 * r):
+            for k in range(4):
+                cr.new_sub_path()
+                cr.arc(x + off, y, r - k * 4.5, math.pi, 2 * math.pi)
+        y += r / 2
+        row += 1
+    cr.stroke()
+    m = art.alpha_of(surf)
+    ys = np.arange(h)[:, None]
+    fade = np.clip((ys - top) / 40.0, 0, 1)
+    return art.over(img, colour, m * fade * strength * 2)
+
+
+def clouds(img, seed, colour, strength, low=False):
+    h, w = img.shape[:2]
+    rng = np.random.RandomState(seed)
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_line_width(1.3)
+    for _ in range(5 if not low else 8):
+        x, y = rng.rand() * w, rng.rand() * (120 if not low else 200)
+        for k in range(4):
+            cr.new_sub_path()
+            cr.arc(x + k * 18, y - (k % 2) * 8, 12 + (k % 2) * 4, math.pi, 2 * math.pi)
+        cr.move_to(x - 12, y)
+        cr.line_to(x + 3 * 18 + 12, y)
+    cr.stroke()
+    m = art.alpha_of(surf)
+    wash = art.fbm(h, w, seed, 70, 4)
+    ys = np.arange(h)[:, None]
+    band = np.clip(1 - ys / (200.0 if not low else 260.0), 0, 1)
+    img = art.over(img, colour, np.clip(wash - 0.45, 0, 1) * band * strength * 2)
+    return art.over(img, colour, m * strength * 2.2)
+
+
+def lightning(w, h, x0, seed):
+    rng = np.random.RandomState(seed)
+    pts = [(x0, 0)]
+    x, y = x0, 0
+    while y < 230:
+        x += rng.randn() * 10
+        y += 14 + rng.rand() * 14
+        pts.append((x, y))
+
+    def d(cr):
+        cr.set_line_width(1.6)
+        cr.move_to(*pts[0])
+        for p in pts[1:]:
+            cr.line_to(*p)
+        cr.stroke()
+    return art.mask_from(w, h, d)
+
+
+def star_lattice(w, h, cell):
+    def d(cr):
+        cr.set_line_width(0.9)
+        for cy in range(0, h + cell, cell):
+            for cx in range(0, w + cell, cell):
+                r = cell * 0.42
+                for rot in (0, math.pi / 4):
+                    cr.new_sub_path()
+                    for k in range(4):
+                        a = rot + k * math.pi / 2
+                        p = (cx + r * math.cos(a), cy + r * math.sin(a))
+                        (cr.move_to if k == 0 else cr.line_to)(*p)
+                    cr.close_path()
+                cr.new_sub_path()
+                cr.arc(cx, cy, cell * 0.12, 0, 2 * math.pi)
+        cr.stroke()
+    return art.mask_from(w, h, d)
+
+
+# --- the finale --------------------------------------------------------------
+
+def finale(n, w, h):
+    return [None, finale_temple, finale_reveal, finale_triumph, finale_voyage, finale_khan][n](w, h)
+
+
+def finale_temple(w, h):
+    img = night_sky(h, w, 301)
+    img = moon(img, 300, 92, 52, 8, glow=1.8, colour=(236, 214, 170))
+    img = ink_mountains(img, 30, [(190, 34, 0.5, 110), (232, 26, 0.8, 70)], colour=np.array([8, 8, 18]))
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    hall(cr, 250, 236, 1.35)
+    pagoda(cr, 118, 240, 1.05)
+    # somebody stands on the ridge of the hall against the moon
+    figure_path(cr, scale_pts(STANDING, 252, 110, 0.42))
+    img = art.over_surf(img, surf, 1.0)
+    # windows blazing: the temple has been taken
+    for x in range(190, 312, 16):
+        m = art.mask_from(w, h, lambda cr, x=x: (cr.rectangle(x, 208, 9, 16), cr.fill()))
+        img = art.over(img, np.array([236, 120, 46]), m * 0.95)
+    ys, xs = np.mgrid[0:h, 0:w]
+    glow = np.clip(1 - np.hypot((xs - 250) / 120.0, (ys - 215) / 50.0), 0, 1) ** 2
+    img = art.over(img, np.array([190, 70, 30]), glow * 0.35)
+    # smoke rising
+    smoke = art.fbm(h, w, 9, 30, 4)
+    col = np.clip(1 - np.abs(xs - 260 - (200 - ys) * 0.4) / 60.0, 0, 1) * (ys < 200)
+    img = art.over(img, np.array([60, 50, 60]), col * np.clip(smoke - 0.4, 0, 1) * 1.2)
+    # the master and the acolyte on the path below
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    figure_path(cr, scale_pts(MONK, 60, 250, 0.5))
+    figure_path(cr, scale_pts(MONK, 86, 262, 0.36))
+    art.brush_stroke(cr, [(74, 250), (72, 290)], 1.6, seed=2)
+    img = art.over_surf(img, surf, 1.0)
+    img = art.over(img, np.array([4, 4, 8]), np.clip((ys - 265) / 30.0, 0, 1) * 0.9)
+    img = gold_border(img, 1)
+    return art.to_u8(img)
+
+
+def finale_reveal(w, h):
+    ys, xs = np.mgrid[0:h, 0:w]
+    img = night_sky(h, w, 302, top=np.array([60, 12, 10]), low=np.array([150, 50, 24]), stars=False)
+    img = ink_mountains(img, 31, [(220, 20, 0.6, 80)], colour=np.array([20, 6, 6]))
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    hall(cr, 90, 250, 1.2)
+    hall(cr, 380, 240, 0.9)
+    img = art.over_surf(img, surf, 0.9)
+    img = art.over(img, np.zeros(3), np.clip(1 - np.hypot((xs - 225) / 260.0, (ys - 150) / 180.0), 0, 1) * 0)
+    img = portrait(img, 225, 150, 1.0, eyes_open=True)
+    img = gold_border(img, 2)
+    return art.to_u8(img)
+
+
+def portrait(img, cx, cy, s, eyes_open=True):
+    """Head and shoulders of the priest, brush and wash."""
+    h, w = img.shape[:2]
+    skin = np.array([236, 210, 176], dtype=np.float64)
+    robe = np.array([26, 24, 34], dtype=np.float64)
+    # robe and shoulders
+    rb = art.mask_from(w, h, lambda cr: (cr.move_to(cx - 170 * s, h), cr.curve_to(cx - 150 * s, cy + 70 * s, cx - 90 * s, cy + 60 * s, cx - 40 * s, cy + 60 * s),
+                                        cr.line_to(cx + 40 * s, cy + 60 * s),
+                                        cr.curve_to(cx + 90 * s, cy + 60 * s, cx + 150 * s, cy + 70 * s, cx + 170 * s, h), cr.close_path(), cr.fill()))
+    img = art.over(img, robe, rb)
+    # the kesa: a gold brocade band over the left shoulder
+    kb = art.mask_from(w, h, lambda cr: (cr.move_to(cx + 40 * s, cy + 58 * s), cr.line_to(cx + 78 * s, cy + 62 * s),
+                                        cr.line_to(cx - 40 * s, h), cr.line_to(cx - 95 * s, h), cr.close_path(), cr.fill()))
+    img = art.over(img, art.gold_texture(h, w, 4) * 0.85, kb * rb)
+    # collar
+    surf, cr = art.cairo_layer(w, h)
+    art.brush_stroke(cr, [(cx - 40 * s, cy + 60 * s), (cx - 8 * s, cy + 110 * s), (cx + 10 * s, h)], 7 * s, seed=3)
+    art.brush_stroke(cr, [(cx + 40 * s, cy + 60 * s), (cx + 5 * s, cy + 112 * s)], 7 * s, seed=4)
+    img = art.over(img, np.array([200, 190, 170]), art.alpha_of(surf) * 0.8)
+    # neck and head
+    nk = art.mask_from(w, h, lambda cr: (cr.rectangle(cx - 24 * s, cy + 20 * s, 48 * s, 44 * s), cr.fill()))
+    img = art.over(img, skin * 0.8, nk)
+    def head(cr):
+        cr.save()
+        cr.translate(cx, cy - 12 * s)
+        cr.move_to(0, -72 * s)
+        cr.curve_to(44 * s, -72 * s, 52 * s, -30 * s, 50 * s, 0)
+        cr.curve_to(48 * s, 36 * s, 30 * s, 62 * s, 0, 66 * s)
+        cr.curve_to(-30 * s, 62 * s, -48 * s, 36 * s, -50 * s, 0)
+        cr.curve_to(-52 * s, -30 * s, -44 * s, -72 * s, 0, -72 * s)
+        cr.close_path()
+        cr.restore()
+    hm = art.mask_from(w, h, lambda cr: (head(cr), cr.fill()))
+    ears = art.mask_from(w, h, lambda cr: (cr.save(), cr.translate(cx - 50 * s, cy - 4 * s), cr.scale(10 * s, 17 * s),
+                                          cr.arc(0, 0, 1, 0, 2 * math.pi), cr.restore(), cr.fill(),
+                                          cr.save(), cr.translate(cx + 50 * s, cy - 4 * s), cr.scale(10 * s, 17 * s),
+                                          cr.arc(0, 0, 1, 0, 2 * math.pi), cr.restore(), cr.fill()))
+    ys, xs = np.mgrid[0:h, 0:w]
+    light = np.clip(1 - np.hypot((xs - cx + 20 * s) / (70 * s), (ys - cy + 30 * s) / (90 * s)), 0, 1)
+    face = skin[None, None, :] * (0.55 + 0.5 * light[:, :, None])
+    # red rim light from the burning temple
+    rim = np.clip((xs - cx) / (50 * s), 0, 1) ** 3
+    face = art.over(face, np.array([230, 90, 40]), rim * 0.5)
+    img = art.over(img, face * 0.9, ears)
+    img = art.over(img, face, hm)
+    # shaven scalp shadow
+    scalp = np.clip((cy - 40 * s - ys) / (40 * s), 0, 1) * hm
+    img = art.over(img, np.array([120, 120, 130]), scalp * 0.35)
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    cr.set_line_width(2.2 * s)
+    head(cr)
+    cr.stroke()
+    # brows: sharp and raised
+    art.brush_stroke(cr, [(cx - 40 * s, cy - 26 * s), (cx - 24 * s, cy - 34 * s), (cx - 8 * s, cy - 28 * s)], 6 * s, seed=5)
+    art.brush_stroke(cr, [(cx + 40 * s, cy - 26 * s), (cx + 24 * s, cy - 34 * s), (cx + 8 * s, cy - 28 * s)], 6 * s, seed=6)
+    # nose, mouth in a smirk
+    art.brush_stroke(cr, [(cx + 2 * s, cy - 18 * s), (cx - 3 * s, cy + 8 * s), (cx + 6 * s, cy + 12 * s)], 3 * s, seed=7)
+    art.brush_stroke(cr, [(cx - 20 * s, cy + 28 * s), (cx, cy + 30 * s), (cx + 20 * s, cy + 24 * s), (cx + 26 * s, cy + 18 * s)], 3.4 * s, seed=8)
+    img = art.over_surf(img, surf, 1.0)
+    # the eyes, open: white, a gold iris and the glint
+    for ex in (cx - 22 * s, cx + 22 * s):
+        ew = art.mask_from(w, h, lambda cr, ex=ex: (cr.move_to(ex - 13 * s, cy - 14 * s),
+                                                   cr.curve_to(ex - 5 * s, cy - 22 * s, ex + 7 * s, cy - 22 * s, ex + 13 * s, cy - 15 * s),
+                                                   cr.curve_to(ex + 6 * s, cy - 9 * s, ex - 6 * s, cy - 8 * s, ex - 13 * s, cy - 14 * s),
+                                                   cr.close_path(), cr.fill()))
+        img = art.over(img, np.array([244, 238, 220]), ew)
+        ir = art.mask_from(w, h, lambda cr, ex=ex: (cr.arc(ex + 2 * s, cy - 15 * s, 5.2 * s, 0, 2 * math.pi), cr.fill()))
+        img = art.over(img, np.array([200, 150, 40]), ir * ew)
+        pu = art.mask_from(w, h, lambda cr, ex=ex: (cr.arc(ex + 2 * s, cy - 15 * s, 2.4 * s, 0, 2 * math.pi), cr.fill()))
+        img = art.over(img, INK, pu * ew)
+        gl = art.mask_from(w, h, lambda cr, ex=ex: (cr.arc(ex + 3.6 * s, cy - 17 * s, 1.2 * s, 0, 2 * math.pi), cr.fill()))
+        img = art.over(img, np.array([255, 255, 240]), gl)
+        lid = art.mask_from(w, h, lambda cr, ex=ex: (cr.set_line_width(2.6 * s), cr.move_to(ex - 14 * s, cy - 13 * s),
+                                                    cr.curve_to(ex - 5 * s, cy - 23 * s, ex + 7 * s, cy - 23 * s, ex + 14 * s, cy - 15 * s), cr.stroke()))
+        img = art.over(img, INK, lid)
+    return img
+
+
+# silhouettes drawn around (0, 0) = feet centre, unit ~ 1 px at scale 1
+STANDING = [(-14, 0), (-12, -60), (-20, -110), (-34, -170), (-30, -200), (-16, -210), (-10, -222),
+            (-11, -240), (0, -250), (11, -240), (10, -222), (16, -210), (30, -200), (38, -172),
+            (22, -110), (12, -60), (14, 0)]
+MONK = [(-18, 0), (-16, -40), (-14, -70), (-12, -80), (-8, -84), (-9, -92), (0, -100), (9, -92),
+        (8, -84), (12, -80), (16, -70), (20, -40), (22, 0)]
+
+
+def finale_triumph(w, h):
+    ys, xs = np.mgrid[0:h, 0:w]
+    img = night_sky(h, w, 303, top=np.array([90, 16, 14]), low=np.array([222, 110, 48]), stars=False)
+    sun = np.clip(1 - np.hypot(xs - 225, ys - 120) / 90.0, 0, 1)
+    img = art.over(img, np.array([250, 210, 140]), sun ** 1.5 * 0.7)
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    # the temple gate: vermilion pillars and a dark roof
+    cr.move_to(40, 110)
+    cr.curve_to(120, 128, 330, 128, 410, 110)
+    cr.line_to(392, 96)
+    cr.curve_to(300, 108, 150, 108, 58, 96)
+    cr.close_path()
+    cr.fill()
+    img = art.over_surf(img, surf, 0.95)
+    for px in (92, 340):
+        pm = art.mask_from(w, h, lambda cr, px=px: (cr.rectangle(px, 122, 16, 150), cr.fill()))
+        img = art.over(img, VERMILION * 0.8, pm)
+    # steps
+    for k in range(6):
+        sm = art.mask_from(w, h, lambda cr, k=k: (cr.rectangle(60 - k * 8, 222 + k * 12, 330 + k * 16, 4), cr.fill()))
+        img = art.over(img, np.array([30, 10, 10]), sm * 0.8)
+    # the priest at the top of the steps, arms thrown wide, laughing
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    figure_path(cr, scale_pts(TRIUMPH, 225, 226, 0.78))
+    # his lute held high
+    cr.save()
+    cr.translate(300, 58)
+    cr.rotate(0.6)
+    cr.scale(16, 26)
+    cr.arc(0, 0, 1, 0, 2 * math.pi)
+    cr.restore()
+    cr.fill()
+    cr.set_line_width(4)
+    cr.move_to(292, 40)
+    cr.line_to(262, 4)
+    cr.stroke()
+    img = art.over_surf(img, surf, 1.0)
+    # the master, fallen to his knees
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    figure_path(cr, scale_pts(KNEEL, 370, 292, 0.55))
+    img = art.over_surf(img, surf, 1.0)
+    gl = art.gold_leaf(h, w, 5, 0.02, (1, 3), region=lambda x, y: 0.6 if y < 120 else 0.1)
+    img = art.over(img, art.gold_texture(h, w, 6), gl * 0.7)
+    img = gold_border(img, 3)
+    return art.to_u8(img)
+
+
+TRIUMPH = [(-30, 0), (-22, -80), (-30, -120), (-60, -150), (-92, -196), (-84, -204), (-50, -172),
+           (-24, -168), (-14, -176), (-16, -196), (0, -208), (16, -196), (14, -176), (24, -168),
+           (50, -172), (86, -208), (94, -200), (60, -150), (30, -120), (22, -80), (30, 0)]
+KNEEL = [(-40, 0), (-36, -30), (-20, -40), (-10, -70), (-6, -84), (-12, -92), (-2, -104),
+         (10, -96), (12, -82), (26, -60), (46, -52), (44, -44), (24, -48), (26, -20), (40, -10), (40, 0)]
+
+
+def finale_voyage(w, h):
+    ys, xs = np.mgrid[0:h, 0:w]
+    img = night_sky(h, w, 304)
+    img = moon(img, 320, 70, 34, 12, glow=2.4)
+    horizon = 170
+    sea = np.array([16, 22, 44], dtype=np.float64)
+    m = (ys >= horizon)
+    img[m] = sea * (0.8 + 0.4 * art.fbm(h, w, 5, 10, 2)[m, None])
+    # moon path on the waves
+    ripple = art.fbm(h, w, 7, 3, 2)
+    path = np.clip(1 - np.abs(xs - 320) / (14 + np.abs(ys - horizon) * 0.5), 0, 1) * m
+    img = art.over(img, np.array([230, 210, 160]), path * np.clip(ripple - 0.45, 0, 1) * 2.2)
+    img = ink_mountains(img, 60, [(160, 12, 0.6, 50)], colour=np.array([12, 14, 28]))
+    img[m] = np.minimum(img[m], img[m])
+    # the ship, sailing away
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    cr.move_to(180, 178)
+    cr.curve_to(200, 192, 260, 192, 288, 172)
+    cr.line_to(180, 172)
+    cr.close_path()
+    cr.fill()
+    for mx, top, wd in ((214, 100, 30), (248, 114, 24)):
+        cr.rectangle(mx, top, 2, 176 - top)
+        cr.fill()
+        for k in range(5):
+            y = top + 6 + k * 12
+            cr.move_to(mx - wd * 0.5, y)
+            cr.curve_to(mx, y - 3, mx + wd * 0.4, y - 3, mx + wd, y)
+            cr.line_to(mx + wd, y + 10)
+            cr.curve_to(mx + wd * 0.4, y + 7, mx, y + 7, mx - wd * 0.5, y + 10)
+            cr.close_path()
+            cr.fill()
+    img = art.over_surf(img, surf, 0.95)
+    # treasure glinting on deck
+    g = art.gold_leaf(h, w, 3, 0.6, (1, 2.6), region=lambda x, y: 1.0 if 190 < x < 270 and 164 < y < 174 else 0)
+    img = art.over(img, art.gold_texture(h, w, 1), g)
+    # the shore and the acolyte leaving along it
+    shore = ridge(w, h, 250, 14, 61, 120)
+    img = art.over(img, np.array([6, 6, 12]), shore)
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    pine(cr, 30, 270, 1.3, 8)
+    figure_path(cr, scale_pts(MONK, 380, 246, 0.34))
+    cr.arc(388, 218, 5, 0, 2 * math.pi)
+    cr.fill()
+    img = art.over_surf(img, surf, 1.0)
+    img = gold_border(img, 4)
+    return art.to_u8(img)
+
+
+HORSE = [(-60, -40), (-40, -52), (0, -52), (30, -56), (44, -70), (50, -92), (56, -98), (66, -92),
+         (72, -84), (70, -76), (60, -78), (56, -60), (46, -36), (46, 0), (40, 0), (38, -30), (24, -26),
+         (20, 0), (14, 0), (14, -28), (-30, -28), (-34, 0), (-40, 0), (-42, -28), (-50, -32),
+         (-54, 0), (-60, 0), (-62, -34), (-74, -44), (-80, -22), (-72, -50)]
+RIDER = [(-10, -50), (-14, -70), (-20, -92), (-10, -110), (-12, -122), (0, -132), (10, -122), (8, -110),
+         (16, -96), (26, -84), (22, -78), (12, -88), (10, -70), (14, -50)]
+
+
+def finale_khan(w, h):
+    ys, xs = np.mgrid[0:h, 0:w]
+    img = night_sky(h, w, 305, top=np.array([70, 30, 40]), low=np.array([236, 140, 60]), stars=False)
+    img = moon(img, 300, 176, 60, 9, glow=1.2, colour=(250, 190, 110))
+    img = ink_mountains(img, 70, [(196, 10, 0.45, 160), (214, 8, 0.75, 90)], colour=np.array([30, 14, 20]))
+    # grass of the steppe
+    grass = ridge(w, h, 232, 6, 71, 40)
+    img = art.over(img, np.array([18, 10, 10]), grass)
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    # the horde far off on the horizon
+    rng = np.random.RandomState(7)
+    for _ in range(40):
+        x, y = rng.rand() * w, 212 + rng.rand() * 6
+        figure_path(cr, scale_pts(HORSE, x, y, 0.08))
+        cr.rectangle(x - 0.4, y - 14, 0.8, 8)
+        cr.fill()
+    # the khan on horseback with his horse-tail standard
+    figure_path(cr, scale_pts(HORSE, 160, 262, 1.2))
+    figure_path(cr, scale_pts(RIDER, 156, 262 - 8, 1.0))
+    cr.set_line_width(2.4)
+    cr.move_to(186, 170)
+    cr.line_to(176, 44)
+    cr.stroke()
+    cr.move_to(176, 48)
+    cr.curve_to(150, 50, 120, 64, 100, 74)
+    cr.curve_to(128, 70, 154, 64, 176, 60)
+    cr.close_path()
+    cr.fill()
+    img = art.over_surf(img, surf, 1.0)
+    # grass blades in the foreground
+    surf, cr = art.cairo_layer(w, h)
+    for i in range(160):
+        x = rng.rand() * w
+        y = h - rng.rand() * 40
+        art.brush_stroke(cr, [(x, y), (x + rng.randn() * 3, y - 10 - rng.rand() * 16)], 1.6,
+                         (0, 0, 0, 1), taper=(0.0, 0.8), seed=i)
+    img = art.over_surf(img, surf, 0.9)
+    img = gold_border(img, 5)
+    return art.to_u8(img)
+
+
+def closing(large):
+    w, h = 480, 400
+    ys, xs = np.mgrid[0:h, 0:w]
+    img = night_sky(h, w, 306, top=np.array([40, 22, 40]), low=np.array([220, 120, 60]), stars=False)
+    img = moon(img, 240, 250, 70, 4, glow=1.1, colour=(248, 180, 100))
+    img = ink_mountains(img, 80, [(236, 30, 0.35, 120), (270, 24, 0.6, 90), (310, 20, 0.9, 70)],
+                        colour=np.array([16, 10, 16]))
+    # the character, brushed large, in washi white
+    size = 230 if large else 150
+    cov = art.text_mask(w, h, '完', 'IPAMincho', size, 240, 150 if large else 140, anchor='c')
+    cov = art.roughen(np.clip(art.blur(cov, 1.2) * 1.6, 0, 1), 4, 0.5, 3.0)
+    img = art.over(img, np.zeros(3), art.blur(cov, 6) * 0.5)
+    img = art.over(img, np.array([246, 238, 220]), cov)
+    fin = art.text_mask(w, h, 'Fin', 'Z003', 34 if large else 30, 240, 330 if large else 300, anchor='c')
+    img = art.over(img, np.array([236, 200, 130]), fin)
+    sx, sy = (350, 250) if large else (316, 196)
+    seal = art.roughen(art.mask_from(w, h, lambda cr: (cr.rectangle(sx, sy, 34, 34), cr.fill())), 3, 0.5, 1.5)
+    ch = art.text_mask(w, h, '墨', 'IPAMincho', 24, sx + 17, sy + 16, anchor='c')
+    img = art.over(img, VERMILION, seal * (1 - ch * 0.9))
+    g = art.gold_leaf(h, w, 66, 0.02, (1, 3), region=lambda x, y: 0.8 if y < 200 else 0.1)
+    img = art.over(img, art.gold_texture(h, w, 6), g * 0.6)
+    return art.to_u8(img)
+
+
+# --- icons ------------------------------------------------------------------
+
+def icons():
+    out = {}
+    S = 8
+
+    def render(draw):
+        surf, cr = art.cairo_layer(32 * S, 32 * S)
+        cr.scale(S, S)
+        draw(cr)
+        rgb, a = art.rgba_of(surf)
+        rgb = rgb.reshape(32, S, 32, S, 3).mean(axis=(1, 3))
+        a = a.reshape(32, S, 32, S).mean(axis=(1, 3))
+        rgba = np.zeros((32, 32, 4), dtype=np.uint8)
+        rgba[:, :, :3] = art.to_u8(rgb)
+        rgba[:, :, 3] = (a >= 0.5) * 255
+        return rgba
+
+    def head(cr, bg=None):
+        if bg is not None:
+            cr.set_source_rgb(*bg)
+            cr.arc(16, 16, 15.5, 0, 2 * math.pi)
+            cr.fill()
+        cr.set_source_rgb(0.95, 0.86, 0.72)
+        cr.save()
+        cr.translate(16, 16.5)
+        cr.scale(10.5, 12.5)
+        cr.arc(0, 0, 1, 0, 2 * math.pi)
+        cr.restore()
+        cr.fill()
+        for ex in (5.2, 26.8):
+            cr.save()
+            cr.translate(ex, 17.5)
+            cr.scale(2.2, 3.6)
+            cr.arc(0, 0, 1, 0, 2 * math.pi)
+            cr.restore()
+            cr.fill()
+        cr.set_source_rgb(0.11, 0.1, 0.13)
+        cr.set_line_width(1.6)
+        cr.set_line_cap(cairo.LINE_CAP_ROUND)
+        for ex in (11.5, 20.5):
+            cr.move_to(ex - 3, 16.5)
+            cr.curve_to(ex - 1.5, 19, ex + 1.5, 19, ex + 3, 16.5)
+            cr.stroke()
+        cr.move_to(13.5, 24)
+        cr.line_to(18.5, 24)
+        cr.stroke()
+        cr.save()
+        cr.translate(16, 16.5)
+        cr.scale(10.5, 12.5)
+        cr.arc(0, 0, 1, 0, 2 * math.pi)
+        cr.restore()
+        cr.set_line_width(1.3)
+        cr.stroke()
+
+    def bachi_icon(cr):
+        cr.set_source_rgb(0.93, 0.85, 0.66)
+        cr.move_to(2, 14)
+        cr.line_to(12, 13)
+        cr.curve_to(19, 10, 25, 5, 30, 2)
+        cr.curve_to(31, 12, 31, 20, 30, 30)
+        cr.curve_to(25, 27, 19, 22, 12, 19)
+        cr.line_to(2, 18)
+        cr.close_path()
+        cr.fill_preserve()
+        cr.set_source_rgb(0.11, 0.1, 0.13)
+        cr.set_line_width(1.4)
+        cr.stroke()
+        cr.set_source_rgb(0.81, 0.25, 0.15)
+        cr.rectangle(2, 14, 6, 4)
+        cr.fill()
+        cr.set_source_rgb(0.83, 0.67, 0.33)
+        cr.rectangle(27.5, 4, 2.5, 24)
+        cr.fill()
+
+    def biwa_icon(cr):
+        cr.set_source_rgb(0.5, 0.26, 0.13)
+        cr.save()
+        cr.translate(19, 19)
+        cr.rotate(-0.8)
+        cr.scale(8, 12)
+        cr.arc(0, 0, 1, 0, 2 * math.pi)
+        cr.restore()
+        cr.fill()
+        cr.set_line_width(3)
+        cr.move_to(15, 14)
+        cr.line_to(5, 4)
+        cr.stroke()
+        cr.set_source_rgb(0.08, 0.06, 0.06)
+        cr.save()
+        cr.translate(21.5, 21.5)
+        cr.rotate(0.78)
+        cr.rectangle(-5, -1.6, 10, 3.2)
+        cr.restore()
+        cr.fill()
+        cr.set_source_rgb(0.83, 0.67, 0.33)
+        cr.set_line_width(0.8)
+        cr.move_to(25, 25)
+        cr.line_to(5, 5)
+        cr.stroke()
+
+    def seal(cr):
+        cr.set_source_rgb(0.81, 0.25, 0.15)
+        cr.rectangle(1, 1, 30, 30)
+        cr.fill()
+        cr.set_source_rgb(1, 0.97, 0.9)
+        cr.select_font_face('IPAMincho')
+        cr.set_font_size(25)
+        xb, yb, tw, th, _, _ = cr.text_extents('墨')
+        cr.move_to(16 - tw / 2 - xb, 16 - th / 2 - yb)
+        cr.show_text('墨')
+
+    out[261] = render(lambda cr: head(cr))
+    out[262] = render(lambda cr: head(cr, bg=(0.81, 0.25, 0.15)))
+    out[263] = render(bachi_icon)
+    out[291] = render(biwa_icon)
+    out[292] = render(seal)
+    return out
