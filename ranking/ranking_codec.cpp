@@ -100,7 +100,8 @@ RankingParse DecodeRankingFile(const unsigned char* data, std::size_t size,
                                RankingTableFields& out) {
   unsigned char text[kRankingTextMax + 1];
   const std::size_t n = size < kRankingTextMax ? size : kRankingTextMax;
-  for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<unsigned char>(data[i] - kRankingScramble);
+  for (std::size_t i = 0; i < n; ++i)
+    text[i] = static_cast<unsigned char>(data[i] - kRankingScramble);
   return ParseRankingText(text, n, out);
 }
 
@@ -115,15 +116,15 @@ std::string EncodeRankingFile(const RankingTableFields& table) {
     const char* date = e.date[0] != '\0' ? e.date : " ";
     // Two 11-character numbers and two 39-byte texts: 104 bytes and the zero.
     char record[128];
-    const int n = std::snprintf(record, sizeof record, "%d,%d,%.39s,%.39s,", static_cast<int>(e.score),
-                                static_cast<int>(e.mode), name, date);
+    const int n = std::snprintf(record, sizeof record, "%d,%d,%.39s,%.39s,",
+                                static_cast<int>(e.score), static_cast<int>(e.mode), name, date);
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof record) break;
     // A table read from a foreign file may not fit the reader's limit; its
     // lowest rows are dropped rather than writing a file that reads back cut.
-    if (plain.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kRankingTextMax)) break;
+    if (plain.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kRankingTextMax))
+      break;
     plain.append(record, static_cast<std::size_t>(n));
   }
   for (char& c : plain) c = static_cast<char>(static_cast<unsigned char>(c) + kRankingScramble);
   return plain;
 }
-

@@ -110,7 +110,8 @@ int InsertResult(int score, int mode) {
     if (t.count == kRankingRows) return 0;
     place = t.count + 1;
   }
-  const int last = t.count < kRankingRows ? t.count : kRankingRows - 1;  // row that gets the bottom entry
+  const int last =
+      t.count < kRankingRows ? t.count : kRankingRows - 1;  // row that gets the bottom entry
   for (int r = last; r > place - 1; --r) t.rows[r] = t.rows[r - 1];
   if (t.count < kRankingRows) ++t.count;
   RankingEntry& e = t.rows[place - 1];
@@ -124,7 +125,7 @@ int InsertResult(int score, int mode) {
 
 void SetEntryName(int place, const char* text) {
   if (place < 1 || place > RankingTable.count) return;
-  char (&name)[kRankingFieldBytes] = RankingTable.rows[place - 1].name;
+  char(&name)[kRankingFieldBytes] = RankingTable.rows[place - 1].name;
   std::memset(name, 0, sizeof name);
   const auto* s = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
   std::size_t out = 0;

@@ -19,7 +19,7 @@ namespace {
 constexpr int kGridTop = 20;
 constexpr int kRowHeight = 30;
 constexpr int kGridBottom = kGridTop + kRowHeight * (kRankingRows + 1);  // 350
-constexpr int kColumnEdges[] = {0, 48, 120, 240, 360, 480};             // rank .. mode
+constexpr int kColumnEdges[] = {0, 48, 120, 240, 360, 480};              // rank .. mode
 constexpr unsigned kCellFlags = plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine;
 
 // The screen's fixed texts, converted once.
@@ -28,10 +28,9 @@ struct ScreenTexts {
   std::string noEntry;     // name and mode placeholder
 };
 const ScreenTexts& Texts() {
-  static const ScreenTexts texts{
-      {plat::Utf8ToCp932("スコア"), plat::Utf8ToCp932("名前"), plat::Utf8ToCp932("日付"),
-       plat::Utf8ToCp932("モード")},
-      "---"};
+  static const ScreenTexts texts{{plat::Utf8ToCp932("スコア"), plat::Utf8ToCp932("名前"),
+                                  plat::Utf8ToCp932("日付"), plat::Utf8ToCp932("モード")},
+                                 "---"};
   return texts;
 }
 
@@ -74,7 +73,8 @@ void DrawRankingScreen(plat::Surface* bb) {
     DrawCell(bb, 0, r, text);
     if (r <= RankingTable.count) {
       const RankingEntry& e = RankingTable.rows[r - 1];
-      std::snprintf(text, sizeof text, e.score < 10 ? " %d/60" : "%d/60", static_cast<int>(e.score));
+      std::snprintf(text, sizeof text, e.score < 10 ? " %d/60" : "%d/60",
+                    static_cast<int>(e.score));
       DrawCell(bb, 1, r, text);
       DrawCell(bb, 2, r, e.name);
       DrawCell(bb, 3, r, e.date);

@@ -114,7 +114,8 @@ struct ReadCase {
 
 std::string Records(int from, int to) {  // "i,1,n<i>,d<i>," for i in from..to
   std::string s;
-  for (int i = from; i <= to; ++i) s += Record({i, 1, "n" + std::to_string(i), "d" + std::to_string(i)});
+  for (int i = from; i <= to; ++i)
+    s += Record({i, 1, "n" + std::to_string(i), "d" + std::to_string(i)});
   return s;
 }
 
@@ -139,16 +140,27 @@ std::vector<ReadCase> ReadCases() {
         {0, 0, "c", "d"},
         {2147483647, -2147483647 - 1, "e", "f"},
         {2147483647, -12, "g", "h"}}},
-      {"mode outside the table kept as read", "5,6,a,b,5,-1,c,d,", false, {{5, 6, "a", "b"}, {5, -1, "c", "d"}}},
-      {"name and date over 39 bytes cut at 39", "1,0," + std::string(45, 'n') + "," + std::string(41, 'd') + ",",
-       false, {{1, 0, std::string(39, 'n'), std::string(39, 'd')}}},
+      {"mode outside the table kept as read",
+       "5,6,a,b,5,-1,c,d,",
+       false,
+       {{5, 6, "a", "b"}, {5, -1, "c", "d"}}},
+      {"name and date over 39 bytes cut at 39",
+       "1,0," + std::string(45, 'n') + "," + std::string(41, 'd') + ",",
+       false,
+       {{1, 0, std::string(39, 'n'), std::string(39, 'd')}}},
       {"double-byte character across byte 39 left out whole",
-       "1,0," + std::string(38, 'n') + Sjis("あい") + ",d,", false, {{1, 0, std::string(38, 'n'), "d"}}},
-      {"name and date of spaces and other bytes kept", "1,0,  ,\x01\x7f,", false, {{1, 0, "  ", "\x01\x7f"}}},
+       "1,0," + std::string(38, 'n') + Sjis("あい") + ",d,",
+       false,
+       {{1, 0, std::string(38, 'n'), "d"}}},
+      {"name and date of spaces and other bytes kept",
+       "1,0,  ,\x01\x7f,",
+       false,
+       {{1, 0, "  ", "\x01\x7f"}}},
   };
   // Records after the tenth take row 10 again: the first nine and the last.
   std::vector<Row> firstNineAndLast;
-  for (int i = 1; i <= 9; ++i) firstNineAndLast.push_back({i, 1, "n" + std::to_string(i), "d" + std::to_string(i)});
+  for (int i = 1; i <= 9; ++i)
+    firstNineAndLast.push_back({i, 1, "n" + std::to_string(i), "d" + std::to_string(i)});
   firstNineAndLast.push_back({12, 1, "n12", "d12"});
   cases.push_back({"twelve records", Records(1, 12), false, firstNineAndLast});
   std::vector<Row> ten = firstNineAndLast;
@@ -162,9 +174,13 @@ std::vector<ReadCase> ReadCases() {
                    false,
                    {{1, 2, "n", "2024/01/0"}}});
   cases.push_back({"record past the 999-byte limit unseen",
-                   "3,4,a,b" + std::string(1200, ',') + "5,5,c,d,", false, {{3, 4, "a", "b"}}});
+                   "3,4,a,b" + std::string(1200, ',') + "5,5,c,d,",
+                   false,
+                   {{3, 4, "a", "b"}}});
   cases.push_back({"limit falls after a record's score",
-                   "3,4,a,b" + std::string(990, ',') + "5,5,c,d,", true, {}});
+                   "3,4,a,b" + std::string(990, ',') + "5,5,c,d,",
+                   true,
+                   {}});
   return cases;
 }
 
@@ -224,11 +240,21 @@ std::vector<PlaceCase> PlaceCases() {
       {"below all of a short table", {30, 20}, 10, 3, {30, 20, -1}},
       {"a tie goes above the older result", {30, 20, 10}, 20, 2, {30, -1, 20, 10}},
       {"ties with every row", {5, 5, 5}, 5, 1, {-1, 5, 5, 5}},
-      {"highest in a full table pushes row 10 out", full, 61, 1,
+      {"highest in a full table pushes row 10 out",
+       full,
+       61,
+       1,
        {-1, 60, 58, 56, 54, 52, 50, 48, 46, 44}},
-      {"equal to the tenth of a full table", full, 42, 10, {60, 58, 56, 54, 52, 50, 48, 46, 44, -1}},
+      {"equal to the tenth of a full table",
+       full,
+       42,
+       10,
+       {60, 58, 56, 54, 52, 50, 48, 46, 44, -1}},
       {"below all of a full table", full, 41, 0, full},
-      {"nine entries and a lower score", {60, 58, 56, 54, 52, 50, 48, 46, 44}, 0, 10,
+      {"nine entries and a lower score",
+       {60, 58, 56, 54, 52, 50, 48, 46, 44},
+       0,
+       10,
        {60, 58, 56, 54, 52, 50, 48, 46, 44, -1}},
       {"unsorted foreign table: first row not above", {10, 50}, 20, 1, {-1, 10, 50}},
   };
@@ -238,7 +264,8 @@ TEST_F(RankingFileTest, PlacesResults) {
   for (const PlaceCase& c : PlaceCases()) {
     SCOPED_TRACE(c.label);
     std::vector<Row> rows;
-    for (size_t i = 0; i < c.scores.size(); ++i) rows.push_back({c.scores[i], 1, "old" + std::to_string(i), "d"});
+    for (size_t i = 0; i < c.scores.size(); ++i)
+      rows.push_back({c.scores[i], 1, "old" + std::to_string(i), "d"});
     SetTable(rows);
     EXPECT_EQ(InsertResult(c.newScore, 4), c.place);
     ASSERT_EQ(RankingTable.count, static_cast<int>(c.after.size()));
@@ -283,15 +310,20 @@ std::vector<NameCase> NameCases() {
   return {
       {"empty becomes one space", "", " "},
       {"spaces kept", "  ", "  "},
-      {"comma becomes a full-width comma", "a,b", "a\x81\x43" "b"},
+      {"comma becomes a full-width comma", "a,b",
+       "a\x81\x43"
+       "b"},
       {"every comma replaced", ",,", "\x81\x43\x81\x43"},
       {"39 bytes kept whole", std::string(39, 'x'), std::string(39, 'x')},
       {"cut at 39 bytes", std::string(50, 'x'), std::string(39, 'x')},
-      {"double-byte character not split at byte 39", std::string(38, 'x') + a, std::string(38, 'x')},
-      {"double-byte character ending on byte 39 kept", std::string(37, 'x') + a, std::string(37, 'x') + a},
+      {"double-byte character not split at byte 39", std::string(38, 'x') + a,
+       std::string(38, 'x')},
+      {"double-byte character ending on byte 39 kept", std::string(37, 'x') + a,
+       std::string(37, 'x') + a},
       {"nineteen double-byte characters and one more byte", nineteen + "yz", nineteen + "y"},
       {"comma replacement counted in the cut", std::string(38, 'x') + ",", std::string(38, 'x')},
-      {"double-byte character with an ASCII-range trail byte kept whole", Sjis("ソ") + ",", Sjis("ソ") + "\x81\x43"},
+      {"double-byte character with an ASCII-range trail byte kept whole", Sjis("ソ") + ",",
+       Sjis("ソ") + "\x81\x43"},
   };
 }
 
@@ -339,7 +371,8 @@ TEST_F(RankingFileTest, StoredFormIsScrambledPlainRecords) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(*stored, Scramble("60,5,ab,2031/04/05,7,0,c,2030/12/31,"));
   // Each byte shifted by the fixed value: the first byte is '6' + S.
-  EXPECT_EQ(static_cast<unsigned char>((*stored)[0]), static_cast<unsigned char>('6' + kRankingScramble));
+  EXPECT_EQ(static_cast<unsigned char>((*stored)[0]),
+            static_cast<unsigned char>('6' + kRankingScramble));
 }
 
 TEST_F(RankingFileTest, EveryByteValueRoundTrips) {
@@ -380,7 +413,8 @@ TEST_F(RankingFileTest, EmptyFieldsAreWrittenAsOneSpace) {
 TEST_F(RankingFileTest, WriterKeepsWithinWhatTheReaderReads) {
   // Ten rows of the longest fields a foreign file can leave in the table.
   std::vector<Row> rows;
-  for (int i = 0; i < 10; ++i) rows.push_back({-2147483647 - 1, -2147483647 - 1, std::string(39, 'n'), std::string(39, 'd')});
+  for (int i = 0; i < 10; ++i)
+    rows.push_back({-2147483647 - 1, -2147483647 - 1, std::string(39, 'n'), std::string(39, 'd')});
   SetTable(rows);
   SaveRanking(window_);
   const auto plain = ReadPlainFile();
@@ -495,7 +529,8 @@ TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
     SetTable({{10, 2, "new", "2031/04/05"}});
     boxes_.clear();
     answer_ = [&](int n) {
-      const int button = n <= static_cast<int>(c.answers.size()) ? c.answers[n - 1] : plat::kIdCancel;
+      const int button =
+          n <= static_cast<int>(c.answers.size()) ? c.answers[n - 1] : plat::kIdCancel;
       if (c.clearOnLastRetry && n == static_cast<int>(c.answers.size())) {
         std::filesystem::remove_all(kRankingTempName);
       }
@@ -544,7 +579,8 @@ TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
 
 TEST_F(RankingFileTest, BackupHoldsAllOfALongUnreadableFile) {
   // Unreadable within its first 999 bytes, with more behind them.
-  const std::string cut = Scramble("3,4,a,b" + std::string(990, ',') + "5,5,c,d," + std::string(3000, 'x'));
+  const std::string cut =
+      Scramble("3,4,a,b" + std::string(990, ',') + "5,5,c,d," + std::string(3000, 'x'));
   WriteBytes(kRankingFileName, cut);
   LoadRanking(window_);
   ASSERT_EQ(boxes_.size(), 1u);

@@ -77,7 +77,8 @@ class RankingScreenTest : public ranking_test::TempDirTest {
     d.proc = IgnoreMessages;
     window_ = plat::CreateMainWindow(d);
     ASSERT_NE(window_, nullptr);
-    if (BaseFont == nullptr) BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
+    if (BaseFont == nullptr)
+      BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
     bb_ = plat::CreateSurface(480, 400);
     plat::SelectFont(bb_, BaseFont);
     std::memset(&RankingTable, 0, sizeof RankingTable);
@@ -122,12 +123,14 @@ TEST_F(RankingScreenTest, GridLinesEndWhereTheTableDoes) {
     for (int x = 0; x < 480; ++x) ASSERT_TRUE(black(x, y)) << "row line at y " << y << ", x " << x;
   }
   for (int x : {48, 120, 240, 360}) {
-    for (int y = 20; y < 350; ++y) ASSERT_TRUE(black(x, y)) << "column line at x " << x << ", y " << y;
+    for (int y = 20; y < 350; ++y)
+      ASSERT_TRUE(black(x, y)) << "column line at x " << x << ", y " << y;
     EXPECT_FALSE(black(x, 19)) << "nothing above the header, x " << x;
     EXPECT_FALSE(black(x, 350)) << "nothing below row 10, x " << x;
   }
   for (int x = 0; x < 480; ++x) {
-    EXPECT_FALSE(black(x, 20) && x != 48 && x != 120 && x != 240 && x != 360) << "no line at y 20, x " << x;
+    EXPECT_FALSE(black(x, 20) && x != 48 && x != 120 && x != 240 && x != 360)
+        << "no line at y 20, x " << x;
     EXPECT_FALSE(black(x, 350)) << "no line at y 350, x " << x;
   }
   for (int y = 0; y < 400; ++y) {
@@ -170,10 +173,14 @@ TEST_F(RankingScreenTest, EntriesAndPlaceholdersFillTheirCells) {
     std::string cp932;
   };
   std::vector<Expect> cells = {
-      {1, 1, "60/60"}, {1, 2, plat::Utf8ToCp932("ソレンジ")}, {1, 3, "2031/04/05"}, {1, 4, ModeTable[0].shortLabel},
-      {2, 1, " 7/60"}, {2, 2, longName}, {2, 3, "2030/12/31"}, {2, 4, ModeTable[5].shortLabel},
-      {3, 1, " 0/60"}, {3, 2, "x"}, {3, 4, "---"},
-      {4, 1, " -3/60"}, {4, 2, " "}, {4, 3, "y"}, {4, 4, "---"},
+      {1, 1, "60/60"},      {1, 2, plat::Utf8ToCp932("ソレンジ")},
+      {1, 3, "2031/04/05"}, {1, 4, ModeTable[0].shortLabel},
+      {2, 1, " 7/60"},      {2, 2, longName},
+      {2, 3, "2030/12/31"}, {2, 4, ModeTable[5].shortLabel},
+      {3, 1, " 0/60"},      {3, 2, "x"},
+      {3, 4, "---"},        {4, 1, " -3/60"},
+      {4, 2, " "},          {4, 3, "y"},
+      {4, 4, "---"},
   };
   for (int r = 5; r <= 10; ++r) {
     cells.push_back({r, 1, "--/60"});
@@ -216,7 +223,8 @@ TEST_F(RankingScreenTest, ConfirmedNameIsRedrawnAndSaved) {
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 480; ++x) {
       if (x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom) continue;
-      ASSERT_EQ(plat::GetPixel(bb_, x, y), before[y * 480 + x]) << "outside the name cell at " << x << ", " << y;
+      ASSERT_EQ(plat::GetPixel(bb_, x, y), before[y * 480 + x])
+          << "outside the name cell at " << x << ", " << y;
     }
   }
   EXPECT_EQ(ReadPlainFile(), "30,1,a,2031/01/01,20,2,b,2031/01/02,10,3,X\x81\x43Y,2031/01/03,");

@@ -40,7 +40,9 @@ inline std::optional<std::string> ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-inline void WritePlainFile(const std::string& plain) { WriteBytes(kRankingFileName, Scramble(plain)); }
+inline void WritePlainFile(const std::string& plain) {
+  WriteBytes(kRankingFileName, Scramble(plain));
+}
 
 inline std::optional<std::string> ReadPlainFile() {
   auto bytes = ReadBytes(kRankingFileName);
