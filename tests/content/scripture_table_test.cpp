@@ -1,0 +1,378 @@
+// The scripture table: layout, limits, the listed texts and rows, and the
+// readings convention over every line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "content/content.h"
+#include "content_test_util.h"
+
+namespace {
+
+using content_test::Chars;
+using content_test::Cp;
+using content_test::Entries;
+using content_test::FieldText;
+using content_test::IsHiragana;
+using content_test::IsJis0208;
+using content_test::IsKanji;
+using content_test::IsLongMark;
+using content_test::IsSmallYaYuYo;
+using content_test::Utf8;
+
+std::string_view Text(int b, int i) {
+  return FieldText(ScriptureTable[b][i].text, sizeof ScriptureTable[b][i].text);
+}
+std::string_view Readings(int b, int i) {
+  return FieldText(ScriptureTable[b][i].readings, sizeof ScriptureTable[b][i].readings);
+}
+std::string Where(int b, int i) {
+  return "block " + std::to_string(b) + " line " + std::to_string(i) + " \"" + Utf8(Text(b, i)) +
+         "\" \"" + Utf8(Readings(b, i)) + "\"";
+}
+
+// The text every line of blocks 0 to 3 must be typed as.
+constexpr std::string_view kListedTexts[4][60] = {
+    {
+        "摩か般若波羅",   "蜜多心経",         "観自在菩薩",       "行深般若波羅",
+        "蜜多時",         "照見五うん皆空",   "度一切苦厄",       "舎利子",
+        "色不異空",       "空不異色",         "色即是空",         "空即是色",
+        "受想行識",       "亦復如是",         "舎利子",           "是諸法空相",
+        "不生不滅",       "不垢不浄",         "不増不減",         "是故空中",
+        "無色無受想行識", "無眼耳鼻舌身意",   "無色声香味触法",   "無限界",
+        "乃至無意識界",   "無無明",           "亦無無明尽",       "乃至無老死",
+        "亦無老死尽",     "無苦集滅道",       "無智亦無得",       "以無所得故",
+        "菩提薩た",       "依般若波羅",       "蜜多故",           "心無けいげ",
+        "無けいげ故",     "無有恐怖",         "遠離一切顛倒夢想", "究きょう涅槃",
+        "三世諸佛",       "依般若波羅",       "蜜多故",           "得阿のく多羅",
+        "三みゃく三菩提", "故知般若波羅蜜多", "是大神呪",         "是大明呪",
+        "是無上呪",       "是無等等呪",       "能除一切苦",       "真実不虚",
+        "故説般若波羅",   "蜜多呪",           "即説呪曰",         "ぎゃ諦ぎゃ諦",
+        "波羅ぎゃ諦",     "波羅僧ぎゃ諦",     "菩提薩婆か",       "般若心経",
+    },
+    {
+        "世尊妙相具",   "我今重問彼",     "仏子何因縁",     "名為観世音", "具足妙相尊",
+        "げ答無尽意",   "汝聴観音行",     "善応諸方所",     "弘誓深如海", "歴劫不思議",
+        "侍多千億仏",   "発大清浄願",     "我為汝略説",     "聞名及見身", "心念不空過",
+        "能滅諸有苦",   "仮使興害意",     "推落大火坑",     "念彼観音力", "火坑変成池",
+        "或漂流巨海",   "竜魚諸鬼難",     "念彼観音力",     "波浪不能没", "或在須弥峰",
+        "為人所推堕",   "念彼観音力",     "如日虚空住",     "或被悪人逐", "堕落金剛山",
+        "念彼観音力",   "不能損一毛",     "或値怨賊にょう", "各執刀加害", "念彼観音力",
+        "げん即起慈心", "或遭王難苦",     "臨刑欲寿終",     "念彼観音力", "刀尋段段壊",
+        "或囚禁枷鎖",   "手足被ちゅう械", "念彼観音力",     "釈然得解脱", "しゅう詛諸毒薬",
+        "所欲害身者",   "念彼観音力",     "還著於本人",     "或遇悪羅刹", "毒竜諸鬼等",
+        "念彼観音力",   "時悉不敢害",     "若悪獣囲にょう", "利牙爪可怖", "念彼観音力",
+        "疾走無辺方",   "がん蛇及蝮蠍",   "気毒煙火然",     "念彼観音力", "尋声自廻去",
+    },
+    {
+        "雲雷鼓せい電", "降ばくじゅ大雨",   "念彼観音力",   "応時得消散",
+        "衆生被困厄",   "無量苦逼身",       "観音妙智力",   "能救世間苦",
+        "具足神通力",   "広修智方便",       "十方諸国土",   "無刹不現身",
+        "種種諸悪趣",   "地獄鬼畜生",       "生老病死苦",   "以漸悉令滅",
+        "真観清浄観",   "広大智慧観",       "悲観及慈観",   "常願常せん仰",
+        "無垢清浄光",   "慧日破諸闇",       "能伏災風火",   "普明照世間",
+        "悲体戒雷震",   "慈意妙大雲",       "じゅ甘露法雨", "滅徐煩悩焔",
+        "諍訟経官処",   "怖畏軍陣中",       "念彼観音力",   "衆怨悉退散",
+        "妙音観世音",   "梵音海潮音",       "勝彼世間音",   "是故須常念",
+        "念念勿生疑",   "観世音浄聖",       "於苦悩死厄",   "能為作依怙",
+        "具一切功徳",   "慈眼視衆生",       "福聚海無量",   "是故応頂礼",
+        "爾時持地菩薩", "即従座起",         "前白仏言",     "世尊",
+        "若有衆生",     "聞是観世音菩薩品", "自在之業",     "普門示現",
+        "神通力者",     "当知是人",         "功徳不少",     "仏説是普門品時",
+        "衆中",         "八万四千衆生",     "皆発無等等",   "阿のく多羅三みゃく三菩提心",
+    },
+    {
+        "那由他",           "恒河沙化仏",     "一一化仏",         "亦有衆多",
+        "無数化菩薩",       "以為侍者",       "無量寿仏",         "有八万四千相",
+        "一一相",           "各有八万四千",   "随形好",           "一一好",
+        "復有八万四千光明", "一一光明へん照", "十方世界念仏衆生", "摂取不捨",
+        "其光明相好",       "及与化仏",       "不可具説",         "但当憶想",
+        "令心眼見",         "見此事者",       "即見十方",         "一切諸仏",
+        "以見諸仏故",       "名念仏三昧",     "作是観者",         "名観一切仏身",
+        "以観仏身故",       "亦見仏心",       "仏心者",           "大慈悲是",
+        "以無縁慈",         "摂諸衆生",       "作此観者",         "捨身他世",
+        "生諸仏前",         "得無生忍",       "是故智者",         "応当繋心",
+        "諦観無量寿仏",     "観無量寿仏者",   "従一相好入",       "但観眉間白ごう",
+        "極令明了",         "見眉間白ごう者", "八万四千相好",     "自然当現",
+        "見無量寿仏者",     "即見十方",       "無量諸仏",         "得見無量諸仏故",
+        "諸仏現前授記",     "是為へん観",     "一切色身想",       "名第九観",
+        "作此観者",         "名為正観",       "若他観者",         "名為邪観",
+    },
+};
+
+TEST(ScriptureLayout, FiveBlocksOfSixtyRecordsOf200BytesBlockAfterBlock) {
+  EXPECT_EQ(sizeof ScriptureTable, 60000u);
+  EXPECT_EQ(sizeof ScriptureTable[0], 12000u);
+  const char* base = reinterpret_cast<const char*>(&ScriptureTable);
+  EXPECT_EQ(reinterpret_cast<const char*>(&ScriptureTable[1][0]) - base, 12000);
+  EXPECT_EQ(reinterpret_cast<const char*>(&ScriptureTable[4][59]) - base, 59800);
+  EXPECT_EQ(reinterpret_cast<const char*>(ScriptureTable[2][3].readings) - base,
+            2 * 12000 + 3 * 200 + 100);
+}
+
+TEST(ScriptureLimits, EveryFieldFitsWithItsNulAndEveryTextIsDoubleByteJis) {
+  for (int b = 0; b < kBlocks; ++b) {
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      const ScriptureLine& line = ScriptureTable[b][i];
+      SCOPED_TRACE(Where(b, i));
+      EXPECT_TRUE(content_test::ZeroPadded(line.text, sizeof line.text));
+      EXPECT_TRUE(content_test::ZeroPadded(line.readings, sizeof line.readings));
+      const auto chars = Chars(Text(b, i));
+      EXPECT_FALSE(chars.empty());
+      EXPECT_LE(chars.size(), 13u);
+      EXPECT_EQ(Text(b, i).size(), 2 * chars.size());
+      for (const auto& ch : chars) EXPECT_TRUE(IsJis0208(ch)) << Utf8(ch);
+      // Readings: ASCII "," and " ", and JIS X 0208 kana or "ー" otherwise.
+      const auto entries = Entries(Readings(b, i));
+      EXPECT_LE(entries.size(), 13u);
+      for (const auto& e : entries) {
+        EXPECT_LE(e.size(), 6u) << Utf8(e);
+        if (e == " ") continue;
+        for (const auto& ch : Chars(e)) {
+          EXPECT_TRUE(IsJis0208(ch) && (IsHiragana(ch) || IsLongMark(ch))) << Utf8(e);
+        }
+      }
+    }
+  }
+}
+
+TEST(ScriptureLimits, LongestTextAndReadingsOfEachBlock) {
+  struct Case {
+    int block;
+    std::size_t text, readings;  // bytes
+  };
+  // Blocks 0 to 3: the longest listed text, and the readings the chanting gives
+  // it. Block 4: the verse rendering keeps to 12 characters and short readings.
+  const Case cases[] = {{0, 16, 35}, {1, 14, 32}, {2, 26, 54}, {3, 16, 43}};
+  for (const Case& c : cases) {
+    std::size_t text = 0, readings = 0;
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      text = std::max(text, Text(c.block, i).size());
+      readings = std::max(readings, Readings(c.block, i).size());
+    }
+    EXPECT_EQ(text, c.text) << "block " << c.block;
+    EXPECT_EQ(readings, c.readings) << "block " << c.block;
+  }
+  for (int i = 0; i < kLinesPerBlock; ++i) {
+    EXPECT_LE(Text(4, i).size(), 24u) << Where(4, i);
+    EXPECT_LE(Readings(4, i).size(), 15u) << Where(4, i);
+  }
+}
+
+TEST(ScriptureTexts, BlocksZeroToThreeAreTheListedTextsByteForByte) {
+  for (int b = 0; b < 4; ++b) {
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      EXPECT_EQ(Text(b, i), Cp(kListedTexts[b][i])) << Where(b, i);
+    }
+  }
+}
+
+TEST(ScriptureTexts, TellingRowsAndTheExceptionalRowsWithTheirReadings) {
+  struct Row {
+    int block, line;
+    std::string_view text, readings;
+  };
+  const Row rows[] = {
+      {0, 0, "摩か般若波羅", "ま,か,はん,にゃ,は,ら"},
+      {0, 1, "蜜多心経", "みっ,た,しん,ぎょう"},
+      {0, 2, "観自在菩薩", "かん,じ,ざい,ぼ,さつ"},
+      {0, 5, "照見五うん皆空", "しょう,けん,ご,う,ん,かい,くう"},
+      {0, 10, "色即是空", "しき,そく,ぜ,くう"},
+      {0, 39, "究きょう涅槃", "く,き,ょ,う,ね,はん"},
+      {0, 44, "三みゃく三菩提", "さん,み,ゃ,く,さん,ぼ,だい"},
+      {0, 55, "ぎゃ諦ぎゃ諦", "ぎ,ゃ,てい,ぎ,ゃ,てい"},
+      {0, 59, "般若心経", "はん,にゃ,しん,ぎょう"},
+      {1, 0, "世尊妙相具", "せー,そん,みょう,そう,ぐー"},
+      {1, 41, "手足被ちゅう械", "しゅー,そく,ひー,ちゅう,かい"},
+      {2, 43, "是故応頂礼", "ぜー,こ,ー,ちょう,らい"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(Text(r.block, r.line), Cp(r.text)) << Where(r.block, r.line);
+    EXPECT_EQ(Readings(r.block, r.line), Cp(r.readings)) << Where(r.block, r.line);
+  }
+}
+
+// Walks a line's characters against its entries. A kana character normally
+// takes one entry; an entry that spells out a run of kana of the text takes
+// the whole run (the one line whose kana run stands for a single kanji).
+struct Pair {
+  std::string ch;     // the character (or kana run)
+  std::string entry;  // its entry
+  bool kanji;
+};
+std::vector<Pair> Align(std::string_view text, const std::vector<std::string>& entries) {
+  std::vector<Pair> out;
+  std::size_t pos = 0;
+  for (const auto& e : entries) {
+    if (pos >= text.size()) break;
+    std::size_t len = 2;
+    if (!IsKanji(text.substr(pos, 2)) && e.size() > 2 && text.substr(pos, e.size()) == e) {
+      len = e.size();
+    }
+    out.push_back({std::string(text.substr(pos, len)), e, IsKanji(text.substr(pos, 2))});
+    pos += len;
+  }
+  return out;
+}
+
+// A reading of one syllable: one kana, or one kana and a small ya/yu/yo.
+bool OneSyllable(const std::vector<std::string>& chars) {
+  if (chars.size() == 1) return IsHiragana(chars[0]) && !IsSmallYaYuYo(chars[0]);
+  return chars.size() == 2 && IsHiragana(chars[0]) && IsSmallYaYuYo(chars[1]);
+}
+
+using Place = std::tuple<int, int, int>;  // block, line, entry
+
+TEST(ReadingsConvention, OneEntryPerCharacterOnAllButOneLine) {
+  std::vector<std::pair<int, int>> uneven;
+  for (int b = 0; b < 4; ++b) {
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      if (Entries(Readings(b, i)).size() != Chars(Text(b, i)).size()) uneven.emplace_back(b, i);
+    }
+  }
+  EXPECT_EQ(uneven, (std::vector<std::pair<int, int>>{{1, 41}}));
+  // And that line's entries still cover it: the run ちゅう carries one entry.
+  const auto pairs = Align(Text(1, 41), Entries(Readings(1, 41)));
+  ASSERT_EQ(pairs.size(), 5u);
+  EXPECT_EQ(pairs[3].ch, Cp("ちゅう"));
+}
+
+TEST(ReadingsConvention, KanaCarryThemselvesSaveTheListedDepartures) {
+  std::set<Place> departures;
+  for (int b = 0; b < 4; ++b) {
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      const auto pairs = Align(Text(b, i), Entries(Readings(b, i)));
+      for (std::size_t k = 0; k < pairs.size(); ++k) {
+        if (!pairs[k].kanji && pairs[k].entry != pairs[k].ch) departures.insert({b, i, int(k)});
+      }
+    }
+  }
+  const std::set<Place> listed = {{1, 5, 0}, {1, 44, 2}, {2, 26, 1}};
+  EXPECT_EQ(departures, listed);
+  EXPECT_EQ(Entries(Readings(1, 5))[0], Cp("げー"));
+  EXPECT_EQ(Entries(Readings(1, 44))[2], Cp("ー"));
+  EXPECT_EQ(Entries(Readings(2, 26))[1], Cp("ゅー"));
+}
+
+TEST(ReadingsConvention, KanjiReadingsAreOneToThreeKanaAndBlockZeroIsPlain) {
+  for (int b = 0; b < 4; ++b) {
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      SCOPED_TRACE(Where(b, i));
+      if (b == 0) {
+        EXPECT_EQ(Readings(b, i).find(Cp("ー")), std::string_view::npos);
+      }
+      for (const auto& p : Align(Text(b, i), Entries(Readings(b, i)))) {
+        if (!p.kanji) continue;
+        const auto chars = Chars(p.entry);
+        ASSERT_FALSE(chars.empty());
+        EXPECT_LE(chars.size(), 3u) << Utf8(p.entry);
+        // A reading starts with a kana: the only bare "ー" is 応 in 是故応頂礼.
+        if (!(b == 2 && i == 43 && p.ch == Cp("応"))) {
+          EXPECT_TRUE(IsHiragana(chars[0])) << Utf8(p.entry);
+        }
+      }
+    }
+  }
+}
+
+TEST(ReadingsConvention, ChantedBlocksLengthenOneSyllableReadingsOnly) {
+  int lengthened = 0;
+  std::set<Place> bare, overLong;
+  for (int b = 1; b < 4; ++b) {
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      const auto pairs = Align(Text(b, i), Entries(Readings(b, i)));
+      for (std::size_t k = 0; k < pairs.size(); ++k) {
+        if (!pairs[k].kanji) continue;
+        auto chars = Chars(pairs[k].entry);
+        const bool long_mark = !chars.empty() && IsLongMark(chars.back());
+        if (long_mark) chars.pop_back();
+        if (chars.empty()) continue;  // 応 carrying only "ー"
+        if (OneSyllable(chars)) {
+          if (long_mark)
+            ++lengthened;
+          else
+            bare.insert({b, i, int(k)});
+        } else if (long_mark) {
+          overLong.insert({b, i, int(k)});
+        }
+      }
+    }
+  }
+  // 310 of the 311 one-syllable readings are lengthened; the one bare reading
+  // is 故 in 是故応頂礼, whose lengthening the next entry carries.
+  EXPECT_GE(lengthened, 308);
+  EXPECT_LE(lengthened, 312);
+  EXPECT_EQ(bare, (std::set<Place>{{2, 43, 1}}));
+  EXPECT_TRUE(overLong.empty()) << overLong.size() << " multi-syllable readings lengthened";
+}
+
+TEST(VerseBlock, FiftySixLinesWithoutReadingsAndFourOverRareKanji) {
+  int empty = 0;
+  for (int i = 0; i < kLinesPerBlock; ++i) {
+    const auto text = Text(4, i);
+    const auto readings = Readings(4, i);
+    SCOPED_TRACE(Where(4, i));
+    EXPECT_LE(Chars(text).size(), 12u);
+    if (readings.empty()) {
+      ++empty;
+      continue;
+    }
+    // Blank entries pass over characters; the last reading ends in a comma.
+    EXPECT_EQ(readings.back(), ',');
+    const auto entries = Entries(readings);
+    const auto chars = Chars(text);
+    ASSERT_LE(entries.size(), chars.size());
+    int shown = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      if (entries[k] == " ") continue;
+      ++shown;
+      EXPECT_TRUE(IsKanji(chars[k])) << "reading over " << Utf8(chars[k]);
+      for (const auto& ch : Chars(entries[k])) EXPECT_TRUE(IsHiragana(ch)) << Utf8(entries[k]);
+    }
+    EXPECT_NE(entries.back(), " ");
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, 3);
+    // Every blank entry is exactly one space; nothing else sits between commas.
+    EXPECT_EQ(readings.find("  "), std::string_view::npos);
+    EXPECT_EQ(readings.find(",,"), std::string_view::npos);
+  }
+  EXPECT_EQ(empty, 56);
+}
+
+TEST(VerseBlock, ThreeSurasOpenWithTheSameTwoLineInvocation) {
+  ASSERT_NE(Text(4, 0), Text(4, 1));
+  std::vector<int> openings;
+  for (int i = 0; i + 1 < kLinesPerBlock; ++i) {
+    if (Text(4, i) == Text(4, 0) && Text(4, i + 1) == Text(4, 1)) openings.push_back(i);
+  }
+  ASSERT_EQ(openings.size(), 3u);
+  EXPECT_EQ(openings[0], 0);
+  // Each sura after the first has at least one line of its own before the next.
+  EXPECT_GT(openings[1], 2);
+  EXPECT_GT(openings[2], openings[1] + 2);
+  for (int i : openings) EXPECT_TRUE(Readings(4, i).empty() && Readings(4, i + 1).empty());
+}
+
+TEST(VerseBlock, FullWidthPunctuationIsTypedAndBracketsPair) {
+  int commas = 0, open = 0, close = 0;
+  for (int i = 0; i < kLinesPerBlock; ++i) {
+    for (const auto& ch : Chars(Text(4, i))) {
+      commas += ch == Cp("、");
+      open += ch == Cp("「");
+      close += ch == Cp("」");
+      EXPECT_LE(open - close, 1) << Where(4, i);
+      EXPECT_GE(open - close, 0) << Where(4, i);
+    }
+  }
+  EXPECT_GT(commas, 0);
+  EXPECT_GT(open, 0);
+  EXPECT_EQ(open, close);
+}
+
+}  // namespace
