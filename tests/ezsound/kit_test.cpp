@@ -1,0 +1,495 @@
+// The sound kit as the game uses it: loaded by file name, driven through its
+// table, heard through SDL's disk driver (the output file is the speaker).
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ezsound/ezsound.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+void WriteWav(const std::string& path, int rate, int channels, const std::vector<std::int16_t>& pcm) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  const auto bytes = static_cast<std::uint32_t>(pcm.size() * 2);
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(static_cast<std::uint16_t>(channels));
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate * channels * 2));
+  u16(static_cast<std::uint16_t>(channels * 2));
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(bytes);
+  std::fwrite(pcm.data(), 2, pcm.size(), f);
+  std::fclose(f);
+}
+
+// A stereo sine; it loops without a jump when hz * seconds is whole.
+std::vector<std::int16_t> Sine(double hz, double seconds, double amplitude) {
+  const int n = static_cast<int>(seconds * kRate);
+  std::vector<std::int16_t> pcm(static_cast<size_t>(n) * 2);
+  for (int i = 0; i < n; ++i) {
+    const auto v = static_cast<std::int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / kRate)));
+    pcm[2 * static_cast<size_t>(i)] = pcm[2 * static_cast<size_t>(i) + 1] = v;
+  }
+  return pcm;
+}
+
+// Levels that tell the play position: 10 ms steps of 1000, 1100, 1200, ...
+std::vector<std::int16_t> Staircase(int steps) {
+  std::vector<std::int16_t> pcm;
+  for (int k = 0; k < steps; ++k)
+    for (int i = 0; i < kRate / 100; ++i)
+      for (int c = 0; c < 2; ++c) pcm.push_back(static_cast<std::int16_t>(1000 + 100 * k));
+  return pcm;
+}
+
+class KitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ezsound_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    out_ = dir_ + "/out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out_.c_str(), 1);
+    if (!getenv("SDL_DISKAUDIODELAY")) setenv("SDL_DISKAUDIODELAY", "2", 1);
+    lib_ = dlopen(SUMIBARA_BIN_DIR "/libezsound.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib_, nullptr) << dlerror();
+    auto get = reinterpret_cast<EzsGetFunctionProc>(dlsym(lib_, "EZS_GetFunction"));
+    ASSERT_NE(get, nullptr);
+    ASSERT_EQ(get(&k_), 1);
+  }
+  void TearDown() override {
+    if (lib_) {
+      k_.Release();
+      dlclose(lib_);
+    }
+    std::system(("rm -rf " + dir_).c_str());
+  }
+
+  std::string Wav(const std::string& name, const std::vector<std::int16_t>& pcm, int rate = kRate) {
+    const std::string path = dir_ + "/" + name;
+    WriteWav(path, rate, 2, pcm);
+    return path;
+  }
+  void InitKit() { ASSERT_EQ(k_.Init(nullptr, kRate, 16, 2, 6), 1); }
+
+  // Frames the device has written so far.
+  long Mark() const {
+    struct stat st {};
+    return stat(out_.c_str(), &st) == 0 ? static_cast<long>(st.st_size / 4) : 0;
+  }
+  // Waits until the device has written `seconds` more than at `from`.
+  long WaitPast(long from, double seconds) const {
+    const long target = from + static_cast<long>(seconds * kRate);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Mark() < target && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return Mark();
+  }
+  // Everything the device wrote; closes the kit so that the file is complete.
+  std::vector<std::int16_t> Output() {
+    k_.Release();
+    std::vector<std::int16_t> pcm;
+    std::FILE* f = std::fopen(out_.c_str(), "rb");
+    if (!f) return pcm;
+    std::int16_t buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 2, 4096, f)) > 0) pcm.insert(pcm.end(), buf, buf + n);
+    std::fclose(f);
+    return pcm;
+  }
+
+  EzsFunctions k_{};
+  void* lib_ = nullptr;
+  std::string dir_, out_;
+};
+
+// Frames [a, b) of one channel (0 left, 1 right) of interleaved output.
+double Rms(const std::vector<std::int16_t>& pcm, long a, long b, int ch) {
+  double sum = 0;
+  long n = 0;
+  for (long i = std::max(0L, a); i < b && 2 * i + 1 < static_cast<long>(pcm.size()); ++i, ++n) {
+    const double v = pcm[static_cast<size_t>(2 * i + ch)];
+    sum += v * v;
+  }
+  return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+}
+int Peak(const std::vector<std::int16_t>& pcm, long a, long b) {
+  int peak = 0;
+  for (long i = std::max(0L, 2 * a); i < 2 * b && i < static_cast<long>(pcm.size()); ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(pcm[static_cast<size_t>(i)])));
+  return peak;
+}
+double Db(double a, double b) { return 20.0 * std::log10(a / b); }
+
+// Slack for the device's buffering: what was mixed but not yet written when
+// a mark was taken, and the file's own buffering.
+constexpr long kSlack = 4096;
+
+// ---------------------------------------------------------------- playing
+
+TEST_F(KitTest, PlayedEffectSoundsForItsLengthAndALoopedOneKeepsSounding) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(0, Wav("tone.wav", Sine(441, 0.3, 0.5)).c_str()), 1);
+  ASSERT_EQ(k_.LoadWave(1, Wav("tone2.wav", Sine(441, 0.3, 0.5)).c_str()), 1);
+  const long before = WaitPast(Mark(), 0.05);
+  ASSERT_EQ(k_.Play(0, 0), 1);
+  const long once = WaitPast(before, 0.8);
+  ASSERT_EQ(k_.Play(1, 1), 1);
+  const long looped = WaitPast(once, 1.2);
+  const auto pcm = Output();
+
+  EXPECT_LT(Peak(pcm, 0, before - kSlack), 2) << "silence before anything plays";
+  EXPECT_GT(Peak(pcm, before, before + 0.3 * kRate + kSlack), 15000) << "the effect is heard";
+  EXPECT_LT(Peak(pcm, before + 0.3 * kRate + 2 * kSlack, once - kSlack), 2) << "and ends";
+  // The loop is still going well past three lengths of the sound.
+  EXPECT_GT(Rms(pcm, once + 1.0 * kRate - kSlack, looped - kSlack, 0), 10000);
+}
+
+TEST_F(KitTest, PlayingAPlayingSlotStartsItAgainFromTheBeginning) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(0, Wav("stairs.wav", Staircase(40)).c_str()), 1);
+  ASSERT_EQ(k_.Play(0, 0), 1);
+  WaitPast(Mark(), 0.2);
+  EXPECT_GE(k_.GetTimePos(0), 100);
+  ASSERT_EQ(k_.Play(0, 0), 1);
+  EXPECT_LT(k_.GetTimePos(0), 60);
+}
+
+// Stop rewinds; Pause keeps the place and Play goes on from it.
+TEST_F(KitTest, StopRewindsAndPauseResumesWhereItWas) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(0, Wav("stairs.wav", Staircase(50)).c_str()), 1);
+  EXPECT_EQ(k_.GetWaveTime(0), 500);
+
+  ASSERT_EQ(k_.Play(0, 0), 1);
+  WaitPast(Mark(), 0.15);
+  ASSERT_EQ(k_.Pause(0), 1);
+  const int pausedAt = k_.GetTimePos(0);
+  EXPECT_GT(pausedAt, 50);
+  WaitPast(Mark(), 0.1);
+  EXPECT_EQ(k_.GetTimePos(0), pausedAt) << "a paused slot does not move";
+
+  const long resume = Mark();
+  ASSERT_EQ(k_.Play(0, 0), 1);
+  WaitPast(resume, 0.1);
+  ASSERT_EQ(k_.Stop(0), 1);
+  EXPECT_EQ(k_.GetTimePos(0), 0);
+  const long replay = WaitPast(Mark(), 0.05);
+  ASSERT_EQ(k_.Play(0, 0), 1);
+  WaitPast(replay, 0.2);
+  const auto pcm = Output();
+
+  auto firstLevel = [&](long from) {
+    for (long i = from; 2 * i < static_cast<long>(pcm.size()); ++i)
+      if (pcm[static_cast<size_t>(2 * i)] != 0) return static_cast<int>(pcm[static_cast<size_t>(2 * i)]);
+    return 0;
+  };
+  const int stepAtPause = 1000 + 100 * (pausedAt / 10);
+  EXPECT_NEAR(firstLevel(resume - kSlack / 4), stepAtPause, 150) << "resumed from the pause";
+  EXPECT_NEAR(firstLevel(replay), 1000, 5) << "after Stop it starts from the beginning";
+}
+
+TEST_F(KitTest, SetTimePosMovesWithinTheSoundOnly) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(0, Wav("stairs.wav", Staircase(50)).c_str()), 1);
+  EXPECT_EQ(k_.SetTimePos(0, 250), 1);
+  EXPECT_EQ(k_.GetTimePos(0), 250);
+  EXPECT_EQ(k_.SetTimePos(0, 500), 0) << "the end is not a position";
+  EXPECT_EQ(k_.SetTimePos(0, -1), 0);
+  EXPECT_EQ(k_.GetTimePos(0), 250);
+}
+
+// ---------------------------------------------------------------- levels
+
+struct LevelCase {
+  const char* name;
+  bool stream;  // the streamed track rather than an effect
+  bool master;  // the master volume rather than the slot's
+  int volume;
+  double expectDb;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
+class KitLevelTest : public KitTest, public ::testing::WithParamInterface<LevelCase> {};
+
+// Plays a steady tone, changes one volume, and compares the level before and after.
+TEST_P(KitLevelTest, VolumeIsInHundredthsOfADecibel) {
+  const LevelCase& c = GetParam();
+  InitKit();
+  const std::string tone = Wav("tone.wav", Sine(441, 0.5, 0.5));
+  if (c.stream) {
+    ASSERT_EQ(k_.OpenStream(tone.c_str(), 1000), 1);
+    ASSERT_EQ(k_.PlayStream(1), 1);
+  } else {
+    ASSERT_EQ(k_.LoadWave(2, tone.c_str()), 1);
+    ASSERT_EQ(k_.Play(2, 1), 1);
+  }
+  const long a = WaitPast(Mark(), 0.1);
+  const long b = WaitPast(a, 0.4);
+  if (c.master) {
+    ASSERT_EQ(k_.SetDSoundVol(c.volume), 1);
+    EXPECT_EQ(k_.GetDSoundVol(), std::max(c.volume, -10000));
+  } else {
+    ASSERT_EQ(k_.SetVolume(2, c.volume), 1);
+    EXPECT_EQ(k_.GetVolume(2), std::max(c.volume, -10000));
+  }
+  const long d = WaitPast(b, 0.5);
+  const auto pcm = Output();
+  const double loud = Rms(pcm, a, b - kSlack, 0);
+  const double soft = Rms(pcm, b + kSlack, d - kSlack, 0);
+  ASSERT_GT(loud, 10000);
+  if (c.expectDb < -90)
+    EXPECT_LT(soft, 1.0);
+  else
+    EXPECT_NEAR(Db(soft, loud), c.expectDb, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, KitLevelTest,
+    ::testing::Values(LevelCase{"EffectFifteenDown", false, false, -1500, -15.0},
+                      LevelCase{"EffectSixDown", false, false, -600, -6.0},
+                      LevelCase{"EffectBelowRangeIsSilent", false, false, -20000, -100.0},
+                      LevelCase{"MasterScalesEffect", false, true, -1500, -15.0},
+                      LevelCase{"MasterScalesStream", true, true, -1500, -15.0},
+                      LevelCase{"MasterFortyDown", true, true, -4000, -40.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KitTest, PanAttenuatesTheFarSideOnly) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(0, Wav("tone.wav", Sine(441, 0.5, 0.5)).c_str()), 1);
+  ASSERT_EQ(k_.Play(0, 1), 1);
+  const long a = WaitPast(Mark(), 0.3);
+  ASSERT_EQ(k_.SetPan(0, 600), 1);  // 6 dB off the left
+  EXPECT_EQ(k_.GetPan(0), 600);
+  const long b = WaitPast(a, 0.3);
+  ASSERT_EQ(k_.SetPan(0, -10000), 1);
+  const long c = WaitPast(b, 0.3);
+  const auto pcm = Output();
+  EXPECT_NEAR(Db(Rms(pcm, a + kSlack, b - kSlack, 0), Rms(pcm, a + kSlack, b - kSlack, 1)), -6.0, 0.5);
+  EXPECT_GT(Rms(pcm, b + kSlack, c - kSlack, 0), 10000);
+  EXPECT_LT(Rms(pcm, b + kSlack, c - kSlack, 1), 1.0);
+}
+
+// Counts upward zero crossings of the left channel in [a, b).
+int Crossings(const std::vector<std::int16_t>& pcm, long a, long b) {
+  int n = 0;
+  for (long i = a + 1; i < b; ++i)
+    if (pcm[static_cast<size_t>(2 * (i - 1))] < 0 && pcm[static_cast<size_t>(2 * i)] >= 0) ++n;
+  return n;
+}
+
+TEST_F(KitTest, FrequencyChangesThePlaybackRate) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(0, Wav("tone.wav", Sine(441, 0.5, 0.5)).c_str()), 1);
+  EXPECT_EQ(k_.GetFrequency(0), 44100) << "starts at the file's own rate";
+  ASSERT_EQ(k_.Play(0, 1), 1);
+  const long a = WaitPast(Mark(), 0.2);
+  const long b = WaitPast(a, 0.5);
+  ASSERT_EQ(k_.SetFrequency(0, 88200), 1);
+  const long c = WaitPast(b, 0.5);
+  ASSERT_EQ(k_.SetFrequency(0, 0), 1);
+  EXPECT_EQ(k_.GetFrequency(0), 44100) << "0 restores the original";
+  const auto pcm = Output();
+  const double normal = Crossings(pcm, a, b - kSlack) / ((b - kSlack - a) / double(kRate));
+  const double fast = Crossings(pcm, b + kSlack, c - kSlack) / ((c - 2 * kSlack - b) / double(kRate));
+  EXPECT_NEAR(normal, 441, 5);
+  EXPECT_NEAR(fast, 882, 8);
+}
+
+// ---------------------------------------------------------------- the stream
+
+TEST_F(KitTest, OnlyOneStreamIsOpenAtATime) {
+  InitKit();
+  const std::string a = Wav("a.wav", Sine(441, 0.2, 0.3)), b = Wav("b.wav", Sine(882, 0.2, 0.3));
+  EXPECT_EQ(k_.OpenStream(a.c_str(), 1000), 1);
+  EXPECT_EQ(k_.OpenStream(b.c_str(), 1000), 0) << "refused while one is open";
+  EXPECT_EQ(k_.OpenStream(a.c_str(), 1000), 0) << "even the same file";
+  EXPECT_EQ(k_.StopStream(), 1);
+  EXPECT_EQ(k_.OpenStream(b.c_str(), 1000), 0) << "stopping does not close";
+  EXPECT_EQ(k_.CloseStream(), 1);
+  EXPECT_EQ(k_.CloseStream(), 0);
+  EXPECT_EQ(k_.OpenStream(b.c_str(), 1000), 1);
+  EXPECT_EQ(k_.CloseStream(), 1);
+  EXPECT_EQ(k_.OpenStream((dir_ + "/missing.wav").c_str(), 1000), 0);
+  EXPECT_EQ(k_.OpenStream(a.c_str(), 1000), 1) << "a failed open leaves none open";
+}
+
+// A looping stream wraps at its end without a jump: a sine of whole cycles
+// must come out as a clean sine, round after round.
+TEST_F(KitTest, LoopingStreamWrapsSeamlessly) {
+  InitKit();
+  ASSERT_EQ(k_.OpenStream(Wav("loop.wav", Sine(440, 0.1, 0.5)).c_str(), 1000), 1);  // 44 cycles
+  ASSERT_EQ(k_.PlayStream(1), 1);
+  const long a = WaitPast(Mark(), 0.1);
+  const long b = WaitPast(a, 0.8);
+  const auto pcm = Output();
+  // The largest step of a 440 Hz sine at half scale is 2 pi 440/44100 * 16384.
+  const int maxStep = static_cast<int>(2 * M_PI * 440 / kRate * 0.5 * 32767) + 3;
+  int worst = 0;
+  for (long i = a + 1; i < b - kSlack; ++i)
+    worst = std::max(worst, std::abs(pcm[static_cast<size_t>(2 * i)] - pcm[static_cast<size_t>(2 * (i - 1))]));
+  EXPECT_LE(worst, maxStep);
+  EXPECT_GT(Rms(pcm, a, b - kSlack, 0), 10000) << "still playing after eight rounds";
+}
+
+TEST_F(KitTest, StopStreamSilencesAndPlayStartsAgain) {
+  InitKit();
+  ASSERT_EQ(k_.OpenStream(Wav("loop.wav", Sine(441, 0.1, 0.5)).c_str(), 1000), 1);
+  ASSERT_EQ(k_.PlayStream(1), 1);
+  const long a = WaitPast(Mark(), 0.2);
+  ASSERT_EQ(k_.StopStream(), 1);
+  const long b = WaitPast(a, 0.3);
+  ASSERT_EQ(k_.PlayStream(1), 1);
+  const long c = WaitPast(b, 0.3);
+  const auto pcm = Output();
+  EXPECT_LT(Peak(pcm, a + kSlack, b - kSlack), 2);
+  EXPECT_GT(Rms(pcm, b + kSlack, c - kSlack, 0), 10000);
+}
+
+// ---------------------------------------------------------------- refusals
+
+// Every operation, with a valid-looking slot and file.
+std::vector<std::pair<const char*, std::function<int(const EzsFunctions&)>>> AllOperations(const std::string& wav) {
+  return {
+      {"LoadWave", [wav](const EzsFunctions& k) { return k.LoadWave(0, wav.c_str()); }},
+      {"DeleteWave", [](const EzsFunctions& k) { return k.DeleteWave(0); }},
+      {"DeleteWaveAll", [](const EzsFunctions& k) { return k.DeleteWaveAll(); }},
+      {"OpenStream", [wav](const EzsFunctions& k) { return k.OpenStream(wav.c_str(), 1000); }},
+      {"CloseStream", [](const EzsFunctions& k) { return k.CloseStream(); }},
+      {"Play", [](const EzsFunctions& k) { return k.Play(0, 1); }},
+      {"Pause", [](const EzsFunctions& k) { return k.Pause(0); }},
+      {"Stop", [](const EzsFunctions& k) { return k.Stop(0); }},
+      {"PlayStream", [](const EzsFunctions& k) { return k.PlayStream(1); }},
+      {"PauseStream", [](const EzsFunctions& k) { return k.PauseStream(); }},
+      {"StopStream", [](const EzsFunctions& k) { return k.StopStream(); }},
+      {"GetPan", [](const EzsFunctions& k) { return k.GetPan(0); }},
+      {"SetPan", [](const EzsFunctions& k) { return k.SetPan(0, 100); }},
+      {"GetFrequency", [](const EzsFunctions& k) { return k.GetFrequency(0); }},
+      {"SetFrequency", [](const EzsFunctions& k) { return k.SetFrequency(0, 22050); }},
+      {"GetVolume", [](const EzsFunctions& k) { return k.GetVolume(0); }},
+      {"SetVolume", [](const EzsFunctions& k) { return k.SetVolume(0, -100); }},
+      {"GetDSoundVol", [](const EzsFunctions& k) { return k.GetDSoundVol(); }},
+      {"SetDSoundVol", [](const EzsFunctions& k) { return k.SetDSoundVol(-100); }},
+      {"GetTimePos", [](const EzsFunctions& k) { return k.GetTimePos(0); }},
+      {"SetTimePos", [](const EzsFunctions& k) { return k.SetTimePos(0, 10); }},
+      {"GetWaveTime", [](const EzsFunctions& k) { return k.GetWaveTime(0); }},
+      {"SetGlobalFocus", [](const EzsFunctions& k) { return k.SetGlobalFocus(1); }},
+      {"Release", [](const EzsFunctions& k) { return k.Release(); }},
+  };
+}
+
+TEST_F(KitTest, BeforeInitEveryOperationDoesNothing) {
+  const std::string wav = Wav("tone.wav", Sine(441, 0.2, 0.5));
+  for (const auto& [name, op] : AllOperations(wav)) EXPECT_EQ(op(k_), 0) << name;
+  EXPECT_EQ(access(out_.c_str(), F_OK), -1) << "no device was opened";
+  // And nothing of it lingers: after Init the slot is still empty.
+  InitKit();
+  EXPECT_EQ(k_.Play(0, 0), 0);
+}
+
+TEST_F(KitTest, EmptyAndOutOfRangeSlotsDoNothing) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(1, Wav("tone.wav", Sine(441, 0.2, 0.5)).c_str()), 1);
+  const long a = WaitPast(Mark(), 0.05);
+  for (int slot : {0, 5, 6, -1}) {
+    EXPECT_EQ(k_.Play(slot, 1), 0) << slot;
+    EXPECT_EQ(k_.Stop(slot), 0) << slot;
+    EXPECT_EQ(k_.Pause(slot), 0) << slot;
+    EXPECT_EQ(k_.SetVolume(slot, -100), 0) << slot;
+    EXPECT_EQ(k_.SetPan(slot, 100), 0) << slot;
+    EXPECT_EQ(k_.SetTimePos(slot, 0), 0) << slot;
+    EXPECT_EQ(k_.GetWaveTime(slot), 0) << slot;
+    EXPECT_EQ(k_.DeleteWave(slot), 0) << slot;
+  }
+  EXPECT_EQ(k_.LoadWave(6, Wav("x.wav", Sine(441, 0.2, 0.5)).c_str()), 0) << "past the slots Init asked for";
+  EXPECT_EQ(k_.LoadWave(-1, Wav("x.wav", Sine(441, 0.2, 0.5)).c_str()), 0);
+  const long b = WaitPast(a, 0.3);
+  EXPECT_LT(Peak(Output(), a, b), 2) << "nothing played";
+}
+
+TEST_F(KitTest, LoadWaveRefusesWhatItCannotRead) {
+  InitKit();
+  const std::string junk = dir_ + "/junk.wav";
+  std::FILE* f = std::fopen(junk.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("RIFF\x10\0\0\0WAVEnot really", f);
+  std::fclose(f);
+  EXPECT_EQ(k_.LoadWave(0, (dir_ + "/missing.wav").c_str()), 0);
+  EXPECT_EQ(k_.LoadWave(0, junk.c_str()), 0);
+  EXPECT_EQ(k_.LoadWave(0, nullptr), 0);
+  EXPECT_EQ(k_.Play(0, 0), 0) << "the slot stays empty";
+}
+
+TEST_F(KitTest, InitTwiceIsHarmlessAndReleaseAllowsANewInit) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(0, Wav("tone.wav", Sine(441, 0.2, 0.5)).c_str()), 1);
+  EXPECT_EQ(k_.Init(nullptr, 22050, 8, 1, 2), 1);
+  EXPECT_EQ(k_.GetWaveTime(0), 200) << "the second Init changed nothing";
+  EXPECT_EQ(k_.Release(), 1);
+  EXPECT_EQ(k_.Play(0, 0), 0);
+  EXPECT_EQ(k_.Init(nullptr, kRate, 16, 2, 6), 1);
+  EXPECT_EQ(k_.Play(0, 0), 0) << "slots start empty";
+}
+
+TEST_F(KitTest, InitRefusesSettingsItCannotPlay) {
+  EXPECT_EQ(k_.Init(nullptr, kRate, 24, 2, 6), 0);
+  EXPECT_EQ(k_.Init(nullptr, kRate, 16, 6, 6), 0);
+  EXPECT_EQ(k_.Init(nullptr, kRate, 16, 2, 0), 0);
+  EXPECT_EQ(k_.Init(nullptr, 0, 16, 2, 6), 0);
+  EXPECT_EQ(k_.GetDSoundVol(), 0);
+  EXPECT_EQ(k_.SetDSoundVol(-100), 0) << "still not initialised";
+}
+
+TEST_F(KitTest, GlobalFocusEmptiesSlotsAndStream) {
+  InitKit();
+  const std::string wav = Wav("tone.wav", Sine(441, 0.2, 0.5));
+  ASSERT_EQ(k_.LoadWave(3, wav.c_str()), 1);
+  ASSERT_EQ(k_.OpenStream(wav.c_str(), 1000), 1);
+  ASSERT_EQ(k_.PlayStream(1), 1);
+  EXPECT_EQ(k_.SetGlobalFocus(1), 1);
+  EXPECT_EQ(k_.Play(3, 0), 0);
+  EXPECT_EQ(k_.StopStream(), 0) << "no stream is open any more";
+  EXPECT_EQ(k_.OpenStream(wav.c_str(), 1000), 1);
+}
+
+TEST_F(KitTest, VolumesAreClampedToTheirRanges) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(0, Wav("tone.wav", Sine(441, 0.2, 0.5)).c_str()), 1);
+  struct Case {
+    int set, get;
+  };
+  for (Case c : {Case{500, 0}, Case{-20000, -10000}, Case{-1234, -1234}}) {
+    ASSERT_EQ(k_.SetVolume(0, c.set), 1);
+    EXPECT_EQ(k_.GetVolume(0), c.get) << c.set;
+    ASSERT_EQ(k_.SetDSoundVol(c.set), 1);
+    EXPECT_EQ(k_.GetDSoundVol(), c.get) << c.set;
+  }
+  ASSERT_EQ(k_.SetPan(0, 20000), 1);
+  EXPECT_EQ(k_.GetPan(0), 10000);
+}
+
+}  // namespace
