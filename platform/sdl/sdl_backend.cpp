@@ -1,0 +1,344 @@
+// SDL2 backend: the native window (caption, X11 class, icon, whole-number
+// scaling, pixel for pixel), its events (keys as virtual-key codes, the input
+// method's composition and committed text, focus, close), the clock and the
+// clipboard. Everything else lives in platform/window/.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/bmp.h"
+#include "platform/cp932.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window_internal.h"
+
+namespace {
+
+using plat::wnd::Backend;
+using plat::wnd::MessageBoxModel;
+
+unsigned VirtualKeyOf(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<unsigned>('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<unsigned>('0' + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<unsigned>(112 + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return plat::kVkReturn;
+    case SDLK_UP:
+      return plat::kVkUp;
+    case SDLK_DOWN:
+      return plat::kVkDown;
+    case SDLK_LEFT:
+      return plat::wnd::kVkLeft;
+    case SDLK_RIGHT:
+      return plat::wnd::kVkRight;
+    case SDLK_HOME:
+      return plat::wnd::kVkHome;
+    case SDLK_END:
+      return plat::wnd::kVkEnd;
+    case SDLK_BACKSPACE:
+      return plat::wnd::kVkBack;
+    case SDLK_DELETE:
+      return plat::wnd::kVkDelete;
+    case SDLK_INSERT:
+      return plat::wnd::kVkInsert;
+    case SDLK_TAB:
+      return plat::wnd::kVkTab;
+    case SDLK_ESCAPE:
+      return plat::wnd::kVkEscape;
+    case SDLK_SPACE:
+      return plat::wnd::kVkSpace;
+    case SDLK_PAGEUP:
+      return 33;
+    case SDLK_PAGEDOWN:
+      return 34;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return 16;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return 17;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return 18;
+    default:
+      return 0;
+  }
+}
+
+class SdlBackend final : public Backend {
+ public:
+  bool OpenWindow(const plat::WindowDesc& d, int clientWidth, int clientHeight) override;
+  void ShowWindow() override;
+  void CloseWindow() override;
+  void Present(const plat::Surface& frame) override;
+  std::int64_t NowMs() override;
+  bool CanWait() const override { return true; }
+  void WaitEvents(std::int64_t deadlineMs) override;
+  std::string ClipboardUtf8() override;
+  void StartTextInput(const plat::Rect& box) override;
+  void StopTextInput() override;
+  bool CaretBlinks() const override { return true; }
+  void RunMessageBox(MessageBoxModel& box) override;
+
+ private:
+  bool InitVideo(const char* className);
+  bool MakeNativeWindow(const char* caption, int iconGroup, int cw, int ch);
+  void SetIcon(int iconGroup);
+  void Redraw();
+  void Handle(const SDL_Event& ev);
+
+  bool triedVideo_ = false;
+  bool videoOk_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int clientW_ = plat::wnd::kClientWidth;
+  int clientH_ = plat::wnd::kClientHeight;
+  int scale_ = 1;
+  bool shown_ = false;
+  bool composing_ = false;
+};
+
+bool SdlBackend::InitVideo(const char* className) {
+  if (triedVideo_) return videoOk_;
+  triedVideo_ = true;
+  // SDL names the X11 class after this variable; it must be set before the
+  // video subsystem starts.
+  if (className && *className) setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fputs("Sumibara needs a graphical display (no X11/Wayland display found).\n", stderr);
+    return false;
+  }
+  // Text input starts switched on; it belongs to the input boxes only.
+  SDL_StopTextInput();
+  videoOk_ = true;
+  return true;
+}
+
+bool SdlBackend::MakeNativeWindow(const char* caption, int iconGroup, int cw, int ch) {
+  clientW_ = cw;
+  clientH_ = ch;
+  // The largest whole factor that leaves the window comfortably on the
+  // display; 1 on small displays.
+  SDL_Rect usable{0, 0, 0, 0};
+  scale_ = 1;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const int byW = usable.w * 9 / 10 / cw;
+    const int byH = (usable.h * 9 / 10 - 40) / ch;
+    scale_ = std::max(1, std::min(byW, byH));
+  }
+  window_ = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_UNDEFINED,
+                             SDL_WINDOWPOS_UNDEFINED, cw * scale_, ch * scale_, SDL_WINDOW_HIDDEN);
+  if (!window_) return false;
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_) {
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, cw, ch);
+  }
+  if (!renderer_ || !texture_) {
+    CloseWindow();
+    return false;
+  }
+  SetIcon(iconGroup);
+  return true;
+}
+
+void SdlBackend::SetIcon(int iconGroup) {
+  if (iconGroup <= 0) return;
+  const plat::ResourceBytes bytes = plat::FindResource(std::to_string(iconGroup).c_str());
+  if (!bytes.data || bytes.size == 0) return;
+  std::vector<std::uint8_t> opacity;
+  plat::Surface* icon = plat::DecodeIcoFirstImage(bytes.data, bytes.size, &opacity);
+  if (!icon) return;
+  const int w = plat::SurfaceWidth(icon), h = plat::SurfaceHeight(icon);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (s) {
+    const plat::Color* px = plat::SurfacePixels(icon);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < w; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * w + x;
+        const Uint32 a = i < opacity.size() ? opacity[i] : 255;
+        row[x] = (px[i] & 0x00FFFFFFu) | (a << 24);
+      }
+    }
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+  }
+  plat::DestroySurface(icon);
+}
+
+bool SdlBackend::OpenWindow(const plat::WindowDesc& d, int clientWidth, int clientHeight) {
+  if (!InitVideo(d.className)) return false;
+  if (window_) {
+    // A message box came first and made the window; it becomes the main one.
+    SDL_SetWindowTitle(window_, d.caption ? d.caption : "");
+    SetIcon(d.iconGroup);
+    return true;
+  }
+  return MakeNativeWindow(d.caption, d.iconGroup, clientWidth, clientHeight);
+}
+
+void SdlBackend::ShowWindow() {
+  if (!window_ || shown_) return;
+  shown_ = true;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+void SdlBackend::CloseWindow() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  shown_ = false;
+  composing_ = false;
+}
+
+void SdlBackend::Present(const plat::Surface& frame) {
+  if (!texture_) return;
+  const int w = std::min(plat::SurfaceWidth(&frame), clientW_);
+  const int h = std::min(plat::SurfaceHeight(&frame), clientH_);
+  const SDL_Rect r{0, 0, w, h};
+  SDL_UpdateTexture(texture_, &r, plat::SurfacePixels(&frame),
+                    plat::SurfaceWidth(&frame) * static_cast<int>(sizeof(plat::Color)));
+  Redraw();
+}
+
+void SdlBackend::Redraw() {
+  if (!renderer_ || !texture_) return;
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+std::int64_t SdlBackend::NowMs() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+
+void SdlBackend::WaitEvents(std::int64_t deadlineMs) {
+  if (!videoOk_) return;
+  SDL_Event ev;
+  int got;
+  if (deadlineMs == plat::wnd::kNoDeadline) {
+    got = SDL_WaitEvent(&ev);
+  } else {
+    const std::int64_t wait = std::clamp<std::int64_t>(deadlineMs - NowMs(), 0, 1 << 30);
+    got = SDL_WaitEventTimeout(&ev, static_cast<int>(wait));
+  }
+  if (!got) return;
+  Handle(ev);
+  while (SDL_PollEvent(&ev)) Handle(ev);
+}
+
+void SdlBackend::Handle(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_QUIT:
+      plat::wnd::OnCloseRequested();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          plat::wnd::OnCloseRequested();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          plat::wnd::OnWindowActivated();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          plat::wnd::OnWindowDeactivated();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Redraw();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const unsigned vk = VirtualKeyOf(ev.key.keysym.sym);
+      if (!vk) break;
+      // SDL still reports the key that the input method used to convert or
+      // confirm its composition; it must not reach the box as Enter.
+      if (composing_ && vk == plat::kVkReturn) break;
+      unsigned mods = plat::wnd::kModNone;
+      if (ev.key.keysym.mod & KMOD_CTRL) mods |= plat::wnd::kModCtrl;
+      if (ev.key.keysym.mod & KMOD_SHIFT) mods |= plat::wnd::kModShift;
+      plat::wnd::OnKeyDown(vk, mods, ev.key.repeat != 0);
+      break;
+    }
+    case SDL_TEXTEDITING:
+      composing_ = ev.edit.text[0] != '\0';
+      plat::wnd::OnComposition(ev.edit.text, ev.edit.start);
+      break;
+    case SDL_TEXTEDITING_EXT:
+      composing_ = ev.editExt.text && ev.editExt.text[0] != '\0';
+      plat::wnd::OnComposition(ev.editExt.text ? ev.editExt.text : "", ev.editExt.start);
+      SDL_free(ev.editExt.text);
+      break;
+    case SDL_TEXTINPUT:
+      composing_ = false;
+      plat::wnd::OnTextInput(ev.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string SdlBackend::ClipboardUtf8() {
+  if (!videoOk_) return {};
+  char* text = SDL_GetClipboardText();
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
+}
+
+void SdlBackend::StartTextInput(const plat::Rect& box) {
+  if (!videoOk_) return;
+  SDL_Rect r{box.left * scale_, box.top * scale_, (box.right - box.left) * scale_,
+             (box.bottom - box.top) * scale_};
+  SDL_SetTextInputRect(&r);
+  SDL_StartTextInput();
+}
+
+void SdlBackend::StopTextInput() {
+  composing_ = false;
+  if (videoOk_) SDL_StopTextInput();
+}
+
+void SdlBackend::RunMessageBox(MessageBoxModel& box) {
+  // A box may come before the main window is shown, or before it exists:
+  // show a window for it, or the player could never answer it.
+  if (!window_ && InitVideo(nullptr)) {
+    MakeNativeWindow("", 0, plat::wnd::kClientWidth, plat::wnd::kClientHeight);
+  }
+  if (!window_) {
+    std::fprintf(stderr, "%s\n", plat::Cp932ToUtf8(box.text()).c_str());
+    box.Answer(box.CloseAnswer());
+    return;
+  }
+  if (!shown_) {
+    shown_ = true;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+  plat::wnd::PaintPending();
+  Backend::RunMessageBox(box);
+}
+
+}  // namespace
+
+namespace plat::wnd {
+Backend& GetBackend() {
+  static SdlBackend backend;
+  return backend;
+}
+}  // namespace plat::wnd
