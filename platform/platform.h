@@ -224,6 +224,11 @@ void* LoadProgramLibrary(const char* fileName);
 void* GetLibrarySymbol(void* lib, const char* name);
 void FreeProgramLibrary(void* lib);
 
+// ---------------------------------------------------------------- files
+// Puts the file src in the place of dst in one step (dst may exist): after a
+// crash either the old or the new file is there, whole. False on failure.
+bool ReplaceFile(const char* src, const char* dst);
+
 // ---------------------------------------------------------------- clock
 // Milliseconds of the loop's monotonic clock (virtual in the headless
 // backend).

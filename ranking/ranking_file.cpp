@@ -9,10 +9,6 @@
 #include "platform/platform.h"
 #include "ranking/ranking.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 RankingTableFields RankingTable;
 char ResultDate[kRankingFieldBytes];
 
@@ -34,11 +30,7 @@ const char* SaveFailedText() {
 // Replaces dst by src in one step: a reader sees the old file or the new one,
 // never a mixture or nothing.
 bool ReplaceFileAtomically(const char* src, const char* dst) {
-#ifdef _WIN32
-  return MoveFileExA(src, dst, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  return std::rename(src, dst) == 0;
-#endif
+  return plat::ReplaceFile(src, dst);
 }
 
 // Writes bytes to path through a temporary file beside it. False (and no

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "content/content.h"
+#include "menus/menus.h"
+#include "pictures/pictures.h"
+#include "ranking/ranking.h"
 #include "platform/cp932.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -76,6 +79,7 @@ class GameTest : public ::testing::Test {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     headless::Reset();
+    ResetProgramState();
     headless::SetProgramDir(RecorderDir());
     rec.Open();
     if (rec.clear) rec.clear();
@@ -91,9 +95,22 @@ class GameTest : public ::testing::Test {
   }
   virtual void BeforeCreate() {}
 
-  void Enter(int times = 1) { headless::PressKey(plat::kVkReturn, times); }
-  void Down(int times = 1) { headless::PressKey(plat::kVkDown, times); }
-  void Up(int times = 1) { headless::PressKey(plat::kVkUp, times); }
+  // Each test is a fresh run of the program: the program-wide variables
+  // start as they do at program start.
+  static void ResetProgramState() {
+    RoundState = {};
+    for (auto& st : PartStatus) st = 0;
+    MixedPool.clear();
+    LastCursorItem = 0;
+    HighlightIndex = 0;
+    RankingPlace = 0;
+    SceneState = 10;
+    MenuCursor = 0;
+  }
+
+  void Enter(int times = 1) { if (times > 0) headless::PressKey(plat::kVkReturn, times); }
+  void Down(int times = 1) { if (times > 0) headless::PressKey(plat::kVkDown, times); }
+  void Up(int times = 1) { if (times > 0) headless::PressKey(plat::kVkUp, times); }
 
   // Title → mode menu → mode m → both introductions → round.
   void StartRoundInMode(int m) {

@@ -188,7 +188,7 @@ TEST_F(Round, ClockSequence) {
     EXPECT_EQ(ClockBox(), RenderedClock(c.start));
     EXPECT_EQ(RoundState.secondsLeft, c.limit - 1);
     headless::AdvanceTime(1000);  // tick 2
-    char second[8];
+    char second[32];
     std::snprintf(second, sizeof second, "%d:%02d", (c.limit - 1) / 60, (c.limit - 1) % 60);
     EXPECT_EQ(ClockBox(), RenderedClock(second));
     headless::AdvanceTime(1000 * static_cast<std::int64_t>(c.limit - 2));  // tick T
@@ -225,7 +225,7 @@ TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   for (int turn = 0; turn < 60; ++turn) {
     seen.insert(RoundState.mode * 60 + RoundState.lineIndex);
     blocks.insert(RoundState.mode);
-    if (turn == 59) EXPECT_EQ(MixedPool.size(), 240u);
+    if (turn == 59) { EXPECT_EQ(MixedPool.size(), 240u); }
     // Every line is judged against its own block.
     TypeRight();
   }

@@ -289,9 +289,10 @@ TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
     EXPECT_EQ(headless::FocusedBox(), NameBox);
     const int top = 30 * row + 26;
     const plat::Rect box{121, top, 240, top + 24};
-    EXPECT_EQ(InkIn(box), 0);
+    const int caretOnly = InkIn(box);  // the empty box shows its caret
+    EXPECT_LT(caretOnly, 30);
     headless::CommitText("僧");
-    EXPECT_GT(InkIn(box), 10);
+    EXPECT_GT(InkIn(box), caretOnly + 20);
     // Only inside the box: the rest of the name column stays as it was.
     EXPECT_EQ(InkIn(plat::Rect{121, 30 * row + 21, 240, top}), 0);
     Enter();  // confirms the name
@@ -315,8 +316,9 @@ TEST_F(StoryGame, NameBoxOnTheTenthRow) {
   PlayLeaving({0, 1, 2});
   while (SceneState != 100) Enter();
   ASSERT_EQ(RankingPlace, 10);
+  const int caretOnly = InkIn(plat::Rect{121, 326, 240, 350});
   headless::CommitText("僧");
-  EXPECT_GT(InkIn(plat::Rect{121, 326, 240, 350}), 10);
+  EXPECT_GT(InkIn(plat::Rect{121, 326, 240, 350}), caretOnly + 20);
   EXPECT_EQ(InkIn(plat::Rect{121, 321, 240, 326}), 0);
 }
 

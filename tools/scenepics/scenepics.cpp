@@ -26,7 +26,9 @@ void Shot(const std::string& name) {
   }
 }
 
-void Key(unsigned vk, int n = 1) { headless::PressKey(vk, n); }
+void Key(unsigned vk, int n = 1) {
+  if (n > 0) headless::PressKey(vk, n);
+}
 void Enter(int n = 1) { Key(plat::kVkReturn, n); }
 
 void TypeLine(bool right) {
