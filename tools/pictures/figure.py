@@ -249,6 +249,60 @@ def fit_to_rects(L):
     return L
 
 
+def _bbox(sel):
+    ys, xs = np.nonzero(sel)
+    if len(xs) == 0:
+        return None
+    return xs.min(), ys.min(), xs.max() + 1, ys.max() + 1
+
+
+def reach_edges(L, rounds=4):
+    """Let every front part touch all four edges of its rectangle: where it
+    stops a pixel or two short, it takes over single pixels next to it, from
+    a neighbour that does not need them to touch its own edges, or from the
+    ground just outside the outline."""
+    for _ in range(rounds):
+        changed = False
+        for k in FRONT_PARTS:
+            sel = L == k
+            bb = _bbox(sel)
+            x0, y0, x1, y1 = rect(k)
+            if bb is None:
+                continue
+            grown = dilate(sel, 1, diag=False)
+            for edge in range(4):
+                bb = _bbox(L == k)
+                target = (x0, y0, x1, y1)[edge]
+                if bb[edge] == target:
+                    continue
+                line = np.zeros_like(sel)
+                if edge == 0:
+                    line[y0:y1, bb[0] - 1] = True
+                elif edge == 1:
+                    line[bb[1] - 1, x0:x1] = True
+                elif edge == 2:
+                    line[y0:y1, bb[2]] = True
+                else:
+                    line[bb[3], x0:x1] = True
+                cand = np.argwhere(line & grown & (L != k))
+                for (y, x) in cand:
+                    j = int(L[y, x])
+                    if j >= 0:
+                        before = _bbox(L == j)
+                        L[y, x] = k
+                        after = _bbox(L == j)
+                        if after is None or tuple(after) != tuple(before):
+                            L[y, x] = j
+                            continue
+                    else:
+                        L[y, x] = k
+                    changed = True
+                    break
+        if not changed:
+            break
+    return L
+
+
 def dilate(m, n=1, diag=True):
     out = m.copy()
     for _ in range(n):
@@ -286,7 +340,12 @@ BACK_OF = {
 class Figure:
     def __init__(self):
         self.L4 = build_label_map()
-        self.L = fit_to_rects(reduce_labels(self.L4))
+        first = reduce_labels(self.L4)
+        self.L = reach_edges(fit_to_rects(first.copy()))
+        # where the fitting moved a pixel, the fine map follows it
+        moved = np.repeat(np.repeat(self.L != first, SS, axis=0), SS, axis=1)
+        up = np.repeat(np.repeat(self.L, SS, axis=0), SS, axis=1)
+        self.L4[moved] = up[moved]
         self.sil = self.L >= 0
         # the outline drawing of the aftermath figure reaches one pixel out
         self.sil_x = dilate(self.sil, 1)
@@ -294,7 +353,7 @@ class Figure:
         self.outline_masks = {}
         for k in range(60):
             self.masks[k] = self._mask(k, rect(k), self.sil)
-            self.outline_masks[k] = self._mask(k, outline_rect(k), self.sil_x)
+            self.outline_masks[k] = self._mask(k, outline_rect(k), self.sil_x, grow=1)
 
     def region(self, k):
         if k in BACK_PARTS:
@@ -304,9 +363,20 @@ class Figure:
             return m
         return self.L == k
 
-    def _mask(self, k, r, within):
+    def _mask(self, k, r, within, grow=0):
+        """Part k's pixels in rectangle r. Where two front parts meet, the
+        lower-numbered one also takes the border pixels of the other, so a
+        shared pixel is always on the edge of both masks."""
         x0, y0, x1, y1 = r
-        m = dilate(self.region(k), 1) & within
+        own = self.region(k)
+        if k in BACK_PARTS:
+            m = own
+        else:
+            higher = (self.L > k)
+            m = own | (dilate(own, 1, diag=False) & higher)
+        if grow:
+            m = dilate(m, grow, diag=False)
+        m &= within
         return m[y0:y1, x0:x1].copy()
 
     def report(self):

@@ -174,6 +174,9 @@ def draw_divided(fig, warm=False, divided=True):
         small = small * cov + ground * (1 - cov)
         # where the 4x coverage is partial, the colours were averaged with skin
         # of the cut-off part; redo the blend from the inked coverage
+        ring = fig.sil_x & ~fig.sil
+        c = np.maximum(cov[:, :, 0], 0.7)[:, :, None]
+        small[ring] = (art.INK * c + ground * (1 - c))[ring]
         small[~fig.sil_x] = ground
     else:
         cov = _down(inside.astype(float))[:, :, None]
