@@ -22,7 +22,8 @@ namespace {
 
 constexpr int kRate = 44100;
 
-void WriteWav(const std::string& path, int rate, int channels, const std::vector<std::int16_t>& pcm) {
+void WriteWav(const std::string& path, int rate, int channels,
+              const std::vector<std::int16_t>& pcm) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
@@ -49,7 +50,8 @@ std::vector<std::int16_t> Sine(double hz, double seconds, double amplitude) {
   const int n = static_cast<int>(seconds * kRate);
   std::vector<std::int16_t> pcm(static_cast<size_t>(n) * 2);
   for (int i = 0; i < n; ++i) {
-    const auto v = static_cast<std::int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / kRate)));
+    const auto v = static_cast<std::int16_t>(
+        std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / kRate)));
     pcm[2 * static_cast<size_t>(i)] = pcm[2 * static_cast<size_t>(i) + 1] = v;
   }
   return pcm;
@@ -204,7 +206,8 @@ TEST_F(KitTest, StopRewindsAndPauseResumesWhereItWas) {
 
   auto firstLevel = [&](long from) {
     for (long i = from; 2 * i < static_cast<long>(pcm.size()); ++i)
-      if (pcm[static_cast<size_t>(2 * i)] != 0) return static_cast<int>(pcm[static_cast<size_t>(2 * i)]);
+      if (pcm[static_cast<size_t>(2 * i)] != 0)
+        return static_cast<int>(pcm[static_cast<size_t>(2 * i)]);
     return 0;
   };
   const int stepAtPause = 1000 + 100 * (pausedAt / 10);
@@ -289,7 +292,8 @@ TEST_F(KitTest, PanAttenuatesTheFarSideOnly) {
   ASSERT_EQ(k_.SetPan(0, -10000), 1);
   const long c = WaitPast(b, 0.3);
   const auto pcm = Output();
-  EXPECT_NEAR(Db(Rms(pcm, a + kSlack, b - kSlack, 0), Rms(pcm, a + kSlack, b - kSlack, 1)), -6.0, 0.5);
+  EXPECT_NEAR(Db(Rms(pcm, a + kSlack, b - kSlack, 0), Rms(pcm, a + kSlack, b - kSlack, 1)), -6.0,
+              0.5);
   EXPECT_GT(Rms(pcm, b + kSlack, c - kSlack, 0), 10000);
   EXPECT_LT(Rms(pcm, b + kSlack, c - kSlack, 1), 1.0);
 }
@@ -315,7 +319,8 @@ TEST_F(KitTest, FrequencyChangesThePlaybackRate) {
   EXPECT_EQ(k_.GetFrequency(0), 44100) << "0 restores the original";
   const auto pcm = Output();
   const double normal = Crossings(pcm, a, b - kSlack) / ((b - kSlack - a) / double(kRate));
-  const double fast = Crossings(pcm, b + kSlack, c - kSlack) / ((c - 2 * kSlack - b) / double(kRate));
+  const double fast =
+      Crossings(pcm, b + kSlack, c - kSlack) / ((c - 2 * kSlack - b) / double(kRate));
   EXPECT_NEAR(normal, 441, 5);
   EXPECT_NEAR(fast, 882, 8);
 }
@@ -351,7 +356,8 @@ TEST_F(KitTest, LoopingStreamWrapsSeamlessly) {
   const int maxStep = static_cast<int>(2 * M_PI * 440 / kRate * 0.5 * 32767) + 3;
   int worst = 0;
   for (long i = a + 1; i < b - kSlack; ++i)
-    worst = std::max(worst, std::abs(pcm[static_cast<size_t>(2 * i)] - pcm[static_cast<size_t>(2 * (i - 1))]));
+    worst = std::max(
+        worst, std::abs(pcm[static_cast<size_t>(2 * i)] - pcm[static_cast<size_t>(2 * (i - 1))]));
   EXPECT_LE(worst, maxStep);
   EXPECT_GT(Rms(pcm, a, b - kSlack, 0), 10000) << "still playing after eight rounds";
 }
@@ -373,7 +379,8 @@ TEST_F(KitTest, StopStreamSilencesAndPlayStartsAgain) {
 // ---------------------------------------------------------------- refusals
 
 // Every operation, with a valid-looking slot and file.
-std::vector<std::pair<const char*, std::function<int(const EzsFunctions&)>>> AllOperations(const std::string& wav) {
+std::vector<std::pair<const char*, std::function<int(const EzsFunctions&)>>> AllOperations(
+    const std::string& wav) {
   return {
       {"LoadWave", [wav](const EzsFunctions& k) { return k.LoadWave(0, wav.c_str()); }},
       {"DeleteWave", [](const EzsFunctions& k) { return k.DeleteWave(0); }},
@@ -425,7 +432,8 @@ TEST_F(KitTest, EmptyAndOutOfRangeSlotsDoNothing) {
     EXPECT_EQ(k_.GetWaveTime(slot), 0) << slot;
     EXPECT_EQ(k_.DeleteWave(slot), 0) << slot;
   }
-  EXPECT_EQ(k_.LoadWave(6, Wav("x.wav", Sine(441, 0.2, 0.5)).c_str()), 0) << "past the slots Init asked for";
+  EXPECT_EQ(k_.LoadWave(6, Wav("x.wav", Sine(441, 0.2, 0.5)).c_str()), 0)
+      << "past the slots Init asked for";
   EXPECT_EQ(k_.LoadWave(-1, Wav("x.wav", Sine(441, 0.2, 0.5)).c_str()), 0);
   const long b = WaitPast(a, 0.3);
   EXPECT_LT(Peak(Output(), a, b), 2) << "nothing played";

@@ -22,14 +22,18 @@ struct Wav {
   long Frames() const { return channels ? static_cast<long>(pcm.size()) / channels : 0; }
 };
 
-std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24); }
+std::uint32_t U32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+}
 unsigned U16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
 Wav Read(const std::string& path) {
   Wav w;
   std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4)) return w;
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
+    return w;
   bool haveFmt = false;
   for (size_t at = 12; at + 8 <= b.size();) {
     const std::uint32_t size = U32(&b[at + 4]);
@@ -60,10 +64,10 @@ struct SoundCase {
 void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.file; }
 
 const SoundCase kSounds[] = {
-    {"CHIMES2.WAV", false, true},     {"CHORD2.WAV", false, true}, {"unmei2.WAV", false, true},
+    {"CHIMES2.WAV", false, true},     {"CHORD2.WAV", false, true},  {"unmei2.WAV", false, true},
     {"GUNSHOT.WAV", false, true},     {"TESTSND.WAV", false, true}, {"dram.WAV", true, true},
     {"gion5.wav", true, false},       {"hannya3.wav", true, false}, {"nam.wav", true, false},
-    {"tchaikovsky.WAV", true, false}, {"end.WAV", true, false},   {"hours4.wav", true, false},
+    {"tchaikovsky.WAV", true, false}, {"end.WAV", true, false},     {"hours4.wav", true, false},
 };
 
 class SoundFileTest : public ::testing::TestWithParam<SoundCase> {
@@ -100,8 +104,9 @@ TEST_P(SoundFileTest, PeaksAtLeastOneDecibelBelowFullScaleAndIsNotQuiet) {
     peak = std::max(peak, std::abs(static_cast<int>(v)));
     sum += static_cast<double>(v) * v;
   }
-  const double rmsDb = 10.0 * std::log10(sum / static_cast<double>(std::max<size_t>(1, wav_.pcm.size()))) -
-                       20.0 * std::log10(32768.0);
+  const double rmsDb =
+      10.0 * std::log10(sum / static_cast<double>(std::max<size_t>(1, wav_.pcm.size()))) -
+      20.0 * std::log10(32768.0);
   EXPECT_LE(peak, static_cast<int>(32768 * std::pow(10.0, -1.0 / 20.0)));
   EXPECT_GT(peak, 32768 / 8) << "uses its headroom";
   EXPECT_GT(rmsDb, -30.0);
@@ -119,10 +124,13 @@ TEST_P(LoopFileTest, LoopsWithoutAJumpAtTheSeam) {
     std::vector<int> steps;
     steps.reserve(static_cast<size_t>(n));
     for (long i = 1; i < n; ++i)
-      steps.push_back(std::abs(wav_.pcm[static_cast<size_t>(2 * i + ch)] - wav_.pcm[static_cast<size_t>(2 * (i - 1) + ch)]));
-    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 999 / 1000), steps.end());
+      steps.push_back(std::abs(wav_.pcm[static_cast<size_t>(2 * i + ch)] -
+                               wav_.pcm[static_cast<size_t>(2 * (i - 1) + ch)]));
+    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 999 / 1000),
+                     steps.end());
     const int p999 = steps[steps.size() * 999 / 1000];
-    const int seam = std::abs(wav_.pcm[static_cast<size_t>(ch)] - wav_.pcm[static_cast<size_t>(2 * (n - 1) + ch)]);
+    const int seam = std::abs(wav_.pcm[static_cast<size_t>(ch)] -
+                              wav_.pcm[static_cast<size_t>(2 * (n - 1) + ch)]);
     EXPECT_LE(seam, p999) << "channel " << ch;
     EXPECT_LT(seam, 2000) << "channel " << ch;
   }
