@@ -146,7 +146,7 @@ def draw_divided(fig, warm=False, divided=True):
     noise = art.fbm(H4, W4, 5, 24, 3)
     img = art.over(img, art.INK, wash * (0.16 if warm else 0.10) * (0.7 + 0.6 * noise))
     # the outline: a brush line whose weight swells and thins
-    wgt = 2.6 + 3.2 * art.fbm(H4, W4, 7, 60, 2)
+    wgt = 3.2 + 4.0 * art.fbm(H4, W4, 7, 50, 2) ** 1.5
     if warm:
         outer = _distance_inside(~inside, 10)
         ink_out = (~inside) & (outer <= wgt * 0.9) & sil1
@@ -162,8 +162,9 @@ def draw_divided(fig, warm=False, divided=True):
     divide = dilate(diff, 1, diag=False) & inside
     if not divided:
         divide[:] = False
-    face = (ys < 58) & (ys > 27)
-    img = art.over(img, art.INK, divide * np.where(face, 0.45, 0.95))
+    xs = (np.mgrid[0:H4, 0:W4][1] + 0.5) / SS
+    face = (ys < 56) & (ys > 27) & (xs > 82) & (xs < 113)
+    img = art.over(img, art.INK, divide * np.where(face, 0.3, 0.95))
     img = art.over(img, art.INK, outline.astype(float))
     feat = _features(SS, extra=warm)
     img = art.over(img, art.INK, feat * (1.0 if not warm else 1.0))

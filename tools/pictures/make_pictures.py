@@ -105,6 +105,11 @@ def main():
 
     write_rc(os.path.join(RES, 'sumibara.rc'))
 
+    # the sheet shows the pictures as stored, palettes and all
+    from PIL import Image
+    for name in list(out):
+        out[name] = np.asarray(Image.open(res(name)).convert('RGB'))
+
     import contact
     contact.sheet(fig, out, icons, os.path.join(DOCS, 'contact_sheet.png'), DOCS)
 

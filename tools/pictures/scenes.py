@@ -199,7 +199,8 @@ def logo():
     seal = art.mask_from(w, h, lambda cr: (cr.rectangle(sx, sy, ss, ss), cr.fill()))
     seal = art.roughen(seal, 31, 0.5, 1.5)
     chars = art.text_mask(w, h, '墨', 'IPAMincho', 21, sx + ss / 2, sy + ss / 2 - 1, anchor='c')
-    img = art.over(img, VERMILION * 0.95, seal * (1 - chars * 0.92))
+    img = art.over(img, VERMILION * 0.95, seal)
+    img = art.over(img, np.array([246, 236, 214]), seal * chars * 0.95)
     sub = art.text_mask(w, h, 'すみばら', 'IPAMincho', 13, 170, 130, anchor='c')
     img = art.over(img, np.array([196, 170, 110]), sub * 0.9)
     return art.to_u8(img)
@@ -278,14 +279,21 @@ def biwa():
         cr.fill()
     hm = art.mask_from(w, h, head)
     img = art.over(img, wood_img * 0.8, hm)
-    for px, py in ((13, 27), (19, 32), (9, 21), (23, 35)):
-        pg = art.mask_from(w, h, lambda cr, px=px, py=py: (cr.set_line_width(2.4), cr.set_line_cap(cairo.LINE_CAP_ROUND),
-                                                          cr.move_to(px - 5, py + 6), cr.line_to(px + 5, py - 7), cr.stroke()))
-        img = art.over(img, np.array([58, 28, 18]), pg)
+    for px, py, sx in ((12, 25, 1), (19, 31, 1), (10, 22, -1), (17, 28, -1)):
+        pg = art.mask_from(w, h, lambda cr, px=px, py=py, sx=sx: (
+            cr.set_line_width(2.2), cr.set_line_cap(cairo.LINE_CAP_ROUND),
+            cr.move_to(px, py), cr.line_to(px + sx * 6, py - sx * 6 + 2), cr.stroke()))
+        img = art.over(img, np.array([62, 30, 18]), pg)
+        kn = art.mask_from(w, h, lambda cr, px=px, py=py, sx=sx: (
+            cr.arc(px + sx * 6.5, py - sx * 6 + 2, 1.6, 0, 2 * math.pi), cr.fill()))
+        img = art.over(img, np.array([190, 150, 90]), kn * 0.8)
     # frets: tall wooden blocks along the neck
     for fx in (40, 54, 68, 82, 96):
-        fm = art.mask_from(w, h, lambda cr, fx=fx: (cr.rectangle(fx, 33, 3, 4), cr.fill()))
+        top = 35 + 5 * (100 - fx) / 74.0
+        fm = art.mask_from(w, h, lambda cr, fx=fx, top=top: (cr.rectangle(fx, top - 3.5, 3, 5), cr.fill()))
         img = art.over(img, np.array([196, 160, 104]), fm)
+        fe = art.mask_from(w, h, lambda cr, fx=fx, top=top: (cr.rectangle(fx + 2.2, top - 3.5, 0.8, 5), cr.fill()))
+        img = art.over(img, np.array([90, 60, 30]), fe)
     # bridge and strings
     bridge = art.mask_from(w, h, lambda cr: (cr.rectangle(168, 36, 5, 14), cr.fill()))
     img = art.over(img, np.array([30, 18, 12]), bridge)
@@ -772,17 +780,19 @@ def finale_triumph(w, h):
     surf, cr = art.cairo_layer(w, h)
     cr.set_source_rgba(0, 0, 0, 1)
     figure_path(cr, scale_pts(TRIUMPH, 225, 226, 0.78))
+    cr.arc(225, 226 - 190 * 0.78, 15 * 0.78, 0, 2 * math.pi)
+    cr.fill()
     # his lute held high
     cr.save()
-    cr.translate(300, 58)
-    cr.rotate(0.6)
+    cr.translate(225 - 86 * 0.78 - 4, 226 - 246 * 0.78 + 4)
+    cr.rotate(-0.6)
     cr.scale(16, 26)
     cr.arc(0, 0, 1, 0, 2 * math.pi)
     cr.restore()
     cr.fill()
     cr.set_line_width(4)
-    cr.move_to(292, 40)
-    cr.line_to(262, 4)
+    cr.move_to(150, 44)
+    cr.line_to(182, 6)
     cr.stroke()
     img = art.over_surf(img, surf, 1.0)
     # the master, fallen to his knees
@@ -796,9 +806,7 @@ def finale_triumph(w, h):
     return art.to_u8(img)
 
 
-TRIUMPH = [(-30, 0), (-22, -80), (-30, -120), (-60, -150), (-92, -196), (-84, -204), (-50, -172),
-           (-24, -168), (-14, -176), (-16, -196), (0, -208), (16, -196), (14, -176), (24, -168),
-           (50, -172), (86, -208), (94, -200), (60, -150), (30, -120), (22, -80), (30, 0)]
+TRIUMPH = [(44, 0), (36, -50), (26, -100), (28, -140), (40, -156), (62, -150), (66, -170), (72, -200), (80, -232), (86, -240), (78, -246), (64, -214), (48, -186), (30, -174), (12, -172), (-12, -172), (-30, -174), (-48, -186), (-64, -214), (-78, -246), (-86, -240), (-80, -232), (-72, -200), (-66, -170), (-62, -150), (-40, -156), (-28, -140), (-26, -100), (-36, -50), (-44, 0)]
 KNEEL = [(-40, 0), (-36, -30), (-20, -40), (-10, -70), (-6, -84), (-12, -92), (-2, -104),
          (10, -96), (12, -82), (26, -60), (46, -52), (44, -44), (24, -48), (26, -20), (40, -10), (40, 0)]
 
@@ -922,7 +930,8 @@ def closing(large):
     sx, sy = (350, 250) if large else (316, 196)
     seal = art.roughen(art.mask_from(w, h, lambda cr: (cr.rectangle(sx, sy, 34, 34), cr.fill())), 3, 0.5, 1.5)
     ch = art.text_mask(w, h, '墨', 'IPAMincho', 24, sx + 17, sy + 16, anchor='c')
-    img = art.over(img, VERMILION, seal * (1 - ch * 0.9))
+    img = art.over(img, VERMILION, seal)
+    img = art.over(img, np.array([246, 236, 214]), seal * ch * 0.95)
     g = art.gold_leaf(h, w, 66, 0.02, (1, 3), region=lambda x, y: 0.8 if y < 200 else 0.1)
     img = art.over(img, art.gold_texture(h, w, 6), g * 0.6)
     return art.to_u8(img)
