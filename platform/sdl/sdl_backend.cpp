@@ -112,7 +112,23 @@ bool SdlBackend::InitVideo(const char* className) {
   if (className && *className) setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // Without a display SDL would fall back to its off-screen driver and the
+  // player would see nothing; and a missing server would make the Wayland
+  // library print its own complaints. Ask only for the display there is.
+  const bool forced = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  const bool x11 = std::getenv("DISPLAY") != nullptr;
+  const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+  bool ok = forced || x11 || wayland;
+  if (ok && !forced && x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+  if (ok) ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (ok && !forced) {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      ok = false;
+    }
+  }
+  if (!ok) {
     std::fputs("Sumibara needs a graphical display (no X11/Wayland display found).\n", stderr);
     return false;
   }
