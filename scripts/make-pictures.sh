@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Redraws every picture and icon under resources/ (the output is committed;
+# the build only embeds it) and the contact sheet under docs/pictures/.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+need=(python3 python3-cairo python3-numpy python3-pil fonts-ipafont-mincho fonts-urw-base35 fonts-dejavu-core)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# Debian's interpreter: the one its python3-* packages belong to.
+/usr/bin/python3 "$here/tools/pictures/make_pictures.py"
