@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -310,6 +311,44 @@ TEST(ReadingsConvention, ChantedBlocksLengthenOneSyllableReadingsOnly) {
   EXPECT_LE(lengthened, 312);
   EXPECT_EQ(bare, (std::set<Place>{{2, 43, 1}}));
   EXPECT_TRUE(overLong.empty()) << overLong.size() << " multi-syllable readings lengthened";
+}
+
+// The chanting reads a phrase the same way wherever it recurs: a line whose
+// text comes back (念彼観音力, 作此観者, 即見十方 ...) keeps its readings.
+TEST(ReadingsConvention, RecurringChantedLinesReadAlike) {
+  std::map<std::string, std::pair<std::string, std::string>> seen;  // text -> readings, where
+  int recurring = 0;
+  for (int b = 1; b < 4; ++b) {
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      const std::string text(Text(b, i));
+      const auto [it, first] = seen.try_emplace(text, std::string(Readings(b, i)), Where(b, i));
+      if (first) continue;
+      ++recurring;
+      EXPECT_EQ(Readings(b, i), it->second.first) << Where(b, i) << " vs " << it->second.second;
+    }
+  }
+  EXPECT_GT(recurring, 0);
+}
+
+// 者 is voiced after a reading that ends in ん (観者 かんじゃ, 心者 しんじゃ,
+// 身者 しんじゃ) and plain elsewhere (仏者 ぶっしゃ, 力者 りきしゃ).
+TEST(ReadingsConvention, ShaIsVoicedAfterNAndOnlyThere) {
+  const std::string sha = Cp("者"), n = Cp("ん");
+  int voiced = 0, plain = 0;
+  for (int b = 1; b < 4; ++b) {
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      const auto pairs = Align(Text(b, i), Entries(Readings(b, i)));
+      for (std::size_t k = 1; k < pairs.size(); ++k) {
+        if (pairs[k].ch != sha) continue;
+        const std::string& before = pairs[k - 1].entry;
+        const bool after_n = before.size() >= 2 && before.substr(before.size() - 2) == n;
+        EXPECT_EQ(pairs[k].entry, Cp(after_n ? "じゃー" : "しゃー")) << Where(b, i);
+        ++(after_n ? voiced : plain);
+      }
+    }
+  }
+  EXPECT_GT(voiced, 0);
+  EXPECT_GT(plain, 0);
 }
 
 TEST(VerseBlock, FiftySixLinesWithoutReadingsAndFourOverRareKanji) {
