@@ -1,0 +1,68 @@
+// Draws, on the headless backend, what the real window must show at the
+// moments the real-window game test photographs, as binary PPM files.
+//   realgame_reference round OUT.ppm    mode 0, one right line, one wrong line
+//   realgame_reference ranking OUT.ppm  the ranking screen from the title, for
+//                                       the ranking.dat in the working folder
+//   realgame_reference lines            the 60 lines of mode 0, UTF-8, one a line
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "content/content.h"
+#include "platform/cp932.h"
+#include "platform/headless/headless.h"
+#include "round/round.h"
+#include "shell/shell.h"
+
+namespace {
+
+bool WritePpm(const plat::Surface* s, const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  const int w = plat::SurfaceWidth(s), h = plat::SurfaceHeight(s);
+  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+  const plat::Color* px = plat::SurfacePixels(s);
+  for (int i = 0; i < w * h; ++i) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(plat::RedOf(px[i])),
+                                  static_cast<unsigned char>(plat::GreenOf(px[i])),
+                                  static_cast<unsigned char>(plat::BlueOf(px[i]))};
+    std::fwrite(rgb, 1, 3, f);
+  }
+  return std::fclose(f) == 0;
+}
+
+void Enter() { headless::PressKey(plat::kVkReturn); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "lines") == 0) {
+    InitContentTables();
+    for (const ScriptureLine& l : ScriptureTable[0]) std::printf("%s\n", plat::Cp932ToUtf8(l.text).c_str());
+    return 0;
+  }
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: realgame_reference round|ranking OUT.ppm\n");
+    return 2;
+  }
+  headless::Reset();
+  headless::SetProgramDir(std::string(SUMIBARA_BIN_DIR) + "/../recorder");
+  if (!CreateGameWindow()) return 1;
+  headless::AdvanceTime(150);
+  if (std::strcmp(argv[1], "round") == 0) {
+    Enter();  // game start
+    Enter();  // mode 0
+    Enter();
+    Enter();  // the round
+    headless::CommitText(plat::Cp932ToUtf8(ScriptureTable[0][0].text));
+    Enter();
+    headless::CommitText("あ");
+    Enter();
+  } else {
+    headless::PressKey(plat::kVkDown);
+    Enter();
+  }
+  const bool ok = WritePpm(headless::Screen(), argv[2]);
+  headless::CloseWindow();
+  return ok ? 0 : 1;
+}

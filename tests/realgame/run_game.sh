@@ -1,0 +1,115 @@
+#!/bin/sh
+# Plays the built program in a private X server with xdotool, from a clean
+# folder holding only what a player gets (program, sound kit, sounds).
+# Usage: run_game.sh round|whole_game PROGRAM REFERENCE BINDIR WORKDIR SRCDIR
+# Exit 77: tools missing (skip).
+what=$1 prog=$2 reference=$3 bindir=$4 work=$5 src=$6
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is not installed"; exit 77; }
+done
+fail() { echo "FAIL: $*"; exit 1; }
+
+rm -rf "$work" && mkdir -p "$work/game" "$work/ref" || exit 1
+cp "$prog" "$bindir/libezsound.so" "$work/game/" || fail "cannot copy the program"
+cp "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" || fail "cannot copy the sounds"
+
+n=120
+while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+game=
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+i=0
+until xdotool getmouselocation >/dev/null 2>&1; do
+  i=$((i + 1)); [ $i -gt 50 ] && fail "Xvfb did not start"; sleep 0.1
+done
+
+# No sound card here: SDL's dummy device lets the kit start and play.
+(cd "$work/game" && SDL_AUDIODRIVER=dummy exec ./sumibara >"$work/game.log" 2>&1) &
+game=$!
+i=0
+wid=
+until [ -n "$wid" ]; do
+  i=$((i + 1)); [ $i -gt 100 ] && fail "no window named Sumibara"; sleep 0.1
+  wid=$(xdotool search --name '^Sumibara$' 2>/dev/null | head -n 1)
+done
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+sleep 0.5
+
+key() { xdotool key --delay 60 "$@"; sleep 0.15; }
+enter() { k=0; while [ $k -lt "${1:-1}" ]; do key Return; k=$((k + 1)); done; }
+type_line() { xdotool type --delay 40 "$1"; xdotool key Return; sleep 0.1; }
+shoot() { sleep 0.4; import -window "$wid" -depth 8 "ppm:$work/$1.ppm" && convert "$work/$1.ppm" "$work/$1.png" || fail "no screenshot"; }
+compare() {  # SHOT REF [check_frame options]
+  shot=$1 ref=$2; shift 2
+  /usr/bin/python3 "$src/check_frame.py" "$work/$shot.ppm" "$work/$ref.ppm" "$src/../../resources" "$@" \
+    || fail "the window does not show what it should ($shot)"
+}
+# ranking.dat unscrambled, as text (the game's scramble value is 0x5A).
+ranking_text() {
+  /usr/bin/python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(bytes((b-0x5A)&255 for b in d).decode('cp932'))" "$1"
+}
+
+enter 1   # game start
+enter 1   # mode 0: the first introduction
+enter 2   # the second introduction, then the round
+sleep 0.3
+
+case $what in
+round)
+  type_line '摩か般若波羅'
+  type_line 'あ'
+  shoot round
+  "$reference" round "$work/round-ref.ppm" || fail "no reference frame"
+  # The clock ticks on and the input line has a caret: both left out.
+  compare round round-ref --skip 50,10,100,40 --skip 0,345,474,375 \
+    --part HITAI:written --part MIGIME:wrong --part HIDARIME:current
+  ;;
+whole_game)
+  "$reference" lines >"$work/lines.txt" || fail "no lines"
+  while IFS= read -r line; do type_line "$line"; done <"$work/lines.txt"
+  # 40, 41, 42, the 21 scenes of the finale and its last picture, to the ranking.
+  enter 25
+  xdotool type --delay 80 '住職'
+  enter 1
+  [ -f "$work/game/ranking.dat" ] || fail "no ranking.dat after the name"
+  today=$(date +%Y/%m/%d)
+  got=$(ranking_text "$work/game/ranking.dat")
+  [ "$got" = "60,0,住職,$today," ] || fail "ranking.dat holds '$got'"
+  echo "first game: $got"
+
+  enter 1   # back to the title
+  enter 4   # a second game of mode 0
+  sleep 0.3
+  # Sixty empty lines: every part stays bare.
+  xdotool key --delay 40 --repeat 60 Return
+  sleep 0.5
+  # The story of a bare body: 40 to 72 and the nickname ending, to the ranking.
+  enter 12
+  xdotool type --delay 80 '小僧'
+  enter 1
+  got=$(ranking_text "$work/game/ranking.dat")
+  [ "$got" = "60,0,住職,$today,0,0,小僧,$today," ] || fail "ranking.dat holds '$got'"
+  echo "second game: $got"
+  enter 1                # the title
+  key Down; enter 1      # the ranking, only shown
+  shoot ranking
+  cp "$work/game/ranking.dat" "$work/ref/" || exit 1
+  (cd "$work/ref" && "$reference" ranking "$work/ranking-ref.ppm") || fail "no reference ranking"
+  compare ranking ranking-ref
+  ;;
+esac
+
+kill -TERM "$game"
+wait "$game"
+rc=$?
+game=
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+echo "ok: $what"
+exit 0
