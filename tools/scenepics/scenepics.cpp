@@ -5,6 +5,8 @@
 #include <string>
 
 #include "content/content.h"
+#include "menus/menus.h"
+#include "pictures/pictures.h"
 #include "platform/cp932.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -44,6 +46,14 @@ void TypeLine(bool right) {
 void NewGame() {
   if (headless::MainWindow()) headless::CloseWindow();
   headless::Reset();
+  // Every game here is a fresh run of the program.
+  RoundState = {};
+  for (auto& st : PartStatus) st = 0;
+  MixedPool.clear();
+  LastCursorItem = 0;
+  HighlightIndex = 0;
+  SceneState = 10;
+  MenuCursor = 0;
   headless::SetProgramDir(std::string(SUMIBARA_BIN_DIR) + "/../recorder");
   CreateGameWindow();
   headless::AdvanceTime(150);
