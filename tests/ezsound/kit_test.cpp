@@ -18,6 +18,14 @@
 
 #include "ezsound/ezsound.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL keeps a few allocations for the process's life once its audio has been
+// started; only SDL_Quit frees them, which the kit must not call (the game's
+// window lives in the same SDL). Unloading the kit turns them into leaks
+// without symbols, so this suite leaves leak checking to the others.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace {
 
 constexpr int kRate = 44100;
