@@ -102,6 +102,94 @@ def digit_capsule(k, base, r):
     return capsule(pts[base], pts[opp[base]], r)
 
 
+def _spline_pts(pts, n=16):
+    pts = np.asarray(pts, dtype=np.float64)
+    out = []
+    m = len(pts)
+    for i in range(m - 1):
+        p0, p1, p2, p3 = pts[max(i - 1, 0)], pts[i], pts[i + 1], pts[min(i + 2, m - 1)]
+        for t in np.linspace(0, 1, n, endpoint=False):
+            t2, t3 = t * t, t * t * t
+            out.append(0.5 * ((2 * p1) + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2
+                              + (-p0 + 3 * p1 - 3 * p2 + p3) * t3))
+    out.append(pts[-1])
+    return np.array(out)
+
+
+def limb(spine, left, right):
+    """A limb drawn round a spine curve: `left` and `right` give its half
+    width on either side at each spine point, so muscles swell where they
+    should and joints narrow. Round caps at both ends."""
+    n = 16
+    p = _spline_pts(spine, n)
+    t_in = np.linspace(0, 1, len(spine))
+    t = np.linspace(0, 1, len(p))
+    rl = np.interp(t, t_in, left)
+    rr = np.interp(t, t_in, right)
+    # smooth the width profiles so the contour flows between the given points
+    k = np.array([1, 4, 6, 4, 1], float) / 16
+    for _ in range(3):
+        rl = np.convolve(np.pad(rl, 2, mode='edge'), k, mode='valid')
+        rr = np.convolve(np.pad(rr, 2, mode='edge'), k, mode='valid')
+    d = np.gradient(p, axis=0)
+    nrm = np.stack([-d[:, 1], d[:, 0]], axis=1)
+    nrm /= np.hypot(nrm[:, 0], nrm[:, 1])[:, None]
+    lft = p + nrm * rl[:, None]
+    rgt = p - nrm * rr[:, None]
+
+    def dr(cr):
+        cr.move_to(*lft[0])
+        for q in lft[1:]:
+            cr.line_to(*q)
+        for q in rgt[::-1]:
+            cr.line_to(*q)
+        cr.close_path()
+    out = _raster(dr)
+    for q, r in ((p[0], (rl[0] + rr[0]) / 2), (p[-1], (rl[-1] + rr[-1]) / 2)):
+        out |= ellipse(q[0], q[1], r, r)
+    return out
+
+
+def tapered(a, b, ra, rb):
+    """A finger or toe: round at both ends, ra wide at a, rb at b."""
+    ax, ay = a
+    bx, by = b
+    dx, dy = bx - ax, by - ay
+    ll = dx * dx + dy * dy
+    t = np.clip(((X - ax) * dx + (Y - ay) * dy) / ll, 0, 1)
+    px, py = ax + t * dx, ay + t * dy
+    r = ra + (rb - ra) * t
+    return (X - px) ** 2 + (Y - py) ** 2 <= r * r
+
+
+_OPP = {'T': 'B', 'B': 'T', 'TL': 'BR', 'BR': 'TL', 'TR': 'BL', 'BL': 'TR'}
+
+
+def digit(k, base, rb, rt, reach=4.0):
+    """Finger or toe k filling its rectangle from the base corner to the tip
+    corner, and the stump that carries it on into the hand or foot."""
+    x0, y0, x1, y1 = rect(k)
+
+    def corner(c, r):
+        return ({'T': (x0 + x1) / 2, 'B': (x0 + x1) / 2}.get(c, x0 + r if 'L' in c else x1 - r),
+                y0 + r if 'T' in c else y1 - r)
+    b = corner(base, rb)
+    tip = corner(_OPP[base], rt)
+    ux, uy = b[0] - tip[0], b[1] - tip[1]
+    ln = math.hypot(ux, uy)
+    ux, uy = ux / ln, uy / ln
+    own = tapered(b, tip, rb, rt)
+    # beyond the base the digit runs on into the palm or the sole
+    stump = tapered((b[0] + ux * reach, b[1] + uy * reach), b, rb * 1.3, rb)
+    beyond = (X - b[0]) * ux + (Y - b[1]) * uy > 0
+    return own & ~beyond, stump | (own & beyond)
+
+
+def in_rect(k):
+    x0, y0, x1, y1 = rect(k)
+    return (X >= x0) & (X < x1) & (Y >= y0) & (Y < y1)
+
+
 def build_label_map():
     """Integer label map at SS resolution: -1 is ground, else the part index."""
     L = np.full((H4, W4), -1, dtype=np.int16)
@@ -109,57 +197,95 @@ def build_label_map():
     def put(mask, k):
         L[mask] = k
 
-    # --- arms (under the torso and shoulders) ---------------------------------
+    body = np.zeros((H4, W4), dtype=bool)
+    # --- arms: deltoid, biceps, the narrowing elbow, forearm, wrist ------------
     for sgn in (1, -1):
         mx = (lambda x: x) if sgn == 1 else mirror
         up, fore, palm = (15, 16, 17) if sgn == 1 else (24, 25, 26)
         dy = 0.0 if sgn == 1 else -1.0
-        arm = smooth([(mx(76), 57 + dy), (mx(63), 50.5 + dy), (mx(52.6), 43.6 + dy),
-                      (mx(40), 31.5 + dy), (mx(28.2), 21.6 + dy), (mx(21.6), 29.6 + dy),
-                      (mx(34.5), 42.5 + dy), (mx(46.6), 53.6 + dy), (mx(60), 63.5 + dy),
-                      (mx(75), 74.4 + dy)])
+        spine = [(mx(81), 66 + dy), (mx(70.5), 59.5 + dy), (mx(60), 53 + dy),
+                 (mx(50.5), 48.2 + dy), (mx(41), 39.5 + dy), (mx(32), 31 + dy),
+                 (mx(25.5), 25.5 + dy)]
+        # upper side of the arm, then the lower (the armpit side)
+        top = [9.4, 7.0, 5.2, 4.6, 4.9, 3.8, 3.4]
+        bot = [10.4, 9.0, 6.6, 4.6, 4.7, 4.2, 3.6]
+        arm = limb(spine, top, bot) if sgn == 1 else limb(spine, bot, top)
+        body |= arm
         elbow = side((mx(53.0), 43.0 + dy), (mx(47.0), 54.0 + dy), (mx(30), 30))
-        hand_side = side((mx(20.0), 31.0 + dy), (mx(30.0), 20.0 + dy), (mx(10), 10))
-        put(arm & ~elbow & ~hand_side, up)
-        put(arm & elbow & ~hand_side, fore)
+        wrist = side((mx(20.5), 31.5 + dy), (mx(30.5), 20.5 + dy), (mx(10), 10))
+        put(arm & ~elbow & ~wrist, up)
+        put(arm & elbow & ~wrist, fore)
+        # the palm: wider at the knuckles than at the wrist, a soft heel of
+        # the thumb on the inner side
         x0, y0, x1, y1 = rect(palm)
-        put(ellipse((x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2)
-            | (arm & hand_side), palm)
+        w_, h_ = x1 - x0, y1 - y0
 
-    # right hand fingers grow towards the upper left, left hand to the upper right
-    for k, base, r in ((19, 'B', 2.45), (20, 'BR', 2.3), (21, 'BR', 2.4), (22, 'BR', 2.3),
-                       (23, 'BR', 2.2), (28, 'B', 2.45), (29, 'BL', 2.3), (30, 'BL', 2.4),
-                       (31, 'BL', 2.3), (32, 'BL', 2.2)):
-        put(digit_capsule(k, base, r) & (L != (17 if k < 24 else 26)), k)
+        def P(u, v):
+            return (x0 + (u if sgn == 1 else 1 - u) * w_, y0 + v * h_)
+        hand = smooth([P(0.6, 0.2), P(0.22, 0.55), P(0.3, 0.78), P(0.59, 0.98), P(0.85, 0.82),
+                       P(0.99, 0.57), P(0.9, 0.33)])
+        fingers = ((19, 20, 21, 22, 23) if sgn == 1 else (28, 29, 30, 31, 32))
+        bases = ('BL', 'BR', 'BR', 'BR', 'BR') if sgn == 1 else ('BR', 'BL', 'BL', 'BL', 'BL')
+        radii = ((2.0, 1.6), (1.75, 1.35), (1.8, 1.4), (1.7, 1.3), (1.55, 1.2))
+        owns = []
+        for k, base, (rb, rt) in zip(fingers, bases, radii):
+            own, stump = digit(k, base, rb, rt, reach=7.0 if k not in (19, 28) else 5.0)
+            hand |= stump
+            owns.append((k, own))
+        hand &= in_rect(palm)
+        body |= hand
+        put(hand & (L < 0) | (hand & (L == fore) & in_rect(palm)), palm)
+        for k, own in owns:
+            body |= own
+            put(own & (L != palm), k)
 
-    # --- legs --------------------------------------------------------------
+    # --- legs: full thigh, kneecap, calf, slim ankle ---------------------------
     for sgn in (1, -1):
         mx = (lambda x: x) if sgn == 1 else mirror
         thigh, shin, foot = (40, 41, 42) if sgn == 1 else (49, 50, 51)
         dy = 0.0 if sgn == 1 else -0.5
-        leg = smooth([(mx(78), 128 + dy), (mx(94.6), 141.5), (mx(80), 165 + dy),
-                      (mx(66.2), 184.6 + dy), (mx(55), 198 + dy), (mx(42), 217 + dy),
-                      (mx(32.2), 230.8 + dy), (mx(30), 240 + dy), (mx(22), 250.5 + dy),
-                      (mx(13), 249 + dy), (mx(8.2), 243 + dy), (mx(9.5), 234 + dy),
-                      (mx(22.8), 224.8 + dy), (mx(30), 200 + dy), (mx(52.8), 173.6 + dy),
-                      (mx(64), 148 + dy)])
+        spine = [(mx(87), 133 + dy), (mx(80), 146 + dy), (mx(71), 161 + dy),
+                 (mx(63.5), 174 + dy), (mx(59), 181.5 + dy), (mx(51), 194 + dy),
+                 (mx(43), 206 + dy), (mx(35), 218 + dy), (mx(28.2), 228 + dy)]
+        outer = [11.5, 11.0, 9.6, 7.4, 6.9, 8.0, 6.6, 4.6, 4.0]
+        inner = [10.5, 10.2, 8.4, 6.8, 6.3, 7.2, 5.8, 4.4, 4.0]
+        leg = limb(spine, outer, inner) if sgn == 1 else limb(spine, inner, outer)
+        body |= leg
         knee = side((mx(52.0), 172.5 + dy), (mx(67.5), 186.0 + dy), (mx(80), 150))
         ankle = side((mx(22.0), 224.0 + dy), (mx(33.5), 232.0 + dy), (mx(15), 245))
         put(leg & knee, thigh)
         put(leg & ~knee & ~ankle, shin)
-        put(leg & ankle, foot)
-    for k, base, r in ((44, 'TR', 3.0), (45, 'TR', 2.7), (46, 'TR', 2.7), (47, 'TR', 2.4),
-                       (48, 'TR', 2.4), (53, 'TL', 2.5), (54, 'TL', 2.8), (55, 'TL', 2.0),
-                       (56, 'TL', 2.0), (57, 'TL', 1.5)):
-        put(digit_capsule(k, base, r), k)
+        # the foot seen from above: instep widening to the ball, toes below
+        x0, y0, x1, y1 = rect(foot)
+        w_, h_ = x1 - x0, y1 - y0
+
+        def P(u, v):
+            return (x0 + (u if sgn == 1 else 1 - u) * w_, y0 + v * h_)
+        ft = smooth([P(0.62, 0.0), P(0.99, 0.2), P(0.88, 0.45), P(0.6, 0.9), P(0.5, 0.99),
+                     P(0.2, 0.8), P(0.02, 0.58), P(0.2, 0.3), P(0.4, 0.1)])
+        toes = (44, 45, 46, 47, 48) if sgn == 1 else (53, 54, 55, 56, 57)
+        tr = ((2.3, 2.0), (1.7, 1.45), (1.6, 1.35), (1.45, 1.2), (1.3, 1.1)) if sgn == 1 else \
+             ((2.1, 1.85), (1.75, 1.5), (1.45, 1.2), (1.35, 1.1), (1.15, 1.0))
+        owns = []
+        for k, (rb, rt) in zip(toes, tr):
+            own, stump = digit(k, 'TR' if sgn == 1 else 'TL', rb, rt, reach=4.0)
+            ft |= stump
+            owns.append((k, own))
+        ft = (ft | (leg & ankle)) & in_rect(foot)
+        body |= ft
+        put(ft, foot)
+        for k, own in owns:
+            body |= own
+            put(own & (L != foot), k)
 
     # --- torso -------------------------------------------------------------
-    torso = smooth([(88, 59), (78, 59), (74.2, 64), (74.3, 71), (75.0, 81), (76.4, 90),
+    torso = smooth([(88, 59), (78, 58), (74.2, 64), (74.3, 71), (75.0, 81), (76.4, 90),
                     (78.2, 97), (79.1, 103), (79.2, 112), (79.1, 121), (78.4, 125.2),
                     (77.2, 128.5), (77.3, 131), (90, 138.2), (95, 141.2), (98.5, 141.6),
                     (102, 141.2), (106.5, 139.2), (117.8, 130.2), (117.7, 127.5), (116.9, 125.4),
                     (116.8, 120), (116.8, 112), (117.2, 104), (118.8, 97), (121.0, 90),
-                    (122.6, 81), (122.8, 71), (122.8, 64), (119, 59), (109, 59)])
+                    (122.6, 81), (122.8, 71), (122.8, 64), (119, 58), (109, 59)])
+    body |= torso
     xb_r = 93.0 - (Y - 102.0) * (10.0 / 23.0)
     xb_l = 103.0 + (Y - 102.0) * (10.0 / 23.0)
     chest_r = torso & (Y < 102) & (X < 97.5)
@@ -176,28 +302,34 @@ def build_label_map():
     put(low & side((83.0, 124.5), (91.0, 138.6), (70, 140)), 34)
     put(low & side((113.5, 125.0), (106.0, 139.6), (130, 140)) & (Y >= 126), 35)
 
-    # --- shoulders over the torso and the arms --------------------------------
-    put(ellipse(77.5, 65.0, 7.5, 9.0) & ((L == 15) | (L == 7) | (L == -1) | (X > 74)), 9)
-    put(ellipse(119.5, 65.5, 7.5, 9.5) & ((L == 24) | (L == 8) | (L == -1) | (X < 124)), 10)
+    # --- shoulders: the deltoid cap, cut from the body itself so the outline
+    # runs on smoothly from the arm into the chest ------------------------------
+    for k, mx, dy in ((9, lambda x: x, 0.0), (10, lambda x: mirror(x) - 2.0, 0.5)):
+        cap = ellipse(mx(79.6), 65.0 + dy, 9.8, 10.6)
+        groove = side((mx(86.0), 56.0 + dy), (mx(76.6), 75.5 + dy), (mx(70), 65))
+        put(cap & groove & body & in_rect(k) & (L != 16) & (L != 25), k)
 
     # --- neck and head -------------------------------------------------------
-    neck = smooth([(91, 50), (104, 50), (105.2, 58), (108.2, 65.6), (97.5, 66.4),
-                   (86.8, 65.6), (89.8, 58)])
+    neck = smooth([(91, 50), (104, 50), (105.0, 57), (107.6, 64.8), (97.5, 66.2),
+                   (87.4, 64.8), (90.0, 57)])
     put(neck, 6)
-    put(ellipse(85.2, 42.5, 2.3, 4.6), 58)
-    put(ellipse(109.6, 42.0, 2.6, 5.1), 59)
-    head = ellipse(97.5, 42.0, 10.55, 15.0) | ellipse(97.5, 49.0, 9.4, 9.0)
+    put(ellipse(85.3, 42.6, 2.2, 4.5), 58)
+    put(ellipse(109.5, 42.1, 2.5, 5.0), 59)
+    # a shaven head: full cranium, cheekbones, a firm jaw and chin
+    head = smooth([(97.5, 26.8), (103.5, 28.0), (107.4, 32.5), (108.3, 38.5), (107.8, 45.0),
+                   (106.2, 50.5), (102.8, 55.2), (97.5, 57.6), (92.2, 55.2), (88.8, 50.5),
+                   (87.2, 45.0), (86.7, 38.5), (87.6, 32.5), (91.5, 28.0)])
     put(head & (Y < 35), 0)
     put(head & (Y >= 35) & (Y < 46) & (X < 97), 1)
     put(head & (Y >= 35) & (Y < 46) & (X >= 97), 2)
     put(head & (Y >= 45) & (X < 97), 4)
     put(head & (Y >= 46), 4)
-    nose = polygon([(97.0, 39.2), (98.2, 39.2), (99.9, 45.2), (99.4, 46.9), (94.1, 46.9),
+    nose = polygon([(96.6, 39.2), (98.4, 39.2), (99.9, 45.2), (99.4, 46.9), (94.1, 46.9),
                     (94.6, 45.2)])
     put(nose & head, 3)
 
     # --- the genitals over the lower belly and the thighs ----------------------
-    put(ellipse(98.5, 145.0, 4.5, 4.0), 37)
+    put(ellipse(98.5, 145.2, 4.4, 3.9), 37)
     put(capsule((98.5, 142.0), (98.5, 150.5), 1.5), 36)
     return L
 

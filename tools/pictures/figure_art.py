@@ -10,6 +10,8 @@ from figure import SS, W4, H4, dilate, erode
 from parts import FIG_H, FIG_W, FRONT_PARTS
 
 GROUND = 252
+FINE_PARTS = (17, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31, 32, 42, 44, 45, 46, 47, 48, 51, 53,
+              54, 55, 56, 57)
 SKIN = np.array([250, 246, 238], dtype=np.float64)
 SKIN_X = np.array([246, 233, 212], dtype=np.float64)
 SCALP = np.array([226, 230, 236], dtype=np.float64)
@@ -124,6 +126,64 @@ def _features(scale, extra=False):
     return art.mask_from(w, h, d)
 
 
+def _mir(pts):
+    return [(199.0 - x, y) for x, y in pts]
+
+
+def _anatomy(scale):
+    """Pale brush hints of the muscles: biceps, elbow, forearm, the ribs of
+    the belly, knees, calves, shins, knuckles and toe joints."""
+    w, h = int(FIG_W * scale), int(FIG_H * scale)
+    strokes = [
+        # biceps and the elbow crease, forearm muscle
+        ([(70.0, 65.5), (63.5, 60.0), (56.5, 55.0)], 0.55),
+        ([(52.5, 47.5), (49.5, 49.0)], 0.5),
+        ([(47.0, 43.5), (40.5, 38.5), (33.5, 31.5)], 0.45),
+        ([(29.0, 27.5), (26.0, 30.0)], 0.45),
+        # ribs under the chest, the line down the belly, the rectus marks
+        ([(80.0, 98.0), (84.5, 99.0)], 0.45),
+        ([(97.8, 104.0), (97.8, 112.0)], 0.5),
+        ([(91.5, 108.0), (95.5, 108.6)], 0.45),
+        ([(92.0, 114.0), (95.6, 114.4)], 0.45),
+        ([(81.0, 106.0), (82.0, 114.0), (81.5, 120.0)], 0.45),
+        # thigh: the long muscle ending in a teardrop over the knee
+        ([(84.5, 142.5), (77.0, 156.0), (69.0, 170.5)], 0.45),
+        ([(69.5, 169.0), (66.5, 175.0), (63.8, 176.5)], 0.5),
+        # the kneecap
+        ([(56.0, 176.0), (58.5, 180.0), (62.5, 181.5), (64.5, 178.0)], 0.55),
+        # calf bulge and shin bone
+        ([(61.0, 189.0), (55.0, 197.0), (47.5, 206.0)], 0.45),
+        ([(54.0, 188.5), (47.0, 199.0), (38.5, 212.5)], 0.4),
+        # ankle bone
+        ([(30.0, 224.5), (31.5, 227.0)], 0.5),
+        # tendons on top of the foot
+        ([(26.0, 232.0), (20.5, 241.5)], 0.4),
+        ([(23.5, 231.5), (16.0, 239.0)], 0.35),
+    ]
+    left_only = [
+        # the rib marks of the other side of the belly
+        ([(101.5, 108.6), (105.5, 108.0)], 0.45),
+        ([(101.4, 114.4), (105.0, 114.0)], 0.45),
+    ]
+
+    def d(cr):
+        cr.scale(scale, scale)
+        cr.set_line_cap(cairo.LINE_CAP_ROUND)
+        cr.set_line_join(cairo.LINE_JOIN_ROUND)
+        for pts, lw in strokes:
+            for p in (pts, _mir(pts)):
+                if p is not pts and pts[0][1] > 103 and pts[0][1] < 116 and pts[0][0] > 88:
+                    continue
+                cr.set_line_width(lw)
+                art.catmull(cr, p)
+                cr.stroke()
+        for pts, lw in left_only:
+            cr.set_line_width(lw)
+            art.catmull(cr, pts)
+            cr.stroke()
+    return art.mask_from(w, h, d)
+
+
 def draw_divided(fig, warm=False, divided=True):
     """The figure at its own size as RGB. Plain: ground exactly 252 outside the
     silhouette. Warm: the aftermath figure, inked one pixel beyond the outline
@@ -146,7 +206,11 @@ def draw_divided(fig, warm=False, divided=True):
     noise = art.fbm(H4, W4, 5, 24, 3)
     img = art.over(img, art.INK, wash * (0.16 if warm else 0.10) * (0.7 + 0.6 * noise))
     # the outline: a brush line whose weight swells and thins
-    wgt = 3.2 + 4.0 * art.fbm(H4, W4, 7, 50, 2) ** 1.5
+    wgt = 3.0 + 3.2 * art.fbm(H4, W4, 7, 50, 2) ** 1.5
+    # hands, feet and the head take a finer brush, or the fingers drown in ink
+    fine = np.isin(L4, FINE_PARTS)
+    wgt = np.where(fine, 1.9 + 0.6 * art.fbm(H4, W4, 8, 20, 2), wgt)
+    wgt = np.where(np.isin(L4, (0, 1, 2, 3, 4, 58, 59, 6)), 2.4, wgt)
     if warm:
         outer = _distance_inside(~inside, 10)
         ink_out = (~inside) & (outer <= wgt * 0.9) & sil1
@@ -159,15 +223,17 @@ def draw_divided(fig, warm=False, divided=True):
     diff[:, :-1] |= (L4[:, :-1] != L4[:, 1:])
     diff[:-1, :] |= (L4[:-1, :] != L4[1:, :])
     diff &= inside
-    divide = dilate(diff, 1, diag=False) & inside
+    divide = diff.copy()
     if not divided:
         divide[:] = False
     xs = (np.mgrid[0:H4, 0:W4][1] + 0.5) / SS
     face = (ys < 56) & (ys > 27) & (xs > 82) & (xs < 113)
-    img = art.over(img, art.INK, divide * np.where(face, 0.3, 0.95))
+    img = art.over(img, art.INK, divide * np.where(face, 0.3, 0.8))
     img = art.over(img, art.INK, outline.astype(float))
     feat = _features(SS, extra=warm)
-    img = art.over(img, art.INK, feat * (1.0 if not warm else 1.0))
+    img = art.over(img, art.INK, feat)
+    hint = _anatomy(SS) * inside
+    img = art.over(img, art.INK, hint * 0.42)
     small = _down(img)
     if warm:
         ground = np.array([18, 20, 32], dtype=np.float64)
