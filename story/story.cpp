@@ -1,6 +1,8 @@
 // The story after a round: the scenes advanced with Enter, the aftermath
 // picture with the written parts, the master's list of the forgotten parts,
 // and the choice of ending by exactly which parts stayed unwritten.
+#include "story/story.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +14,6 @@
 #include "shell/shell.h"
 #include "shell/sjis.h"
 #include "sound/sound.h"
-#include "story/story.h"
 
 namespace {
 
@@ -61,26 +62,23 @@ void Scene(plat::Window* w, std::initializer_list<int> entries) {
   ShowSceneText(BackBuffer, w, StoryFont, kSceneRect, entries);
 }
 
-void SelectEnding(plat::Window* w) {
+// The ending by exactly which parts stayed unwritten, as the story entry
+// of its text; 10 opens the nickname ending.
+int ChosenEnding() {
   if (PartsExactlyHave(0, {23, 32}) || PartsExactlyHave(0, {23}) || PartsExactlyHave(0, {32})) {
-    SceneState = 90;
-    Scene(w, {13});
-  } else if (PartsExactlyHave(0, {36})) {
-    SceneState = 90;
-    Scene(w, {14});
-  } else if (PartsExactlyHave(0, {37})) {
-    SceneState = 90;
-    Scene(w, {15});
-  } else if (PartsExactlyHave(1, {36})) {
-    SceneState = 90;
-    Scene(w, {16});
-  } else if (PartsExactlyHave(0, {58, 59})) {
-    SceneState = 90;
-    Scene(w, {17});
-  } else {
-    SceneState = 71;
-    Scene(w, {10});
+    return 13;  // the little fingers
   }
+  if (PartsExactlyHave(0, {36})) return 14;      // the member
+  if (PartsExactlyHave(0, {37})) return 15;      // the testicles
+  if (PartsExactlyHave(1, {36})) return 16;      // only the member written
+  if (PartsExactlyHave(0, {58, 59})) return 17;  // the ears
+  return 10;
+}
+
+void SelectEnding(plat::Window* w) {
+  const int entry = ChosenEnding();
+  SceneState = entry == 10 ? 71 : 90;
+  Scene(w, {entry});
 }
 
 void StartFinale(plat::Window* w);
@@ -100,8 +98,7 @@ void EndRound(plat::Window* w, plat::InputBox* answerBox, plat::Surface* bb) {
 
 void ShowIntroText(plat::Surface* bb, plat::Window* w, int entry) {
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
-  DrawWhiteText(bb, StoryFont, StoryTable[entry], kSceneRect,
-                plat::kDtCenter | plat::kDtWordBreak);
+  DrawWhiteText(bb, StoryFont, StoryTable[entry], kSceneRect, plat::kDtCenter | plat::kDtWordBreak);
   plat::InvalidateRect(w, nullptr);
 }
 
@@ -145,8 +142,7 @@ void DrawAftermathPicture(plat::Surface* bb, plat::Window* w) {
   const int H = BunkatsuX.height;
   const int figureLeft = (kBackBufferWidth - W) / 2;
   for (int i = 0; i < FigureWidth * FigureHeight; ++i) CoverageMask[i] = 0;
-  plat::BitBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, Haikei.context, 0, 0,
-               plat::kSrcCopy);
+  plat::BitBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, Haikei.context, 0, 0, plat::kSrcCopy);
   plat::BitBlt(FigureCanvas, 0, 0, W, H, Haikei.context, figureLeft, kFigureTop, plat::kSrcCopy);
   for (int k = 0; k < kParts; ++k) {
     if (PartStatus[k] != 1) continue;
