@@ -1,10 +1,11 @@
 // The title screen and the mode menu, with the plectrum cursor left of the
 // selected item and that item's text in red.
+#include "menus/menus.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "content/content.h"
-#include "menus/menus.h"
 #include "pictures/pictures.h"
 #include "shell/shell.h"
 #include "shell/sjis.h"
@@ -127,8 +128,7 @@ void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
         Text(bb, g.textX, g.textY + kItemPitch * i, TitleItem(i));
       }
     } else {
-      plat::PatBlt(bb, g.cursorX, g.cursorY + kItemPitch * last, 300, kItemPitch,
-                   plat::kBlackness);
+      plat::PatBlt(bb, g.cursorX, g.cursorY + kItemPitch * last, 300, kItemPitch, plat::kBlackness);
       plat::SetBkMode(bb, plat::kOpaque);
       plat::SetBkColor(bb, kBlack);
       plat::SetTextColor(bb, kWhite);

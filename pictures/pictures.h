@@ -28,7 +28,7 @@ extern PictureSurface RoundBackgrounds[6];  // HAIKEI2..HAIKEI7, modes 0..5
 extern PictureSurface FinalePictures[6];    // PERFECT1..PERFECT6
 
 // Working surfaces.
-extern int FigureWidth;   // BUNKATSU's size: 200 x 261
+extern int FigureWidth;  // BUNKATSU's size: 200 x 261
 extern int FigureHeight;
 extern std::int32_t* CoverageMask;  // FigureWidth * FigureHeight cells, x * H + y
 extern plat::Surface* FigureCanvas;

@@ -27,8 +27,8 @@ struct CommandWord {
 };
 // Tried in this order, each against the whole typed text.
 const CommandWord kCommandWords[] = {
-    {"zatlemp", Command::kZatlemp},     {"fundax", Command::kFundax},
-    {"brevil", Command::kBrevil},       {"poxwerd", Command::kPoxwerd},
+    {"zatlemp", Command::kZatlemp},        {"fundax", Command::kFundax},
+    {"brevil", Command::kBrevil},          {"poxwerd", Command::kPoxwerd},
     {"glimra sevu", Command::kGlimraSevu}, {"tordekaph", Command::kTordekaph},
     {"wuslane", Command::kWuslane},
 };

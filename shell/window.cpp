@@ -33,8 +33,8 @@ struct FontSpec {
 };
 // Creation order is deletion order.
 const FontSpec kFonts[] = {
-    {&AnswerFont, 18, 400}, {&LineFont, 60, 700},  {&BaseFont, 16, 400},
-    {&ReadingFont, 20, 400}, {&CountFont, 30, 700}, {&StoryFont, 16, 400},
+    {&AnswerFont, 18, 400},    {&LineFont, 60, 700},   {&BaseFont, 16, 400},
+    {&ReadingFont, 20, 400},   {&CountFont, 30, 700},  {&StoryFont, 16, 400},
     {&ListSmallFont, 11, 400}, {&FinaleFont, 16, 400},
 };
 

@@ -27,13 +27,20 @@ TEST_F(BitmapSet, PicturesHaveTheirSizes) {
     int w, h;
   };
   const Case cases[] = {
-      {"BUNKATSU", &Bunkatsu, 200, 261},   {"BUNMASK", &Bunmask, 200, 261},
-      {"BUNKATSUX", &BunkatsuX, 200, 261}, {"BACHI", &Bachi, 25, 25},
-      {"BACHIMASK", &BachiMask, 25, 25},   {"BIWA", &Biwa, 195, 150},
-      {"LOGO", &Logo, 319, 150},           {"HAIKEI", &Haikei, 480, 400},
-      {"PERFECT1", &FinalePictures[0], 450, 298}, {"PERFECT2", &FinalePictures[1], 450, 297},
-      {"PERFECT3", &FinalePictures[2], 450, 293}, {"PERFECT4", &FinalePictures[3], 450, 296},
-      {"PERFECT5", &FinalePictures[4], 450, 294}, {"PERFECT6", &FinalePictures[5], 480, 400},
+      {"BUNKATSU", &Bunkatsu, 200, 261},
+      {"BUNMASK", &Bunmask, 200, 261},
+      {"BUNKATSUX", &BunkatsuX, 200, 261},
+      {"BACHI", &Bachi, 25, 25},
+      {"BACHIMASK", &BachiMask, 25, 25},
+      {"BIWA", &Biwa, 195, 150},
+      {"LOGO", &Logo, 319, 150},
+      {"HAIKEI", &Haikei, 480, 400},
+      {"PERFECT1", &FinalePictures[0], 450, 298},
+      {"PERFECT2", &FinalePictures[1], 450, 297},
+      {"PERFECT3", &FinalePictures[2], 450, 293},
+      {"PERFECT4", &FinalePictures[3], 450, 296},
+      {"PERFECT5", &FinalePictures[4], 450, 294},
+      {"PERFECT6", &FinalePictures[5], 480, 400},
   };
   for (const Case& c : cases) {
     ASSERT_NE(c.p->context, nullptr) << c.name;

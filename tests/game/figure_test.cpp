@@ -77,7 +77,9 @@ TEST_F(Figure, StartShowsPartZeroRedWhateverTheCanvasHeld) {
   }
   for (int x = 0; x < FigureWidth; ++x)
     for (int y = 0; y < FigureHeight; ++y)
-      if (!red.count({x, y})) { ASSERT_EQ(Canvas({x, y}), Plain({x, y})) << x << "," << y; }
+      if (!red.count({x, y})) {
+        ASSERT_EQ(Canvas({x, y}), Plain({x, y})) << x << "," << y;
+      }
 }
 
 TEST_F(Figure, ResultColoursAfterTurns) {
@@ -86,7 +88,9 @@ TEST_F(Figure, ResultColoursAfterTurns) {
   for (Px p : PartPixels(0)) {
     bool shared = false;
     for (Px q : PartPixels(1)) shared = shared || (q.x == p.x && q.y == p.y);
-    if (!shared) { EXPECT_EQ(Canvas(p), Blend(Plain(p), 255, 255, 150)); }
+    if (!shared) {
+      EXPECT_EQ(Canvas(p), Blend(Plain(p), 255, 255, 150));
+    }
   }
   TypeWrong();  // part 1 not written
   TypeWrong();  // part 2 not written, part 3 red
@@ -94,14 +98,18 @@ TEST_F(Figure, ResultColoursAfterTurns) {
   for (int k = 2; k < 60; ++k)
     for (Px p : PartPixels(k)) later.insert(p);
   for (Px p : PartPixels(1))
-    if (!later.count(p)) { EXPECT_EQ(Canvas(p), Blend(Plain(p), 220, 220, 220)); }
+    if (!later.count(p)) {
+      EXPECT_EQ(Canvas(p), Blend(Plain(p), 220, 220, 220));
+    }
   EXPECT_EQ(HighlightIndex, 3);
   std::set<Px> others;
   for (int k = 0; k < 60; ++k)
     if (k != 3)
       for (Px p : PartPixels(k)) others.insert(p);
   for (Px p : PartPixels(3))
-    if (!others.count(p)) { EXPECT_EQ(Canvas(p), Blend(Plain(p), 200, 100, 100)); }
+    if (!others.count(p)) {
+      EXPECT_EQ(Canvas(p), Blend(Plain(p), 200, 100, 100));
+    }
 }
 
 TEST_F(Figure, PixelsOutsideEveryMaskKeepTheDrawingForAWholeRound) {
@@ -112,7 +120,9 @@ TEST_F(Figure, PixelsOutsideEveryMaskKeepTheDrawingForAWholeRound) {
   for (int turn = 0; turn < 59; ++turn) turn % 3 ? TypeWrong() : TypeRight();
   for (int x = 0; x < FigureWidth; ++x)
     for (int y = 0; y < FigureHeight; ++y)
-      if (!any.count({x, y})) { ASSERT_EQ(Canvas({x, y}), Plain({x, y})) << x << "," << y; }
+      if (!any.count({x, y})) {
+        ASSERT_EQ(Canvas({x, y}), Plain({x, y})) << x << "," << y;
+      }
 }
 
 TEST_F(Figure, WhiteMaskPixelsNeverChangeTheCanvas) {

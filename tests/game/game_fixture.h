@@ -13,10 +13,10 @@
 #include "content/content.h"
 #include "menus/menus.h"
 #include "pictures/pictures.h"
-#include "ranking/ranking.h"
 #include "platform/cp932.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "ranking/ranking.h"
 #include "round/round.h"
 #include "shell/shell.h"
 
@@ -60,9 +60,8 @@ struct Recorder {
   // Lines logged since the last Mark().
   std::vector<std::string> Since() const {
     auto all = Lines();
-    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(
-                                                      std::min(mark, all.size())),
-                                    all.end());
+    return std::vector<std::string>(
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end());
   }
   void Mark() { mark = Lines().size(); }
   std::size_t mark = 0;
@@ -108,9 +107,15 @@ class GameTest : public ::testing::Test {
     MenuCursor = 0;
   }
 
-  void Enter(int times = 1) { if (times > 0) headless::PressKey(plat::kVkReturn, times); }
-  void Down(int times = 1) { if (times > 0) headless::PressKey(plat::kVkDown, times); }
-  void Up(int times = 1) { if (times > 0) headless::PressKey(plat::kVkUp, times); }
+  void Enter(int times = 1) {
+    if (times > 0) headless::PressKey(plat::kVkReturn, times);
+  }
+  void Down(int times = 1) {
+    if (times > 0) headless::PressKey(plat::kVkDown, times);
+  }
+  void Up(int times = 1) {
+    if (times > 0) headless::PressKey(plat::kVkUp, times);
+  }
 
   // Title → mode menu → mode m → both introductions → round.
   void StartRoundInMode(int m) {
@@ -132,9 +137,7 @@ class GameTest : public ::testing::Test {
   void TypeRight() { Type(CurrentLineUtf8()); }
   void TypeWrong() { Type("まちがい"); }
 
-  plat::Color ScreenPixel(int x, int y) const {
-    return plat::GetPixel(headless::Screen(), x, y);
-  }
+  plat::Color ScreenPixel(int x, int y) const { return plat::GetPixel(headless::Screen(), x, y); }
   plat::Color BackPixel(int x, int y) const { return plat::GetPixel(BackBuffer, x, y); }
 
   plat::Window* window = nullptr;

@@ -80,12 +80,9 @@ TEST_F(Round, CommandWords) {
     bool keepsStatuses;
   };
   const Case cases[] = {
-      {"zatlemp", 2, {}, true},
-      {"fundax", 58, {23, 32}, false},
-      {"brevil", 59, {36}, false},
-      {"poxwerd", 59, {37}, false},
-      {"glimra sevu", 1, {}, false},
-      {"tordekaph", 58, {58, 59}, false},
+      {"zatlemp", 2, {}, true},      {"fundax", 58, {23, 32}, false},
+      {"brevil", 59, {36}, false},   {"poxwerd", 59, {37}, false},
+      {"glimra sevu", 1, {}, false}, {"tordekaph", 58, {58, 59}, false},
       {"wuslane", 60, {}, false},
   };
   for (const Case& c : cases) {
@@ -225,7 +222,9 @@ TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   for (int turn = 0; turn < 60; ++turn) {
     seen.insert(RoundState.mode * 60 + RoundState.lineIndex);
     blocks.insert(RoundState.mode);
-    if (turn == 59) { EXPECT_EQ(MixedPool.size(), 240u); }
+    if (turn == 59) {
+      EXPECT_EQ(MixedPool.size(), 240u);
+    }
     // Every line is judged against its own block.
     TypeRight();
   }

@@ -74,8 +74,10 @@ TEST_F(SceneFlow, MenusWrapBothWays) {
   EXPECT_EQ(MenuCursor, 0);
   Enter();
   ASSERT_EQ(SceneState, 15);
-  const Case cases[] = {{15, 1, plat::kVkUp, 6},  {15, 1, plat::kVkDown, 0},
-                        {15, 6, plat::kVkDown, 6}, {15, 1, plat::kVkDown, 0},
+  const Case cases[] = {{15, 1, plat::kVkUp, 6},
+                        {15, 1, plat::kVkDown, 0},
+                        {15, 6, plat::kVkDown, 6},
+                        {15, 1, plat::kVkDown, 0},
                         {15, 8, plat::kVkUp, 6}};
   for (const Case& c : cases) {
     headless::PressKey(c.key, c.presses);
@@ -130,14 +132,14 @@ TEST_F(SceneFlow, RankingFromTheTitleAndBackRestartsTheTitleMusic) {
   Enter();
   EXPECT_EQ(SceneState, 100);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
-                                                    "OpenStream hours4.wav 1000", "PlayStream 1"}));
+                                                   "OpenStream hours4.wav 1000", "PlayStream 1"}));
   EXPECT_EQ(NameBox, nullptr);
   rec.Mark();
   Enter();
   EXPECT_EQ(SceneState, 10);
   EXPECT_EQ(MenuCursor, 0);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
-                                                    "OpenStream gion5.wav 1000", "PlayStream 1"}));
+                                                   "OpenStream gion5.wav 1000", "PlayStream 1"}));
   EXPECT_FALSE(std::filesystem::exists("ranking.dat"));
   ExpectOneStreamAtATime(rec.Lines());
 }

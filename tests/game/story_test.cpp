@@ -1,11 +1,12 @@
 // After the round: the story scenes, the aftermath picture, the endings, the
 // finale, and the hand-over to the ranking.
+#include "story/story.h"
+
 #include <set>
 
 #include "game_fixture.h"
 #include "pictures/pictures.h"
 #include "ranking/ranking.h"
-#include "story/story.h"
 
 namespace gametest {
 namespace {
@@ -142,8 +143,10 @@ TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
       {70, 71, {}},
       {71, 72, {}},
       {72, 90, {}},
-      {90, 100, {"StopStream", "CloseStream", "SetDSoundVol 0", "OpenStream hours4.wav 1000",
-                 "PlayStream 1"}},
+      {90,
+       100,
+       {"StopStream", "CloseStream", "SetDSoundVol 0", "OpenStream hours4.wav 1000",
+        "PlayStream 1"}},
   };
   for (const Step& s : steps) {
     ASSERT_EQ(SceneState, s.before);
@@ -241,8 +244,7 @@ TEST_F(StoryGame, FinaleStepByStep) {
     EXPECT_EQ(rec.Since(), s.calls) << "Enter in " << s.before;
     if (s.before == 153) {
       // PERFECT1 at (12, 15).
-      EXPECT_EQ(BackPixel(12 + 100, 15 + 100),
-                plat::GetPixel(FinalePictures[0].context, 100, 100));
+      EXPECT_EQ(BackPixel(12 + 100, 15 + 100), plat::GetPixel(FinalePictures[0].context, 100, 100));
     }
   }
   EXPECT_EQ(SceneState, 90);
