@@ -55,11 +55,10 @@ enum Rop : std::uint32_t {
 
 // Block transfer, clipped to both surfaces: pixels whose source lies outside
 // src or whose destination lies outside dst are not touched.
-void BitBlt(Surface* dst, int x, int y, int w, int h, const Surface* src,
-            int sx, int sy, Rop rop);
+void BitBlt(Surface* dst, int x, int y, int w, int h, const Surface* src, int sx, int sy, Rop rop);
 // kBlackness / kWhiteness fill, clipped to dst.
 void PatBlt(Surface* dst, int x, int y, int w, int h, Rop rop);
-Color GetPixel(const Surface* s, int x, int y);  // kInvalidColor outside
+Color GetPixel(const Surface* s, int x, int y);    // kInvalidColor outside
 void SetPixel(Surface* s, int x, int y, Color c);  // ignored outside
 Color GetNearestColor(const Surface* s, Color c);
 // Pen: MoveTo sets the position; LineTo draws to (x, y) excluding that end
@@ -102,8 +101,7 @@ enum DrawTextFlags : unsigned {
 // Text in a rectangle, clipped to it. A line feed breaks the line (unless
 // kDtSingleLine); kDtWordBreak wraps Japanese between characters and ASCII at
 // spaces. kDtVCenter applies with kDtSingleLine. Returns the text height.
-int DrawText(Surface* s, const char* text, int len, const Rect& r,
-             unsigned flags);
+int DrawText(Surface* s, const char* text, int len, const Rect& r, unsigned flags);
 
 // ---------------------------------------------------------------- CP932
 // Declared in cp932.h: Cp932ToUtf8, Utf8ToCp932, DecodeCp932Char.
@@ -137,8 +135,7 @@ enum Message : unsigned {
 };
 enum VirtualKey : unsigned { kVkReturn = 13, kVkUp = 38, kVkDown = 40 };
 
-using WindowProc = std::intptr_t (*)(Window* w, unsigned msg,
-                                     std::uintptr_t wParam,
+using WindowProc = std::intptr_t (*)(Window* w, unsigned msg, std::uintptr_t wParam,
                                      std::intptr_t lParam);
 
 struct WindowDesc {
@@ -158,8 +155,7 @@ void ShowMainWindow(Window* w);
 int RunMessageLoop();
 void PostQuitMessage(int code);
 // Synchronous: calls the window procedure now and returns its result.
-std::intptr_t SendMessage(Window* w, unsigned msg, std::uintptr_t wParam,
-                          std::intptr_t lParam);
+std::intptr_t SendMessage(Window* w, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
 Rect GetClientRect(const Window* w);  // (0, 0, 474, 375)
 
 // Painting: after InvalidateRect the backend sends WM_PAINT; its handler
@@ -194,8 +190,8 @@ enum InputBoxStyle : unsigned {
 };
 using InputBoxFilter = void (*)(InputBox* b, unsigned vk);
 
-InputBox* CreateInputBox(Window* parent, int x, int y, int w, int h,
-                         int controlId, Font* font, unsigned style);
+InputBox* CreateInputBox(Window* parent, int x, int y, int w, int h, int controlId, Font* font,
+                         unsigned style);
 void DestroyInputBox(InputBox* b);  // null is fine
 void SetInputBoxFilter(InputBox* b, InputBoxFilter f);
 int GetInputBoxId(const InputBox* b);

@@ -29,9 +29,7 @@ const char* SaveFailedText() {
 
 // Replaces dst by src in one step: a reader sees the old file or the new one,
 // never a mixture or nothing.
-bool ReplaceFileAtomically(const char* src, const char* dst) {
-  return plat::ReplaceFile(src, dst);
-}
+bool ReplaceFileAtomically(const char* src, const char* dst) { return plat::ReplaceFile(src, dst); }
 
 // Writes bytes to path through a temporary file beside it. False (and no
 // temporary left, path untouched) on any failure; openFailed tells whether the
