@@ -862,52 +862,197 @@ def finale_voyage(w, h):
     return art.to_u8(img)
 
 
-HORSE = [(-60, -40), (-40, -52), (0, -52), (30, -56), (44, -70), (50, -92), (56, -98), (66, -92),
-         (72, -84), (70, -76), (60, -78), (56, -60), (46, -36), (46, 0), (40, 0), (38, -30), (24, -26),
-         (20, 0), (14, 0), (14, -28), (-30, -28), (-34, 0), (-40, 0), (-42, -28), (-50, -32),
-         (-54, 0), (-60, 0), (-62, -34), (-74, -44), (-80, -22), (-72, -50)]
-RIDER = [(-10, -50), (-14, -70), (-20, -92), (-10, -110), (-12, -122), (0, -132), (10, -122), (8, -110),
-         (16, -96), (26, -84), (22, -78), (12, -88), (10, -70), (14, -50)]
+def _seg_limb(cr, pts, widths):
+    """A leg or arm as joined round-capped segments, each its own width."""
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.set_line_join(cairo.LINE_JOIN_ROUND)
+    for (p, q), wd in zip(zip(pts[:-1], pts[1:]), widths):
+        cr.set_line_width(wd)
+        cr.move_to(*p)
+        cr.line_to(*q)
+        cr.stroke()
+
+
+def horse(cr, ox, oy, s, seed=0, detail=True):
+    """A steppe horse in profile walking to the right: deep barrel, round
+    croup, arched neck under a mane, four jointed legs, a flowing tail.
+    (ox, oy) is the ground under the belly; s the scale."""
+    def P(x, y):
+        return (ox + x * s, oy + y * s)
+    rng = np.random.RandomState(seed)
+    # barrel, croup and chest
+    for cx, cy, rx, ry in ((-8, -100, 72, 28), (-62, -106, 31, 30), (48, -104, 27, 29)):
+        cr.save()
+        cr.translate(*P(cx, cy))
+        cr.scale(rx * s, ry * s)
+        cr.arc(0, 0, 1, 0, 2 * math.pi)
+        cr.restore()
+        cr.fill()
+    # the arched neck and the head, muzzle down
+    art.catmull(cr, [P(30, -128), P(52, -150), P(72, -172), P(90, -190), P(98, -194),
+                     P(106, -190), P(124, -166), P(140, -150), P(143, -140), P(136, -133),
+                     P(124, -135), P(108, -150), P(98, -146), P(84, -122), P(72, -92),
+                     P(52, -80)], closed=True)
+    cr.fill()
+    # ears
+    for ex in (92, 98):
+        cr.move_to(*P(ex - 3, -190))
+        cr.line_to(*P(ex + 1, -205))
+        cr.line_to(*P(ex + 5, -191))
+        cr.close_path()
+        cr.fill()
+    # legs: (hip or shoulder, elbow/stifle, knee/hock, fetlock, hoof), far pair first
+    legs = [
+        ([(40, -96), (42, -68), (48, -40), (46, -12), (50, -1)], (18, 11, 7, 6)),      # far fore
+        ([(-66, -100), (-52, -66), (-70, -40), (-62, -12), (-58, -1)], (24, 13, 7, 6)),  # far hind
+        ([(56, -96), (64, -66), (84, -52), (86, -30), (92, -22)], (19, 11, 7, 6)),     # near fore, lifted
+        ([(-56, -98), (-40, -64), (-56, -38), (-44, -11), (-40, -1)], (25, 13, 7, 6)),   # near hind
+    ]
+    for pts, wd in legs:
+        _seg_limb(cr, [P(*p) for p in pts], [w_ * s for w_ in wd])
+        hx, hy = P(*pts[-1])
+        cr.rectangle(hx - 5 * s, hy - 5 * s, 10 * s, 6 * s)
+        cr.fill()
+    # tail, mane and forelock: loose strands of hair
+    strands = []
+    for i in range(9 if detail else 3):
+        t = i / 8.0
+        strands.append(([P(-88, -118), P(-104 - 6 * t, -96), P(-110 - 10 * t + rng.randn() * 2, -60),
+                         P(-104 - 16 * t + rng.randn() * 3, -22 - 8 * t)], 7 * s * (1 - 0.5 * t)))
+    for i in range(12 if detail else 4):
+        t = i / 11.0
+        bx, by = 34 + 60 * t, -130 - 58 * t
+        strands.append(([P(bx + 4, by + 6), P(bx - 8 + rng.randn() * 2, by - 6),
+                         P(bx - 20 + rng.randn() * 3, by - 4 + rng.rand() * 6)], 7 * s))
+    for pts, wd in strands:
+        art.brush_stroke(cr, pts, wd, (0, 0, 0, 1), taper=(0.1, 0.7), seed=int(rng.rand() * 999))
+
+
+def khan_rider(cr, ox, oy, s):
+    """The conqueror in the saddle: a lamellar coat flaring over the horse's
+    flank, a fur-brimmed helmet with its spike, a bow case at the hip."""
+    def P(x, y):
+        return (ox + x * s, oy + y * s)
+    # coat skirt over the flank, body, shoulders
+    art.catmull(cr, [P(-34, -104), P(-20, -150), P(-16, -188), P(-4, -200), P(16, -198),
+                     P(24, -182), P(20, -150), P(26, -118), P(36, -92), P(8, -84), P(-30, -88)],
+                closed=True)
+    cr.fill()
+    # arm forward to the reins, the other up to the standard
+    _seg_limb(cr, [P(14, -188), P(32, -160), P(56, -150)], (12 * s, 10 * s))
+    _seg_limb(cr, [P(-8, -190), P(-26, -204), P(-30, -232)], (12 * s, 10 * s))
+    # boot in the stirrup
+    _seg_limb(cr, [P(8, -110), P(16, -74), P(26, -70)], (12 * s, 9 * s))
+    # head, fur brim, helmet and spike
+    cr.arc(*P(6, -212), 11 * s, 0, 2 * math.pi)
+    cr.fill()
+    cr.save()
+    cr.translate(*P(6, -222))
+    cr.scale(17 * s, 6 * s)
+    cr.arc(0, 0, 1, 0, 2 * math.pi)
+    cr.restore()
+    cr.fill()
+    cr.move_to(*P(-8, -224))
+    cr.curve_to(*P(-8, -238), *P(-2, -242), *P(6, -242))
+    cr.curve_to(*P(14, -242), *P(20, -238), *P(20, -224))
+    cr.close_path()
+    cr.fill()
+    cr.set_line_width(2.2 * s)
+    cr.move_to(*P(6, -240))
+    cr.line_to(*P(6, -256))
+    cr.stroke()
+    art.brush_stroke(cr, [P(6, -255), P(-4, -258), P(-16, -252)], 5 * s, (0, 0, 0, 1),
+                     taper=(0.1, 0.8), seed=5)
+    # bow case and quiver at the hip
+    cr.save()
+    cr.translate(*P(-28, -120))
+    cr.rotate(-0.5)
+    cr.scale(8 * s, 22 * s)
+    cr.arc(0, 0, 1, 0, 2 * math.pi)
+    cr.restore()
+    cr.fill()
 
 
 def finale_khan(w, h):
     ys, xs = np.mgrid[0:h, 0:w]
-    img = night_sky(h, w, 305, top=np.array([70, 30, 40]), low=np.array([236, 140, 60]), stars=False)
-    img = moon(img, 300, 176, 60, 9, glow=1.2, colour=(250, 190, 110))
-    img = ink_mountains(img, 70, [(196, 10, 0.45, 160), (214, 8, 0.75, 90)], colour=np.array([30, 14, 20]))
-    # grass of the steppe
-    grass = ridge(w, h, 232, 6, 71, 40)
-    img = art.over(img, np.array([18, 10, 10]), grass)
+    img = night_sky(h, w, 305, top=np.array([58, 22, 44]), low=np.array([238, 132, 52]), stars=False)
+    # bands of cloud lit from below
+    band = art.fbm(h, w, 41, 60, 3)
+    streak = np.clip(1 - np.abs(((ys - 60 - 30 * band) % 46) - 23) / 7.0, 0, 1) * (ys < 170)
+    img = art.over(img, np.array([250, 170, 100]), streak * 0.18 * band)
+    # the great setting sun, sitting on the horizon
+    img = moon(img, 290, 200, 78, 9, glow=1.3, colour=(252, 176, 86))
+    horizon = 214
+    img = ink_mountains(img, 70, [(horizon - 14, 8, 0.35, 180)], colour=np.array([80, 30, 30]))
+    land = np.clip(ys - horizon + 0.5, 0, 1)
+    steppe = np.array([40, 18, 16]) * (1 - np.clip((ys - horizon) / 80.0, 0, 1))[:, :, None] \
+        + np.array([14, 8, 8]) * np.clip((ys - horizon) / 80.0, 0, 1)[:, :, None]
+    img = img * (1 - land[:, :, None]) + steppe * land[:, :, None]
+    # the sun's glare along the grass
+    glare = np.clip(1 - np.abs(xs - 290) / 160.0, 0, 1) ** 2 * np.clip(1 - (ys - horizon) / 30.0, 0, 1) * land
+    img = art.over(img, np.array([200, 110, 50]), glare * 0.5)
     surf, cr = art.cairo_layer(w, h)
     cr.set_source_rgba(0, 0, 0, 1)
-    # the horde far off on the horizon
+    # the horde along the horizon: riders, lances, standards
     rng = np.random.RandomState(7)
-    for _ in range(40):
-        x, y = rng.rand() * w, 212 + rng.rand() * 6
-        figure_path(cr, scale_pts(HORSE, x, y, 0.08))
-        cr.rectangle(x - 0.4, y - 14, 0.8, 8)
+    for i in range(46):
+        x = 10 + rng.rand() * (w - 20)
+        y = horizon + 1 + rng.rand() * 5
+        s = 0.055 + rng.rand() * 0.02
+        horse(cr, x, y, s, seed=i, detail=False)
+        cr.arc(x + 2 * s * 10, y - 150 * s, 1.6, 0, 2 * math.pi)
         cr.fill()
-    # the khan on horseback with his horse-tail standard
-    figure_path(cr, scale_pts(HORSE, 160, 262, 1.2))
-    figure_path(cr, scale_pts(RIDER, 156, 262 - 8, 1.0))
+        cr.set_line_width(0.6)
+        cr.move_to(x, y - 130 * s)
+        cr.line_to(x - 1 + rng.randn(), y - 150 * s - 10 - rng.rand() * 6)
+        cr.stroke()
+    img = art.over_surf(img, surf, 0.75)
+    # dust raised by the horde
+    dust = art.fbm(h, w, 13, 20, 3) * np.clip(1 - np.abs(ys - horizon + 4) / 12.0, 0, 1)
+    img = art.over(img, np.array([210, 130, 80]), dust * 0.35)
+    # the khan on his horse, dark against the sun
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0, 0, 0, 1)
+    hx, hy, s = 186, 268, 0.78
+    horse(cr, hx, hy, s, seed=3)
+    khan_rider(cr, hx - 10 * s, hy, s)
+    # the horse-tail standard: a pole, a gilt trident, the hanging tuft
+    tx, ty = hx - 40 * s, hy - 236 * s
     cr.set_line_width(2.4)
-    cr.move_to(186, 170)
-    cr.line_to(176, 44)
+    cr.move_to(tx + 4, hy - 150 * s)
+    cr.line_to(tx - 2, 26)
     cr.stroke()
-    cr.move_to(176, 48)
-    cr.curve_to(150, 50, 120, 64, 100, 74)
-    cr.curve_to(128, 70, 154, 64, 176, 60)
-    cr.close_path()
+    tip = (tx - 2.2, 26)
+    for i in range(16):
+        a = (i - 7.5) / 7.5
+        art.brush_stroke(cr, [(tip[0], tip[1] + 14), (tip[0] + a * 8, tip[1] + 30),
+                              (tip[0] + a * 11 + rng.randn() * 1.5, tip[1] + 58 + rng.rand() * 12)],
+                         3.0, (0, 0, 0, 1), taper=(0.05, 0.8), seed=200 + i)
+    cr.arc(tip[0], tip[1] + 14, 5, 0, 2 * math.pi)
     cr.fill()
     img = art.over_surf(img, surf, 1.0)
+    # gold on the trident and a rim of sunlight along the khan's back
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_line_width(1.6)
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.move_to(tip[0], tip[1] + 10)
+    cr.line_to(tip[0], tip[1] - 14)
+    cr.move_to(tip[0] - 6, tip[1] - 6)
+    cr.curve_to(tip[0] - 6, tip[1] + 2, tip[0] + 6, tip[1] + 2, tip[0] + 6, tip[1] - 6)
+    cr.stroke()
+    cr.rectangle(tip[0] - 6, tip[1] + 8, 12, 3)
+    cr.fill()
+    img = art.over(img, art.gold_texture(h, w, 17), art.alpha_of(surf))
     # grass blades in the foreground
     surf, cr = art.cairo_layer(w, h)
-    for i in range(160):
+    for i in range(220):
         x = rng.rand() * w
-        y = h - rng.rand() * 40
-        art.brush_stroke(cr, [(x, y), (x + rng.randn() * 3, y - 10 - rng.rand() * 16)], 1.6,
+        y = h - rng.rand() * 36
+        art.brush_stroke(cr, [(x, y), (x + rng.randn() * 4, y - 8 - rng.rand() * 18)], 1.5,
                          (0, 0, 0, 1), taper=(0.0, 0.8), seed=i)
-    img = art.over_surf(img, surf, 0.9)
+    img = art.over_surf(img, surf, 0.85)
+    g = art.gold_leaf(h, w, 55, 0.015, (1, 3), region=lambda x, y: 0.7 if y < 110 else 0.05)
+    img = art.over(img, art.gold_texture(h, w, 6), g * 0.6)
     img = gold_border(img, 5)
     return art.to_u8(img)
 
