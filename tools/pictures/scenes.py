@@ -652,16 +652,72 @@ def finale_temple(w, h):
     return art.to_u8(img)
 
 
+def flames(w, h, seed, base, height, x0, x1):
+    """Coverage of tongues of fire rising from a roof line."""
+    rng = np.random.RandomState(seed)
+
+    def d(cr):
+        x = x0
+        while x < x1:
+            wd = 8 + rng.rand() * 14
+            ht = height * (0.4 + rng.rand() * 0.8)
+            lean = rng.randn() * 6
+            cr.move_to(x, base)
+            cr.curve_to(x + wd * 0.1, base - ht * 0.5, x + wd * 0.5 + lean, base - ht * 0.7,
+                        x + wd * 0.5 + lean * 1.6, base - ht)
+            cr.curve_to(x + wd * 0.6 + lean, base - ht * 0.6, x + wd * 0.95, base - ht * 0.4,
+                        x + wd, base)
+            cr.close_path()
+            x += wd * 0.6
+        cr.fill()
+    return art.mask_from(w, h, d)
+
+
 def finale_reveal(w, h):
     ys, xs = np.mgrid[0:h, 0:w]
-    img = night_sky(h, w, 302, top=np.array([60, 12, 10]), low=np.array([150, 50, 24]), stars=False)
-    img = ink_mountains(img, 31, [(220, 20, 0.6, 80)], colour=np.array([20, 6, 6]))
+    img = night_sky(h, w, 302, top=np.array([40, 8, 10]), low=np.array([170, 58, 24]), stars=False)
+    # the seized temple burning behind him
+    img = art.over(img, np.array([250, 150, 50]), flames(w, h, 5, 214, 90, 0, 190) * 0.55)
+    img = art.over(img, np.array([250, 150, 50]), flames(w, h, 6, 206, 80, 300, w) * 0.55)
+    img = art.over(img, np.array([255, 220, 120]), flames(w, h, 7, 214, 50, 10, 180) * 0.6)
+    img = art.over(img, np.array([255, 220, 120]), flames(w, h, 8, 206, 44, 310, w) * 0.6)
     surf, cr = art.cairo_layer(w, h)
     cr.set_source_rgba(0, 0, 0, 1)
     hall(cr, 90, 250, 1.2)
     hall(cr, 380, 240, 0.9)
-    img = art.over_surf(img, surf, 0.9)
-    img = art.over(img, np.zeros(3), np.clip(1 - np.hypot((xs - 225) / 260.0, (ys - 150) / 180.0), 0, 1) * 0)
+    img = art.over_surf(img, surf, 0.92)
+    sparks = art.gold_leaf(h, w, 21, 0.03, (1, 2), region=lambda x, y: 1.0 if y < 200 else 0)
+    img = art.over(img, np.array([255, 200, 110]), sparks)
+    # the lute slung across his back: the neck and pegs over his shoulder
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.set_source_rgba(0.36, 0.18, 0.09, 1)
+    cr.set_line_width(13)
+    cr.move_to(150, 290)
+    cr.line_to(318, 40)
+    cr.stroke()
+    cr.set_source_rgba(0.08, 0.05, 0.05, 1)
+    cr.move_to(318, 40)
+    cr.line_to(340, 20)
+    cr.line_to(348, 30)
+    cr.line_to(326, 50)
+    cr.close_path()
+    cr.fill()
+    for k in range(4):
+        px, py = 320 + k * 6, 44 - k * 6
+        cr.set_line_width(3)
+        cr.move_to(px - 6, py - 6)
+        cr.line_to(px + 6, py + 6)
+        cr.stroke()
+    img = art.over_surf(img, surf, 1.0)
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_source_rgba(0.85, 0.66, 0.32, 1)
+    cr.set_line_width(0.8)
+    for o in (-3, 0, 3):
+        cr.move_to(150 + o, 290)
+        cr.line_to(318 + o, 40)
+    cr.stroke()
+    img = art.over_surf(img, surf, 0.8)
     img = portrait(img, 225, 150, 1.0, eyes_open=True)
     img = gold_border(img, 2)
     return art.to_u8(img)
@@ -714,35 +770,61 @@ def portrait(img, cx, cy, s, eyes_open=True):
     img = art.over(img, face, hm)
     # shaven scalp shadow
     scalp = np.clip((cy - 40 * s - ys) / (40 * s), 0, 1) * hm
-    img = art.over(img, np.array([120, 120, 130]), scalp * 0.35)
+    img = art.over(img, np.array([150, 120, 110]), scalp * 0.3)
+    # the whole head warmed by the fire behind him
+    img = art.over(img, np.array([220, 110, 60]), (hm + ears * (1 - hm)) * 0.18)
     surf, cr = art.cairo_layer(w, h)
     cr.set_source_rgba(0, 0, 0, 1)
     cr.set_line_width(2.2 * s)
     head(cr)
     cr.stroke()
-    # brows: sharp and raised
-    art.brush_stroke(cr, [(cx - 40 * s, cy - 26 * s), (cx - 24 * s, cy - 34 * s), (cx - 8 * s, cy - 28 * s)], 6 * s, seed=5)
-    art.brush_stroke(cr, [(cx + 40 * s, cy - 26 * s), (cx + 24 * s, cy - 34 * s), (cx + 8 * s, cy - 28 * s)], 6 * s, seed=6)
-    # nose, mouth in a smirk
-    art.brush_stroke(cr, [(cx + 2 * s, cy - 18 * s), (cx - 3 * s, cy + 8 * s), (cx + 6 * s, cy + 12 * s)], 3 * s, seed=7)
-    art.brush_stroke(cr, [(cx - 20 * s, cy + 28 * s), (cx, cy + 30 * s), (cx + 20 * s, cy + 24 * s), (cx + 26 * s, cy + 18 * s)], 3.4 * s, seed=8)
+    # brows: one arched high, one low and hard
+    art.brush_stroke(cr, [(cx - 42 * s, cy - 28 * s), (cx - 26 * s, cy - 38 * s), (cx - 8 * s, cy - 31 * s)], 6 * s, seed=5)
+    art.brush_stroke(cr, [(cx + 42 * s, cy - 34 * s), (cx + 26 * s, cy - 36 * s), (cx + 8 * s, cy - 29 * s)], 6 * s, seed=6)
+    # nose with its wing, the fold to the mouth
+    art.brush_stroke(cr, [(cx + 2 * s, cy - 18 * s), (cx - 3 * s, cy + 6 * s), (cx + 2 * s, cy + 12 * s), (cx + 10 * s, cy + 9 * s)], 3 * s, seed=7)
+    art.brush_stroke(cr, [(cx - 12 * s, cy + 4 * s), (cx - 22 * s, cy + 16 * s), (cx - 24 * s, cy + 28 * s)], 1.8 * s, seed=9, taper=(0.3, 0.6))
+    art.brush_stroke(cr, [(cx + 16 * s, cy + 4 * s), (cx + 26 * s, cy + 14 * s), (cx + 30 * s, cy + 22 * s)], 1.8 * s, seed=10, taper=(0.3, 0.6))
+    # a knowing smile, one corner drawn up
+    art.brush_stroke(cr, [(cx - 18 * s, cy + 27 * s), (cx - 4 * s, cy + 31 * s), (cx + 14 * s, cy + 27 * s), (cx + 26 * s, cy + 16 * s)], 3.6 * s, seed=8)
+    art.brush_stroke(cr, [(cx - 6 * s, cy + 38 * s), (cx + 4 * s, cy + 39 * s)], 2 * s, seed=11)
     img = art.over_surf(img, surf, 1.0)
-    # the eyes, open: white, a gold iris and the glint
-    for ex in (cx - 22 * s, cx + 22 * s):
-        ew = art.mask_from(w, h, lambda cr, ex=ex: (cr.move_to(ex - 13 * s, cy - 14 * s),
-                                                   cr.curve_to(ex - 5 * s, cy - 22 * s, ex + 7 * s, cy - 22 * s, ex + 13 * s, cy - 15 * s),
-                                                   cr.curve_to(ex + 6 * s, cy - 9 * s, ex - 6 * s, cy - 8 * s, ex - 13 * s, cy - 14 * s),
-                                                   cr.close_path(), cr.fill()))
-        img = art.over(img, np.array([244, 238, 220]), ew)
-        ir = art.mask_from(w, h, lambda cr, ex=ex: (cr.arc(ex + 2 * s, cy - 15 * s, 5.2 * s, 0, 2 * math.pi), cr.fill()))
-        img = art.over(img, np.array([200, 150, 40]), ir * ew)
-        pu = art.mask_from(w, h, lambda cr, ex=ex: (cr.arc(ex + 2 * s, cy - 15 * s, 2.4 * s, 0, 2 * math.pi), cr.fill()))
+    # shade under the cheekbones and in the sockets
+    for sx in (-1, 1):
+        sh = np.clip(1 - np.hypot((xs - cx - sx * 34 * s) / (14 * s), (ys - cy - 8 * s) / (22 * s)), 0, 1)
+        img = art.over(img, np.array([120, 60, 40]), sh * hm * 0.35)
+        so = np.clip(1 - np.hypot((xs - cx - sx * 22 * s) / (18 * s), (ys - cy + 16 * s) / (10 * s)), 0, 1)
+        img = art.over(img, np.array([110, 60, 50]), so * hm * 0.4)
+    # the eyes, wide awake after all: narrowed, sly, gold irises glancing aside
+    for ex, lift in ((cx - 22 * s, 0.0), (cx + 22 * s, -1.5 * s)):
+        top_y, bot_y = cy - 21 * s + lift, cy - 9 * s + lift
+
+        def eye(cr, ex=ex, t=top_y, b=bot_y):
+            cr.move_to(ex - 14 * s, cy - 13 * s + lift)
+            cr.curve_to(ex - 6 * s, t, ex + 6 * s, t, ex + 14 * s, cy - 16 * s + lift)
+            cr.curve_to(ex + 6 * s, b, ex - 6 * s, b, ex - 14 * s, cy - 13 * s + lift)
+            cr.close_path()
+        ew = art.mask_from(w, h, lambda cr: (eye(cr), cr.fill()))
+        img = art.over(img, np.array([240, 230, 208]), ew)
+        ix, iy = ex + 5 * s, cy - 15 * s + lift
+        ir = art.mask_from(w, h, lambda cr: (cr.arc(ix, iy, 5.6 * s, 0, 2 * math.pi), cr.fill()))
+        gold = art.gold_texture(h, w, 12)
+        img = art.over(img, gold * 1.05, ir * ew)
+        ring = art.mask_from(w, h, lambda cr: (cr.set_line_width(1.2 * s), cr.arc(ix, iy, 5.6 * s, 0, 2 * math.pi), cr.stroke()))
+        img = art.over(img, np.array([90, 50, 10]), ring * ew)
+        pu = art.mask_from(w, h, lambda cr: (cr.arc(ix, iy, 2.2 * s, 0, 2 * math.pi), cr.fill()))
         img = art.over(img, INK, pu * ew)
-        gl = art.mask_from(w, h, lambda cr, ex=ex: (cr.arc(ex + 3.6 * s, cy - 17 * s, 1.2 * s, 0, 2 * math.pi), cr.fill()))
-        img = art.over(img, np.array([255, 255, 240]), gl)
-        lid = art.mask_from(w, h, lambda cr, ex=ex: (cr.set_line_width(2.6 * s), cr.move_to(ex - 14 * s, cy - 13 * s),
-                                                    cr.curve_to(ex - 5 * s, cy - 23 * s, ex + 7 * s, cy - 23 * s, ex + 14 * s, cy - 15 * s), cr.stroke()))
-        img = art.over(img, INK, lid)
+        gl = art.mask_from(w, h, lambda cr: (cr.arc(ix + 1.8 * s, iy - 2 * s, 1.2 * s, 0, 2 * math.pi), cr.fill()))
+        img = art.over(img, np.array([255, 255, 240]), gl * ew)
+        # the heavy upper lid shadows the top of the eye
+        lidsh = np.clip((top_y + 5 * s - ys) / (5 * s), 0, 1)
+        img = art.over(img, np.array([70, 40, 30]), lidsh * ew * 0.55)
+        surf, cr = art.cairo_layer(w, h)
+        art.brush_stroke(cr, [(ex - 15 * s, cy - 12 * s + lift), (ex - 4 * s, top_y - 1 * s), (ex + 8 * s, top_y), (ex + 16 * s, cy - 17 * s + lift)],
+                         3.4 * s, seed=int(ex), taper=(0.2, 0.3))
+        art.brush_stroke(cr, [(ex - 10 * s, cy - 9 * s + lift), (ex + 2 * s, bot_y + 1 * s), (ex + 12 * s, cy - 13 * s + lift)],
+                         1.4 * s, seed=int(ex) + 1, taper=(0.4, 0.4))
+        img = art.over_surf(img, surf, 1.0)
     return img
 
 
