@@ -858,29 +858,65 @@ def finale_triumph(w, h):
     for k in range(6):
         sm = art.mask_from(w, h, lambda cr, k=k: (cr.rectangle(60 - k * 8, 222 + k * 12, 330 + k * 16, 4), cr.fill()))
         img = art.over(img, np.array([30, 10, 10]), sm * 0.8)
-    # the priest at the top of the steps, arms thrown wide, laughing
+    # the priest at the top of the steps: feet apart, robe swinging, head
+    # thrown back in a laugh, the lute raised high in one hand
     surf, cr = art.cairo_layer(w, h)
     cr.set_source_rgba(0, 0, 0, 1)
-    figure_path(cr, scale_pts(TRIUMPH, 225, 226, 0.78))
-    cr.arc(225, 226 - 190 * 0.78, 15 * 0.78, 0, 2 * math.pi)
+    fx, fy = 225, 224
+    art.catmull(cr, [(fx - 30, fy), (fx - 24, fy - 40), (fx - 20, fy - 84), (fx - 22, fy - 112),
+                     (fx - 12, fy - 126), (fx + 12, fy - 126), (fx + 22, fy - 112), (fx + 22, fy - 84),
+                     (fx + 30, fy - 40), (fx + 40, fy)], closed=True)
     cr.fill()
-    # his lute held high
+    _seg_limb(cr, [(fx - 12, fy), (fx - 22, fy + 2)], (7,))
+    _seg_limb(cr, [(fx + 16, fy), (fx + 28, fy + 2)], (7,))
+    # the free arm flung out, the lute arm up
+    _seg_limb(cr, [(fx + 16, fy - 118), (fx + 42, fy - 100), (fx + 66, fy - 112)], (11, 9))
+    cr.arc(fx + 70, fy - 114, 5, 0, 2 * math.pi)
+    cr.fill()
+    _seg_limb(cr, [(fx - 16, fy - 118), (fx - 38, fy - 140), (fx - 50, fy - 170)], (11, 9))
+    # neck and the shaven head tipped back
+    _seg_limb(cr, [(fx, fy - 124), (fx + 2, fy - 136)], (10,))
     cr.save()
-    cr.translate(225 - 86 * 0.78 - 4, 226 - 246 * 0.78 + 4)
-    cr.rotate(-0.6)
-    cr.scale(16, 26)
+    cr.translate(fx + 3, fy - 148)
+    cr.rotate(0.25)
+    cr.scale(11, 13)
     cr.arc(0, 0, 1, 0, 2 * math.pi)
     cr.restore()
     cr.fill()
-    cr.set_line_width(4)
-    cr.move_to(150, 44)
-    cr.line_to(182, 6)
-    cr.stroke()
+    # the lute: pear body, bent pegbox
+    cr.save()
+    cr.translate(fx - 62, fy - 186)
+    cr.rotate(-0.5)
+    cr.scale(15, 24)
+    cr.arc(0, 0, 1, 0, 2 * math.pi)
+    cr.restore()
+    cr.fill()
+    _seg_limb(cr, [(fx - 52, fy - 204), (fx - 38, fy - 232), (fx - 28, fy - 236)], (5, 4))
     img = art.over_surf(img, surf, 1.0)
-    # the master, fallen to his knees
+    # the gold of his kesa and the lute strings catch the sunset
+    surf, cr = art.cairo_layer(w, h)
+    cr.set_line_width(5)
+    cr.move_to(fx + 14, fy - 124)
+    cr.line_to(fx - 18, fy - 40)
+    cr.stroke()
+    cr.set_line_width(0.7)
+    for o in (-2, 0, 2):
+        cr.move_to(fx - 72 + o, fy - 166)
+        cr.line_to(fx - 42 + o, fy - 226)
+    cr.stroke()
+    img = art.over(img, art.gold_texture(h, w, 9), art.alpha_of(surf) * 0.8)
+    # the master below, fallen to his knees, head bowed, hands on the stone
     surf, cr = art.cairo_layer(w, h)
     cr.set_source_rgba(0, 0, 0, 1)
-    figure_path(cr, scale_pts(KNEEL, 370, 292, 0.55))
+    kx, ky = 360, 290
+    art.catmull(cr, [(kx - 34, ky), (kx - 30, ky - 22), (kx - 18, ky - 42), (kx + 2, ky - 52),
+                     (kx + 20, ky - 46), (kx + 26, ky - 30), (kx + 10, ky - 12), (kx + 14, ky)],
+                closed=True)
+    cr.fill()
+    _seg_limb(cr, [(kx + 12, ky - 44), (kx + 30, ky - 24), (kx + 40, ky - 2)], (8, 7))
+    _seg_limb(cr, [(kx + 4, ky - 46), (kx + 20, ky - 22), (kx + 30, ky)], (7, 6))
+    cr.arc(kx + 24, ky - 50, 9, 0, 2 * math.pi)
+    cr.fill()
     img = art.over_surf(img, surf, 1.0)
     gl = art.gold_leaf(h, w, 5, 0.02, (1, 3), region=lambda x, y: 0.6 if y < 120 else 0.1)
     img = art.over(img, art.gold_texture(h, w, 6), gl * 0.7)
