@@ -13,11 +13,15 @@ rm -rf "$work" && mkdir -p "$work/game" "$work/ref" || exit 1
 cp "$prog" "$bindir/libezsound.so" "$work/game/" || fail "cannot copy the program"
 cp "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" || fail "cannot copy the sounds"
 
-n=120
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and tells which, so that tests running at
+# the same time never share a server.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
+i=0
+until [ -s "$work/display" ]; do
+  i=$((i + 1)); [ $i -gt 100 ] && { kill "$xvfb"; echo "FAIL: Xvfb did not start"; exit 1; }; sleep 0.1
+done
+export DISPLAY=:$(cat "$work/display")
 game=
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null
@@ -44,16 +48,39 @@ sleep 0.5
 
 key() { xdotool key --delay 60 "$@"; sleep 0.15; }
 enter() { k=0; while [ $k -lt "${1:-1}" ]; do key Return; k=$((k + 1)); done; }
-type_line() { xdotool type --delay 40 "$1"; xdotool key Return; sleep 0.1; }
+# xdotool types a non-ASCII character by remapping a spare key for it: a slow
+# reader can see the next mapping, so each character gets time.
+type_line() { xdotool type --delay 70 "$1"; sleep 0.05; xdotool key Return; sleep 0.1; }
 shoot() { sleep 0.4; import -window "$wid" -depth 8 "ppm:$work/$1.ppm" && convert "$work/$1.ppm" "$work/$1.png" || fail "no screenshot"; }
+# The window may lag behind the keys on a busy machine: take pictures until
+# one shows the expected frame, for a few seconds.
 compare() {  # SHOT REF [check_frame options]
   shot=$1 ref=$2; shift 2
-  /usr/bin/python3 "$src/check_frame.py" "$work/$shot.ppm" "$work/$ref.ppm" "$src/../../resources" "$@" \
-    || fail "the window does not show what it should ($shot)"
+  tries=0
+  while :; do
+    shoot "$shot"
+    /usr/bin/python3 "$src/check_frame.py" "$work/$shot.ppm" "$work/$ref.ppm" "$src/../../resources" \
+      "$@" >"$work/$shot.check" 2>&1 && break
+    tries=$((tries + 1))
+    [ $tries -ge 12 ] && { cat "$work/$shot.check"; fail "the window does not show what it should ($shot)"; }
+    sleep 0.5
+  done
+  cat "$work/$shot.check"
 }
 # ranking.dat unscrambled, as text (the game's scramble value is 0x5A).
 ranking_text() {
+  [ -f "$1" ] || return 0
   /usr/bin/python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(bytes((b-0x5A)&255 for b in d).decode('cp932'))" "$1"
+}
+# Waits until ranking.dat holds the text, for a few seconds.
+expect_ranking() {
+  tries=0
+  until [ "$(ranking_text "$work/game/ranking.dat")" = "$1" ]; do
+    tries=$((tries + 1))
+    [ $tries -ge 40 ] && fail "ranking.dat holds '$(ranking_text "$work/game/ranking.dat")', expected '$1'"
+    sleep 0.25
+  done
+  echo "ranking.dat: $1"
 }
 
 enter 1   # game start
@@ -65,7 +92,6 @@ case $what in
 round)
   type_line '摩か般若波羅'
   type_line 'あ'
-  shoot round
   "$reference" round "$work/round-ref.ppm" || fail "no reference frame"
   # The clock ticks on and the input line has a caret: both left out.
   compare round round-ref --skip 50,10,100,40 --skip 0,345,474,375 \
@@ -76,13 +102,11 @@ whole_game)
   while IFS= read -r line; do type_line "$line"; done <"$work/lines.txt"
   # 40, 41, 42, the 21 scenes of the finale and its last picture, to the ranking.
   enter 25
-  xdotool type --delay 80 '住職'
+  sleep 0.5
+  xdotool type --delay 120 '住職'
   enter 1
-  [ -f "$work/game/ranking.dat" ] || fail "no ranking.dat after the name"
   today=$(date +%Y/%m/%d)
-  got=$(ranking_text "$work/game/ranking.dat")
-  [ "$got" = "60,0,住職,$today," ] || fail "ranking.dat holds '$got'"
-  echo "first game: $got"
+  expect_ranking "60,0,住職,$today,"
 
   enter 1   # back to the title
   enter 4   # a second game of mode 0
@@ -92,14 +116,12 @@ whole_game)
   sleep 0.5
   # The story of a bare body: 40 to 72 and the nickname ending, to the ranking.
   enter 12
-  xdotool type --delay 80 '小僧'
+  sleep 0.5
+  xdotool type --delay 120 '小僧'
   enter 1
-  got=$(ranking_text "$work/game/ranking.dat")
-  [ "$got" = "60,0,住職,$today,0,0,小僧,$today," ] || fail "ranking.dat holds '$got'"
-  echo "second game: $got"
+  expect_ranking "60,0,住職,$today,0,0,小僧,$today,"
   enter 1                # the title
   key Down; enter 1      # the ranking, only shown
-  shoot ranking
   cp "$work/game/ranking.dat" "$work/ref/" || exit 1
   (cd "$work/ref" && "$reference" ranking "$work/ranking-ref.ppm") || fail "no reference ranking"
   compare ranking ranking-ref

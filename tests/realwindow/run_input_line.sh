@@ -13,11 +13,15 @@ expected=$(/usr/bin/python3 -c "print('$text'.encode('cp932').hex())")
 rm -rf "$work" && mkdir -p "$work" || exit 1
 out=$work/submitted.txt
 ready=$work/ready
-n=99
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and tells which, so that tests running at
+# the same time never share a server.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
+i=0
+until [ -s "$work/display" ]; do
+  i=$((i + 1)); [ $i -gt 100 ] && { echo "FAIL: Xvfb did not start"; exit 1; }; sleep 0.1
+done
+export DISPLAY=:$(cat "$work/display")
 prog_pid=
 cleanup() {
   [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
