@@ -1,0 +1,48 @@
+// A round the clock ends at part 23: the parts never judged count as
+// unwritten, and the nickname ending lists them all.
+#include "game_fixture.h"
+#include "story/story.h"
+
+namespace gametest {
+namespace {
+
+using TimedOut = GameTest;
+
+TEST_F(TimedOut, AtPart23TheRestIsListedInTheNickname) {
+  StartRoundInMode(0);
+  for (int k = 0; k < 23; ++k) TypeRight();
+  ASSERT_EQ(RoundState.partIndex, 23);
+  headless::AdvanceTime(302 * 1000);  // the limit, then two more ticks
+  ASSERT_EQ(SceneState, 40);
+  EXPECT_EQ(RoundState.writtenCount, 23);
+  for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], k < 23 ? 1 : 0) << k;
+  while (SceneState != 70) Enter();
+  Enter();
+  EXPECT_EQ(SceneState, 71) << "the nickname ending";
+  // The framed list drawn at 72 is exactly the labels of parts 23 to 59.
+  Enter();
+  ASSERT_EQ(SceneState, 72);
+  plat::Surface* expected = plat::CreateSurface(480, 400);
+  plat::BitBlt(expected, 0, 0, 480, 400, SavedScreen, 0, 0, plat::kSrcCopy);
+  ShowSceneText(expected, window, StoryFont, plat::Rect{50, 100, 430, 400}, {10});
+  std::string list = plat::Utf8ToCp932("「");
+  for (int k = 23; k < 60; ++k) {
+    if (k > 23) list += ", ";
+    list += BodyPartTable[k].label;
+  }
+  list += plat::Utf8ToCp932("なしソレンジ」");
+  plat::SetBkMode(expected, plat::kTransparent);
+  plat::SetTextColor(expected, plat::Rgb(255, 255, 255));
+  plat::SelectFont(expected, ListSmallFont);  // 23 written: the small font
+  plat::DrawText(expected, list.c_str(), static_cast<int>(list.size()),
+                 plat::Rect{50, 150, 430, 400}, plat::kDtWordBreak);
+  for (int y = 100; y < 375; ++y) {
+    for (int x = 50; x < 430; ++x) {
+      ASSERT_EQ(BackPixel(x, y), plat::GetPixel(expected, x, y)) << x << "," << y;
+    }
+  }
+  plat::DestroySurface(expected);
+}
+
+}  // namespace
+}  // namespace gametest
