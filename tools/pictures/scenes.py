@@ -615,41 +615,9 @@ def star_lattice(w, h, cell):
 # --- the finale --------------------------------------------------------------
 
 def finale(n, w, h):
-    return [None, finale_temple, finale_reveal, finale_triumph, finale_voyage, finale_khan][n](w, h)
-
-
-def finale_temple(w, h):
-    img = night_sky(h, w, 301)
-    img = moon(img, 300, 92, 52, 8, glow=1.8, colour=(236, 214, 170))
-    img = ink_mountains(img, 30, [(190, 34, 0.5, 110), (232, 26, 0.8, 70)], colour=np.array([8, 8, 18]))
-    surf, cr = art.cairo_layer(w, h)
-    cr.set_source_rgba(0, 0, 0, 1)
-    hall(cr, 250, 236, 1.35)
-    pagoda(cr, 118, 240, 1.05)
-    # somebody stands on the ridge of the hall against the moon
-    figure_path(cr, scale_pts(STANDING, 252, 110, 0.42))
-    img = art.over_surf(img, surf, 1.0)
-    # windows blazing: the temple has been taken
-    for x in range(190, 312, 16):
-        m = art.mask_from(w, h, lambda cr, x=x: (cr.rectangle(x, 208, 9, 16), cr.fill()))
-        img = art.over(img, np.array([236, 120, 46]), m * 0.95)
-    ys, xs = np.mgrid[0:h, 0:w]
-    glow = np.clip(1 - np.hypot((xs - 250) / 120.0, (ys - 215) / 50.0), 0, 1) ** 2
-    img = art.over(img, np.array([190, 70, 30]), glow * 0.35)
-    # smoke rising
-    smoke = art.fbm(h, w, 9, 30, 4)
-    col = np.clip(1 - np.abs(xs - 260 - (200 - ys) * 0.4) / 60.0, 0, 1) * (ys < 200)
-    img = art.over(img, np.array([60, 50, 60]), col * np.clip(smoke - 0.4, 0, 1) * 1.2)
-    # the master and the acolyte on the path below
-    surf, cr = art.cairo_layer(w, h)
-    cr.set_source_rgba(0, 0, 0, 1)
-    figure_path(cr, scale_pts(MONK, 60, 250, 0.5))
-    figure_path(cr, scale_pts(MONK, 86, 262, 0.36))
-    art.brush_stroke(cr, [(74, 250), (72, 290)], 1.6, seed=2)
-    img = art.over_surf(img, surf, 1.0)
-    img = art.over(img, np.array([4, 4, 8]), np.clip((ys - 265) / 30.0, 0, 1) * 0.9)
-    img = gold_border(img, 1)
-    return art.to_u8(img)
+    import finale_scenes
+    return [None, finale_scenes.temple_night, finale_reveal, finale_triumph,
+            finale_scenes.how_it_ended, finale_khan][n](w, h)
 
 
 def flames(w, h, seed, base, height, x0, x1):
@@ -828,14 +796,6 @@ def portrait(img, cx, cy, s, eyes_open=True):
     return img
 
 
-# silhouettes drawn around (0, 0) = feet centre, unit ~ 1 px at scale 1
-STANDING = [(-14, 0), (-12, -60), (-20, -110), (-34, -170), (-30, -200), (-16, -210), (-10, -222),
-            (-11, -240), (0, -250), (11, -240), (10, -222), (16, -210), (30, -200), (38, -172),
-            (22, -110), (12, -60), (14, 0)]
-MONK = [(-18, 0), (-16, -40), (-14, -70), (-12, -80), (-8, -84), (-9, -92), (0, -100), (9, -92),
-        (8, -84), (12, -80), (16, -70), (20, -40), (22, 0)]
-
-
 def finale_triumph(w, h):
     ys, xs = np.mgrid[0:h, 0:w]
     img = night_sky(h, w, 303, top=np.array([90, 16, 14]), low=np.array([222, 110, 48]), stars=False)
@@ -921,62 +881,6 @@ def finale_triumph(w, h):
     gl = art.gold_leaf(h, w, 5, 0.02, (1, 3), region=lambda x, y: 0.6 if y < 120 else 0.1)
     img = art.over(img, art.gold_texture(h, w, 6), gl * 0.7)
     img = gold_border(img, 3)
-    return art.to_u8(img)
-
-
-TRIUMPH = [(44, 0), (36, -50), (26, -100), (28, -140), (40, -156), (62, -150), (66, -170), (72, -200), (80, -232), (86, -240), (78, -246), (64, -214), (48, -186), (30, -174), (12, -172), (-12, -172), (-30, -174), (-48, -186), (-64, -214), (-78, -246), (-86, -240), (-80, -232), (-72, -200), (-66, -170), (-62, -150), (-40, -156), (-28, -140), (-26, -100), (-36, -50), (-44, 0)]
-KNEEL = [(-40, 0), (-36, -30), (-20, -40), (-10, -70), (-6, -84), (-12, -92), (-2, -104),
-         (10, -96), (12, -82), (26, -60), (46, -52), (44, -44), (24, -48), (26, -20), (40, -10), (40, 0)]
-
-
-def finale_voyage(w, h):
-    ys, xs = np.mgrid[0:h, 0:w]
-    img = night_sky(h, w, 304)
-    img = moon(img, 320, 70, 34, 12, glow=2.4)
-    horizon = 170
-    sea = np.array([16, 22, 44], dtype=np.float64)
-    m = (ys >= horizon)
-    img[m] = sea * (0.8 + 0.4 * art.fbm(h, w, 5, 10, 2)[m, None])
-    # moon path on the waves
-    ripple = art.fbm(h, w, 7, 3, 2)
-    path = np.clip(1 - np.abs(xs - 320) / (14 + np.abs(ys - horizon) * 0.5), 0, 1) * m
-    img = art.over(img, np.array([230, 210, 160]), path * np.clip(ripple - 0.45, 0, 1) * 2.2)
-    img = ink_mountains(img, 60, [(160, 12, 0.6, 50)], colour=np.array([12, 14, 28]))
-    img[m] = np.minimum(img[m], img[m])
-    # the ship, sailing away
-    surf, cr = art.cairo_layer(w, h)
-    cr.set_source_rgba(0, 0, 0, 1)
-    cr.move_to(180, 178)
-    cr.curve_to(200, 192, 260, 192, 288, 172)
-    cr.line_to(180, 172)
-    cr.close_path()
-    cr.fill()
-    for mx, top, wd in ((214, 100, 30), (248, 114, 24)):
-        cr.rectangle(mx, top, 2, 176 - top)
-        cr.fill()
-        for k in range(5):
-            y = top + 6 + k * 12
-            cr.move_to(mx - wd * 0.5, y)
-            cr.curve_to(mx, y - 3, mx + wd * 0.4, y - 3, mx + wd, y)
-            cr.line_to(mx + wd, y + 10)
-            cr.curve_to(mx + wd * 0.4, y + 7, mx, y + 7, mx - wd * 0.5, y + 10)
-            cr.close_path()
-            cr.fill()
-    img = art.over_surf(img, surf, 0.95)
-    # treasure glinting on deck
-    g = art.gold_leaf(h, w, 3, 0.6, (1, 2.6), region=lambda x, y: 1.0 if 190 < x < 270 and 164 < y < 174 else 0)
-    img = art.over(img, art.gold_texture(h, w, 1), g)
-    # the shore and the acolyte leaving along it
-    shore = ridge(w, h, 250, 14, 61, 120)
-    img = art.over(img, np.array([6, 6, 12]), shore)
-    surf, cr = art.cairo_layer(w, h)
-    cr.set_source_rgba(0, 0, 0, 1)
-    pine(cr, 30, 270, 1.3, 8)
-    figure_path(cr, scale_pts(MONK, 380, 246, 0.34))
-    cr.arc(388, 218, 5, 0, 2 * math.pi)
-    cr.fill()
-    img = art.over_surf(img, surf, 1.0)
-    img = gold_border(img, 4)
     return art.to_u8(img)
 
 
