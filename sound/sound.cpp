@@ -36,8 +36,12 @@ int bind() {
   getFunction(&table);
   if (!table.Init || !table.Init(nullptr, 44100, 16, 2, 6))
     return Fail("EZSound インタフェースの初期化に失敗しました。");
-  if (!table.SetGlobalFocus || !table.SetGlobalFocus(1))
+  if (!table.SetGlobalFocus || !table.SetGlobalFocus(1)) {
+    // The kit is running by now; it must let go of the device before the
+    // game goes silent and later unloads it.
+    if (table.Release) table.Release();
     return Fail("グローバルフォーカスの設定に失敗しました。");
+  }
   SoundService.table = table;
   SoundService.bound = true;
   for (int slot = 0; slot < kEffectSlotCount; ++slot) EZS_LoadWave(slot, kEffectFiles[slot]);

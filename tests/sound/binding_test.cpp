@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "EZSound インタフェースの初期化に失敗しました。", "Init 44100 16 2 6\n"},
         FailureCase{"GlobalFocusFails", RECORDER_DIR, "SetGlobalFocus",
                     "グローバルフォーカスの設定に失敗しました。",
-                    "Init 44100 16 2 6\nSetGlobalFocus 1\n"}),
+                    "Init 44100 16 2 6\nSetGlobalFocus 1\nRelease\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
