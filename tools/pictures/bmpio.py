@@ -112,13 +112,22 @@ def ico_bytes(rgba):
     opaque = rgba[:, :, 3] >= 128
     rgb = rgba[:, :, :3].copy()
     rgb[~opaque] = 0
-    # palette: black for the transparent pixels, 15 colours for the rest
-    img = Image.fromarray(rgb, 'RGB')
-    q = img.quantize(colors=15, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
-    pal = np.array(q.getpalette()[:45], dtype=np.int32).reshape(-1, 3)
-    idx = np.array(q, dtype=np.uint8) + 1
-    idx[~opaque] = 0
-    palette = [(0, 0, 0)] + [tuple(int(v) for v in c) for c in pal]
+    # palette: black for the transparent pixels, 15 colours for the rest;
+    # an icon drawn in at most 15 colours keeps them exactly
+    exact = sorted({tuple(int(v) for v in c) for c in rgb[opaque]})
+    if len(exact) <= 15:
+        lut = {c: i + 1 for i, c in enumerate(exact)}
+        idx = np.zeros((h, w), dtype=np.uint8)
+        for y, x in zip(*np.nonzero(opaque)):
+            idx[y, x] = lut[tuple(int(v) for v in rgb[y, x])]
+        palette = [(0, 0, 0)] + exact
+    else:
+        img = Image.fromarray(rgb, 'RGB')
+        q = img.quantize(colors=15, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+        pal = np.array(q.getpalette()[:45], dtype=np.int32).reshape(-1, 3)
+        idx = np.array(q, dtype=np.uint8) + 1
+        idx[~opaque] = 0
+        palette = [(0, 0, 0)] + [tuple(int(v) for v in c) for c in pal]
     palette += [(0, 0, 0)] * (16 - len(palette))
     xor = b''.join(reversed(_pack_rows(idx, 4)))
     andm = b''.join(reversed(_pack_rows((~opaque).astype(np.uint8), 1)))

@@ -15,6 +15,7 @@ sys.path.insert(0, HERE)
 
 import bmpio  # noqa: E402
 import figure_art  # noqa: E402
+import icons as icon_art  # noqa: E402
 import scenes  # noqa: E402
 from figure import Figure  # noqa: E402
 from parts import PARTS  # noqa: E402
@@ -99,7 +100,7 @@ def main():
     bmpio.write_8bit(res('PERFECT6'), out['PERFECT6'])
     bmpio.write_8bit(res('PERFECT6A'), out['PERFECT6A'])
 
-    icons = scenes.icons()
+    icons = icon_art.icons()
     for n in ICONS:
         bmpio.write_ico(os.path.join(RES, 'icon%d.ico' % n), icons[n])
 
