@@ -18,7 +18,12 @@ struct Window {
   WindowProc proc = nullptr;
   int clientWidth = wnd::kClientWidth;
   int clientHeight = wnd::kClientHeight;
-  Surface* paint = nullptr;  // what the last WM_PAINT drew
+  Surface* paint = nullptr;  // what the window shows, as painted so far
+  // WM_PAINT draws into a copy; only the pixels of the update region (the
+  // union of the invalidated rectangles since the last paint) reach `paint`,
+  // as a device context from BeginPaint clips to that region.
+  Surface* scratch = nullptr;
+  std::vector<unsigned char> update;  // one byte a client pixel, 1 = invalid
   bool shown = false;
   bool invalid = false;
   bool destroying = false;
@@ -159,6 +164,7 @@ void DestroyMainWindowNow() {
   SyncTextInput();
   GetBackend().CloseWindow();
   DestroySurface(w->paint);
+  DestroySurface(w->scratch);
   delete w;
   s.window = nullptr;
   s.closeRequested = false;
@@ -374,6 +380,7 @@ void ResetState() {
   s.boxes.clear();
   if (s.window) {
     DestroySurface(s.window->paint);
+    DestroySurface(s.window->scratch);
     delete s.window;
   }
   s = State{};
@@ -399,6 +406,8 @@ Window* CreateMainWindow(const WindowDesc& d) {
   w->clientHeight = ch;
   w->paint = CreateSurface(cw, ch);
   FillRect(w->paint, Rect{0, 0, cw, ch}, kWhite);  // the class's white brush
+  w->scratch = CreateSurface(cw, ch);
+  w->update.assign(static_cast<std::size_t>(cw) * ch, 1);
   s.window = w;
   if (w->proc(w, kWmCreate, 0, 0) == -1) {
     DestroyMainWindowNow();
@@ -449,21 +458,38 @@ Rect GetClientRect(const Window* w) {
   return Rect{0, 0, kClientWidth, kClientHeight};
 }
 
-void InvalidateRect(Window* w, const Rect*) {
+void InvalidateRect(Window* w, const Rect* r) {
   State& s = S();
-  if (w && w == s.window) w->invalid = true;
+  if (!w || w != s.window) return;
+  const Rect all{0, 0, w->clientWidth, w->clientHeight};
+  const Rect c = r ? *r : all;
+  const int left = std::max(c.left, 0), top = std::max(c.top, 0);
+  const int right = std::min(c.right, all.right), bottom = std::min(c.bottom, all.bottom);
+  for (int y = top; y < bottom; ++y) {
+    std::fill_n(w->update.begin() + static_cast<std::ptrdiff_t>(y) * all.right + left,
+                std::max(0, right - left), 1);
+  }
+  if (left < right && top < bottom) w->invalid = true;
 }
 
 Surface* BeginPaint(Window* w) {
   State& s = S();
   if (!w || w != s.window) return nullptr;
   w->invalid = false;
-  return w->paint;
+  BitBlt(w->scratch, 0, 0, w->clientWidth, w->clientHeight, w->paint, 0, 0, kSrcCopy);
+  return w->scratch;
 }
 
 void EndPaint(Window* w) {
   State& s = S();
   if (!w || w != s.window) return;
+  // What was drawn outside the update region does not reach the window.
+  const Color* from = SurfacePixels(w->scratch);
+  Color* to = SurfacePixelsMutable(w->paint);
+  for (std::size_t i = 0; i < w->update.size(); ++i) {
+    if (w->update[i]) to[i] = from[i];
+  }
+  std::fill(w->update.begin(), w->update.end(), 0);
   s.endPaintCalled = true;
   ComposeAndPresent();
 }
