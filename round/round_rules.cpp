@@ -87,7 +87,11 @@ bool TryCommandWord(const char* typed) {
 }
 
 void ReplaceAnswerBox(plat::Window* w) {
-  plat::DestroyInputBox(AnswerBox);
+  // Forget the handle first: destroying the focused box moves the focus to
+  // the main window, whose focus handler must not reach the dead box.
+  plat::InputBox* old = AnswerBox;
+  AnswerBox = nullptr;
+  plat::DestroyInputBox(old);
   AnswerBox = CreateAnswerBox(w);
   plat::SetFocusBox(AnswerBox);
 }

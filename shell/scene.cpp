@@ -137,8 +137,9 @@ void SceneInputNotify(plat::Window* w, int controlId) {
   if (controlId == kAnswerBoxId) {
     SubmitAnswer(w);
   } else if (controlId == kNameBoxId) {
-    plat::DestroyInputBox(NameBox);
-    NameBox = nullptr;
+    plat::InputBox* box = NameBox;
+    NameBox = nullptr;  // before the destruction moves the focus
+    plat::DestroyInputBox(box);
     plat::SetFocusMain(w);
     ConfirmRankingName(BackBuffer, w, RankingPlace, InputText);
   }
