@@ -530,8 +530,6 @@ def how_it_ended(w, h):
     # the ship sailing off with the treasure; its sail catches the moon
     x0, y0, s = 120, 170, 1.0
     hull, sail, seams, rig, tre = _ship(w, h, x0, y0, s)
-    refl = np.roll(sail, int(2 * (y0 - 60) - 0), axis=0) * 0
-    sail_refl = art.blur(np.flipud(np.roll(np.flipud(sail), 0, 0)), 1)
     # reflection: the sail mirrored under the hull, broken by the waves
     mirror = np.zeros_like(sail)
     top, bot = int(y0 - 96), int(y0 - 20)
@@ -539,7 +537,6 @@ def how_it_ended(w, h):
         ty = int(2 * y0 - yy + 2)
         if 0 <= ty < h:
             mirror[ty] = sail[yy]
-    brk = np.clip((art.fbm(h, w, 41, 2, 1) - 0.35) * 3, 0, 1)
     below = np.clip((h - 80 - ys) / 10.0, 0, 1)
     img = art.over(img, np.array([200, 190, 150]), art.blur(mirror, 0.8) * waves_m * sea_m * below * 0.8)
     sail_col = np.array([222, 210, 176]) * (0.75 + 0.3 * np.clip((xs - x0 - 20) / 70.0, 0, 1))[:, :, None]

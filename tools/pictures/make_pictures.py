@@ -16,6 +16,7 @@ sys.path.insert(0, HERE)
 import bmpio  # noqa: E402
 import figure_art  # noqa: E402
 import icons as icon_art  # noqa: E402
+import round_art  # noqa: E402
 import scenes  # noqa: E402
 from figure import Figure  # noqa: E402
 from parts import PARTS  # noqa: E402
@@ -89,7 +90,7 @@ def main():
         bmpio.write_8bit(res(name), out[name])
     for mode in range(6):
         name = 'HAIKEI%d' % (mode + 2)
-        out[name] = scenes.round_background(mode)
+        out[name] = round_art.round_background(mode)
         bmpio.write_8bit(res(name), out[name])
     for i, (w, h) in enumerate(((450, 298), (450, 297), (450, 293), (450, 296), (450, 294)), 1):
         name = 'PERFECT%d' % i
