@@ -69,12 +69,13 @@ bool IsCp932LeadByte(unsigned char b) {
 char32_t NextUtf8(std::string_view s, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned b0 = byte(i);
-  int extra;
-  char32_t cp, min;
   if (b0 < 0x80) {
     ++i;
     return b0;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+  }
+  int extra = 0;
+  char32_t cp = 0, min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
     extra = 1, cp = b0 & 0x1F, min = 0x80;
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
     extra = 2, cp = b0 & 0x0F, min = 0x800;

@@ -91,13 +91,9 @@ void WrapParagraph(const Font* f, const char* text, int begin, int end, int maxW
           w += cs[j].advance;
           continue;
         }
-        if (IsSpace(cs[j])) {
-          lineEnd = next = j;
-        } else if (lastBreak > start) {
-          lineEnd = next = lastBreak;
-        } else {
-          lineEnd = next = j;  // one word wider than the line
-        }
+        // A space or a word wider than the whole line breaks right here.
+        const bool backToBreak = !IsSpace(cs[j]) && lastBreak > start;
+        lineEnd = next = backToBreak ? lastBreak : j;
         break;
       }
       w += cs[j].advance;

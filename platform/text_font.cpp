@@ -48,6 +48,10 @@ constexpr char kFallbackFamily[] = "IPAMincho";
 
 class FontRegistry {
  public:
+  FontRegistry() = default;
+  // Owns the FreeType library and faces: one registry, never copied.
+  FontRegistry(const FontRegistry&) = delete;
+  FontRegistry& operator=(const FontRegistry&) = delete;
   ~FontRegistry() {
     DeleteFont(defaultFont_);
     for (auto& f : faces_) FT_Done_Face(f->face);
@@ -200,7 +204,7 @@ Font* CreateFont(int height, int weight, const char* faceCp932) {
   FT_Size size = nullptr;
   if (face != nullptr && FT_New_Size(face->face, &size) == 0) {
     FT_Activate_Size(size);
-    const FT_Face ft = face->face;
+    FT_Face ft = face->face;
     // Scale so that ascender + descender spans the requested height.
     const long em26 = static_cast<long>(font->height) * 64 * ft->units_per_EM / CellUnits(ft);
     if (FT_Set_Char_Size(ft, 0, em26, 72, 72) == 0) {
@@ -248,7 +252,7 @@ const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
   if (it != f->glyphs.end()) return it->second.coverage.empty() ? nullptr : &it->second;
 
   Glyph& g = f->glyphs[key];  // an empty entry also remembers "no ink"
-  const FT_Face face = f->face->face;
+  FT_Face face = f->face->face;
   const FT_UInt index = FT_Get_Char_Index(face, cp);
   if (index == 0 || !Activate(f)) return nullptr;
   if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return nullptr;

@@ -243,7 +243,7 @@ std::int64_t SdlBackend::NowMs() { return static_cast<std::int64_t>(SDL_GetTicks
 void SdlBackend::WaitEvents(std::int64_t deadlineMs) {
   if (!videoOk_) return;
   SDL_Event ev;
-  int got;
+  int got = 0;
   if (deadlineMs == plat::wnd::kNoDeadline) {
     got = SDL_WaitEvent(&ev);
   } else {
