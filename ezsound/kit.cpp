@@ -46,7 +46,7 @@ std::mutex mixMutex;  // voices and master gain, shared with the audio thread
 // ---------------------------------------------------------------- samples
 float ReadSample(const Uint8* p, SDL_AudioFormat f) {
   if (f == AUDIO_U8) return (static_cast<int>(*p) - 128) / 128.0f;
-  std::int16_t v;
+  std::int16_t v = 0;
   std::memcpy(&v, p, 2);
   return v / 32768.0f;
 }
@@ -82,7 +82,7 @@ int ReadWaveRate(const char* file) {
                                   (std::uint32_t{fmt[7]} << 24));
         break;
       }
-      if (std::fseek(fp, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) break;
+      if (std::fseek(fp, static_cast<long>(size) + (size & 1), SEEK_CUR) != 0) break;
     }
   }
   std::fclose(fp);

@@ -31,7 +31,7 @@ std::string Args(std::initializer_list<int> values) {
   return s;
 }
 
-bool Fails(const char* op) { return model.failing.count(op) != 0; }
+bool Fails(const char* op) { return model.failing.contains(op); }
 
 // Logs the call and says whether it may go on: failure not injected, kit initialised.
 bool Enter(const char* op, const std::string& args = {}) {
