@@ -1,4 +1,5 @@
 // InitContentTables and the CP932 filling shared by the table files.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -17,7 +18,7 @@ bool StoreCp932Field(std::string_view utf8, char* field, std::size_t width) {
   std::memset(field, 0, width);
   std::string bytes;
   if (!plat::Utf8ToCp932(utf8, bytes) || bytes.size() >= width) return false;
-  std::memcpy(field, bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), field);  // the memset left the terminator
   return true;
 }
 

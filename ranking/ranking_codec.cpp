@@ -98,7 +98,7 @@ RankingParse ParseRankingText(const unsigned char* text, std::size_t len, Rankin
 
 RankingParse DecodeRankingFile(const unsigned char* data, std::size_t size,
                                RankingTableFields& out) {
-  unsigned char text[kRankingTextMax + 1];
+  unsigned char text[kRankingTextMax + 1] = {};
   const std::size_t n = size < kRankingTextMax ? size : kRankingTextMax;
   for (std::size_t i = 0; i < n; ++i)
     text[i] = static_cast<unsigned char>(data[i] - kRankingScramble);

@@ -57,7 +57,7 @@ void BackUpUnreadableFile() {
   if (in == nullptr) return;
   std::string bytes;
   unsigned char chunk[4096];
-  std::size_t got;
+  std::size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
     bytes.append(reinterpret_cast<const char*>(chunk), got);
   }
@@ -65,7 +65,7 @@ void BackUpUnreadableFile() {
   std::fclose(in);
   if (!readOk) return;
   const std::string temp = std::string(kRankingBackupName) + ".tmp";
-  bool openFailed;
+  bool openFailed = false;
   WriteFileAtomically(kRankingBackupName, temp.c_str(), bytes, &openFailed);
 }
 
@@ -122,7 +122,7 @@ void SetEntryName(int place, const char* text) {
   for (std::size_t i = 0; s[i] != '\0';) {
     // A comma would split the record in the file; it is stored full-width.
     unsigned char ch[2];
-    std::size_t n;
+    std::size_t n = 0;
     if (s[i] == ',') {
       ch[0] = 0x81;
       ch[1] = 0x43;
@@ -148,7 +148,7 @@ void SetEntryName(int place, const char* text) {
 void SaveRanking(plat::Window* owner) {
   const std::string bytes = EncodeRankingFile(RankingTable);
   while (true) {
-    bool openFailed;
+    bool openFailed = false;
     if (WriteFileAtomically(kRankingFileName, kRankingTempName, bytes, &openFailed)) return;
     // A failure after the open is not reported: the old file is still whole.
     if (!openFailed) return;
