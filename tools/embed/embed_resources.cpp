@@ -227,7 +227,7 @@ class Script {
                                                    "MOVEABLE", "DISCARDABLE", "PURE",
                                                    "IMPURE",   "SHARED",      "NONSHARED"};
     for (std::size_t i = 2; i + 1 < tokens.size(); ++i) {
-      if (tokens[i].quoted || !kOptions.count(Upper(tokens[i].text))) {
+      if (tokens[i].quoted || !kOptions.contains(Upper(tokens[i].text))) {
         error = "unexpected '" + tokens[i].text + "' before the file name";
         return false;
       }

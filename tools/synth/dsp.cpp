@@ -11,8 +11,8 @@ constexpr int kTable = 4096;
 const std::array<float, kTable + 1>& SineTable() {
   static const auto table = [] {
     std::array<float, kTable + 1> t{};
-    for (int i = 0; i <= kTable; ++i)
-      t[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * kPi * i / kTable));
+    for (std::size_t i = 0; i < t.size(); ++i)
+      t[i] = static_cast<float>(std::sin(2.0 * kPi * static_cast<double>(i) / kTable));
     return t;
   }();
   return table;
@@ -211,11 +211,11 @@ void Reverb(Canvas& c, float wet, float room, float damp, double predelay) {
   Allpass al[4], ar[4];
   for (int k = 0; k < 8; ++k) {
     cl[k].buf.assign(static_cast<size_t>(kComb[k]), 0.0f);
-    cr[k].buf.assign(static_cast<size_t>(kComb[k] + 23), 0.0f);
+    cr[k].buf.assign(static_cast<size_t>(kComb[k]) + 23, 0.0f);
   }
   for (int k = 0; k < 4; ++k) {
     al[k].buf.assign(static_cast<size_t>(kAll[k]), 0.0f);
-    ar[k].buf.assign(static_cast<size_t>(kAll[k] + 23), 0.0f);
+    ar[k].buf.assign(static_cast<size_t>(kAll[k]) + 23, 0.0f);
   }
   const float fb = room * 0.28f + 0.7f;
   const float dm = damp * 0.4f;

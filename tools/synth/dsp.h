@@ -96,9 +96,9 @@ float Adsr(double t, double attack, double decay, float sustain, double length, 
 // One struck or plucked partial: a sine of frequency hz with exponential
 // decay (time to -60 dB).
 struct Partial {
-  double ratio;
-  float amp;
-  double t60;
+  double ratio = 1;
+  float amp = 0;
+  double t60 = 0;
   double beatHz = 0;  // a twin partial this far above, for the slow beating of bells
 };
 std::vector<float> Struck(double hz, double seconds, const std::vector<Partial>& partials,

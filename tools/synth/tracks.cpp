@@ -75,6 +75,7 @@ Syllable Parse(const std::string& s) {
 void Chant(Canvas& c, const std::vector<std::string>& text, double beat, double hz, float gain,
            float pan, double lag, std::uint64_t seed) {
   std::vector<Syllable> syl;
+  syl.reserve(text.size());
   for (const auto& s : text) syl.push_back(Parse(s));
   const double loop = c.Seconds();
   Rng rng(seed);
@@ -104,7 +105,7 @@ void Chant(Canvas& c, const std::vector<std::string>& text, double beat, double 
     const Syllable& y = syl[idx];
     const Formants* target = &VowelOf(y.vowel);
     double voiced = 1.0, noise = 0.0;
-    const char c0 = y.onset.empty() ? 0 : y.onset[0];
+    const char c0 = y.onset.empty() ? '\0' : y.onset[0];
     const bool voiceless = c0 == 'k' || c0 == 't' || c0 == 's' || c0 == 'h' || c0 == 'f';
     const double cons = c0 == 's' ? 0.08 : voiceless ? 0.05 : c0 ? 0.04 : 0.0;
     if (u < cons) {
