@@ -1,6 +1,7 @@
 // SplitReadings: the entries a readings field shows above its characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@ std::vector<std::string> Split(const std::string& cp932, int* count = nullptr) {
   const int n = SplitReadings(cp932.c_str(), out);
   if (count) *count = n;
   std::vector<std::string> entries;
+  entries.reserve(static_cast<std::size_t>(std::max(n, 0)));
   for (int k = 0; k < n; ++k) entries.emplace_back(out[k]);
   for (int k = n; k < kMaxReadings; ++k) EXPECT_EQ(out[k][0], '\0') << "slot " << k;
   return entries;
@@ -58,7 +60,7 @@ TEST(SplitReadings, CasesOfTheReadingsConvention) {
 
 TEST(SplitReadings, AtMostTwentyEntries) {
   std::string field;
-  for (int k = 0; k < 25; ++k) field += std::string(1, char('a' + k)) + ",";
+  for (int k = 0; k < 25; ++k) field += std::string(1, static_cast<char>('a' + k)) + ",";
   int count = 0;
   const auto entries = Split(field, &count);
   EXPECT_EQ(count, kMaxReadings);

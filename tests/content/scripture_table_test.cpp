@@ -250,7 +250,8 @@ TEST(ReadingsConvention, KanaCarryThemselvesSaveTheListedDepartures) {
     for (int i = 0; i < kLinesPerBlock; ++i) {
       const auto pairs = Align(Text(b, i), Entries(Readings(b, i)));
       for (std::size_t k = 0; k < pairs.size(); ++k) {
-        if (!pairs[k].kanji && pairs[k].entry != pairs[k].ch) departures.insert({b, i, int(k)});
+        if (!pairs[k].kanji && pairs[k].entry != pairs[k].ch)
+          departures.insert({b, i, static_cast<int>(k)});
       }
     }
   }
@@ -298,9 +299,9 @@ TEST(ReadingsConvention, ChantedBlocksLengthenOneSyllableReadingsOnly) {
           if (long_mark)
             ++lengthened;
           else
-            bare.insert({b, i, int(k)});
+            bare.insert({b, i, static_cast<int>(k)});
         } else if (long_mark) {
-          overLong.insert({b, i, int(k)});
+          overLong.insert({b, i, static_cast<int>(k)});
         }
       }
     }

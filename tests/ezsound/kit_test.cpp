@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -95,15 +97,16 @@ class KitTest : public ::testing::Test {
       k_.Release();
       dlclose(lib_);
     }
-    std::system(("rm -rf " + dir_).c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
   }
 
   std::string Wav(const std::string& name, const std::vector<std::int16_t>& pcm, int rate = kRate) {
-    const std::string path = dir_ + "/" + name;
+    std::string path = dir_ + "/" + name;
     WriteWav(path, rate, 2, pcm);
     return path;
   }
-  void InitKit() { ASSERT_EQ(k_.Init(nullptr, kRate, 16, 2, 6), 1); }
+  void InitKit() const { ASSERT_EQ(k_.Init(nullptr, kRate, 16, 2, 6), 1); }
 
   // Frames the device has written so far.
   long Mark() const {
@@ -125,7 +128,7 @@ class KitTest : public ::testing::Test {
     std::FILE* f = std::fopen(out_.c_str(), "rb");
     if (!f) return pcm;
     std::int16_t buf[4096];
-    size_t n;
+    size_t n = 0;
     while ((n = std::fread(buf, 2, 4096, f)) > 0) pcm.insert(pcm.end(), buf, buf + n);
     std::fclose(f);
     return pcm;
@@ -326,9 +329,10 @@ TEST_F(KitTest, FrequencyChangesThePlaybackRate) {
   ASSERT_EQ(k_.SetFrequency(0, 0), 1);
   EXPECT_EQ(k_.GetFrequency(0), 44100) << "0 restores the original";
   const auto pcm = Output();
-  const double normal = Crossings(pcm, a, b - kSlack) / ((b - kSlack - a) / double(kRate));
+  const double normal =
+      Crossings(pcm, a, b - kSlack) / ((b - kSlack - a) / static_cast<double>(kRate));
   const double fast =
-      Crossings(pcm, b + kSlack, c - kSlack) / ((c - 2 * kSlack - b) / double(kRate));
+      Crossings(pcm, b + kSlack, c - kSlack) / ((c - 2 * kSlack - b) / static_cast<double>(kRate));
   EXPECT_NEAR(normal, 441, 5);
   EXPECT_NEAR(fast, 882, 8);
 }

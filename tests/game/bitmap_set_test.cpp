@@ -76,8 +76,8 @@ TEST_F(BitmapSet, ReleasedWithTheWindow) {
   EXPECT_EQ(FigureCanvas, nullptr);
   EXPECT_EQ(SavedScreen, nullptr);
   EXPECT_EQ(CoverageMask, nullptr);
-  for (int k = 0; k < 60; ++k) EXPECT_EQ(PartMasks[k].context, nullptr);
-  for (int n = 0; n < 6; ++n) EXPECT_EQ(FinalePictures[n].context, nullptr);
+  for (const auto& mask : PartMasks) EXPECT_EQ(mask.context, nullptr);
+  for (const auto& picture : FinalePictures) EXPECT_EQ(picture.context, nullptr);
 }
 
 }  // namespace

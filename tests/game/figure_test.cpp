@@ -63,7 +63,7 @@ TEST_F(Figure, CoverageMaskIsColumnMajor) {
   for (Px p : PartPixels(3)) part.insert(p);
   for (int x = 0; x < FigureWidth; ++x)
     for (int y = 0; y < FigureHeight; ++y)
-      ASSERT_EQ(CoverageMask[x * FigureHeight + y], part.count({x, y}) ? 1 : 0) << x << "," << y;
+      ASSERT_EQ(CoverageMask[x * FigureHeight + y], part.contains({x, y}) ? 1 : 0) << x << "," << y;
   EXPECT_EQ(FigureHeight, 261);
 }
 
@@ -77,7 +77,7 @@ TEST_F(Figure, StartShowsPartZeroRedWhateverTheCanvasHeld) {
   }
   for (int x = 0; x < FigureWidth; ++x)
     for (int y = 0; y < FigureHeight; ++y)
-      if (!red.count({x, y})) {
+      if (!red.contains({x, y})) {
         ASSERT_EQ(Canvas({x, y}), Plain({x, y})) << x << "," << y;
       }
 }
@@ -98,7 +98,7 @@ TEST_F(Figure, ResultColoursAfterTurns) {
   for (int k = 2; k < 60; ++k)
     for (Px p : PartPixels(k)) later.insert(p);
   for (Px p : PartPixels(1))
-    if (!later.count(p)) {
+    if (!later.contains(p)) {
       EXPECT_EQ(Canvas(p), Blend(Plain(p), 220, 220, 220));
     }
   EXPECT_EQ(HighlightIndex, 3);
@@ -107,7 +107,7 @@ TEST_F(Figure, ResultColoursAfterTurns) {
     if (k != 3)
       for (Px p : PartPixels(k)) others.insert(p);
   for (Px p : PartPixels(3))
-    if (!others.count(p)) {
+    if (!others.contains(p)) {
       EXPECT_EQ(Canvas(p), Blend(Plain(p), 200, 100, 100));
     }
 }
@@ -120,7 +120,7 @@ TEST_F(Figure, PixelsOutsideEveryMaskKeepTheDrawingForAWholeRound) {
   for (int turn = 0; turn < 59; ++turn) turn % 3 ? TypeWrong() : TypeRight();
   for (int x = 0; x < FigureWidth; ++x)
     for (int y = 0; y < FigureHeight; ++y)
-      if (!any.count({x, y})) {
+      if (!any.contains({x, y})) {
         ASSERT_EQ(Canvas({x, y}), Plain({x, y})) << x << "," << y;
       }
 }

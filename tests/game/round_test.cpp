@@ -64,7 +64,8 @@ TEST_F(Round, HalfWidthForFullWidthIsWrong) {
   for (int i = 0; i < target; ++i) TypeWrong();
   std::string typed = CurrentLineUtf8();
   for (auto [full, half] : {std::pair{"、", "､"}, std::pair{"「", "｢"}, std::pair{"」", "｣"}}) {
-    for (std::size_t at; (at = typed.find(full)) != std::string::npos;) typed.replace(at, 3, half);
+    for (std::size_t at = 0; (at = typed.find(full)) != std::string::npos;)
+      typed.replace(at, 3, half);
   }
   ASSERT_NE(typed, CurrentLineUtf8());
   Type(typed);
@@ -110,7 +111,7 @@ TEST_F(Round, CommandWords) {
       for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], k == 36 ? 1 : 0) << k;
     } else {
       std::set<int> bare(c.unwritten.begin(), c.unwritten.end());
-      for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], bare.count(k) ? 0 : 1) << k;
+      for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], bare.contains(k) ? 0 : 1) << k;
     }
   }
 }
@@ -197,7 +198,7 @@ TEST_F(Round, ClockSequence) {
     headless::AdvanceTime(1000);  // tick T + 2 ends the round
     EXPECT_EQ(SceneState, 40);
     EXPECT_FALSE(headless::TimerActive(kClockTimerId));
-    for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], 0);
+    for (const int status : PartStatus) EXPECT_EQ(status, 0);
   }
 }
 

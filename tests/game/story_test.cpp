@@ -17,7 +17,7 @@ class StoryGame : public GameTest {
  protected:
   void PlayLeaving(const std::set<int>& unwritten) {
     StartRoundInMode(0);
-    for (int k = 0; k < 60; ++k) unwritten.count(k) ? TypeWrong() : TypeRight();
+    for (int k = 0; k < 60; ++k) unwritten.contains(k) ? TypeWrong() : TypeRight();
   }
   // From the end of a round to state 70, where the ending is chosen.
   void ToEndingChoice() {

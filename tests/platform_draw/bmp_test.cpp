@@ -148,7 +148,7 @@ Picture Sample(int bits, int width, int height) {
   p.width = width;
   p.height = height;
   if (bits <= 8) {
-    for (unsigned i = 0; i < (1u << bits); ++i) p.palette.push_back(Rgb(i * 37, 255 - i, i * 11));
+    for (int i = 0; i < (1 << bits); ++i) p.palette.push_back(Rgb(i * 37, 255 - i, i * 11));
   }
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -405,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, IcoDepthTest, testing::Values(1, 4, 8, 24),
 TEST(Ico, ThirtyTwoBitAlphaWinsOverTheMask) {
   Picture p = Sample(32, 4, 2);
   const std::uint8_t alphas[] = {0, 255, 128, 255, 255, 0, 1, 255};
-  for (std::size_t i = 0; i < 8; ++i) p.pixels[i] = (p.pixels[i] & 0xFFFFFF) | alphas[i] << 24;
+  for (std::size_t i = 0; i < 8; ++i)
+    p.pixels[i] = (p.pixels[i] & 0xFFFFFF) | std::uint32_t{alphas[i]} << 24;
   const Bytes file = EncodeIco(p, std::vector<std::uint32_t>(8, 0));  // mask: all opaque
   std::vector<std::uint8_t> opacity;
   SurfacePtr s(plat::DecodeIcoFirstImage(file.data(), file.size(), &opacity));

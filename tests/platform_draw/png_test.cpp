@@ -63,10 +63,10 @@ void ReadPng(const Bytes& file, Png& png) {
     ASSERT_LE(at + 12, file.size());
     const std::uint32_t len = Be32(file, at);
     ASSERT_LE(at + 12 + len, file.size());
-    const std::string type(file.begin() + at + 4, file.begin() + at + 8);
+    const std::string type(file.data() + at + 4, file.data() + at + 8);
     EXPECT_EQ(Be32(file, at + 8 + len), BitwiseCrc32(file.data() + at + 4, len + 4))
         << "CRC of " << type;
-    const Bytes body(file.begin() + at + 8, file.begin() + at + 8 + len);
+    const Bytes body(file.data() + at + 8, file.data() + at + 8 + len);
     if (type == "IHDR") png.ihdr = body;
     if (type == "IDAT") idat.insert(idat.end(), body.begin(), body.end());
     png.chunkTypes.push_back(type);
@@ -92,7 +92,7 @@ void ReadPng(const Bytes& file, Png& png) {
     ASSERT_EQ(len ^ 0xFFFFu, nlen);
     p += 5;
     ASSERT_LE(p + len, idat.size());
-    png.raw.insert(png.raw.end(), idat.begin() + p, idat.begin() + p + len);
+    png.raw.insert(png.raw.end(), idat.data() + p, idat.data() + p + len);
     p += len;
   }
   ASSERT_EQ(p + 4, idat.size());

@@ -417,8 +417,9 @@ TEST(DeviceContextState, UnknownBackgroundModeIsRefused) {
 TEST(DeviceContextState, SelectFontSwapsAndReportsTheOldOne) {
   auto s = Make(1, 1);
   // Fonts are opaque here; any distinct addresses do.
-  auto* a = reinterpret_cast<plat::Font*>(std::uintptr_t{0x1000});
-  auto* b = reinterpret_cast<plat::Font*>(std::uintptr_t{0x2000});
+  static char fontA, fontB;
+  auto* a = reinterpret_cast<plat::Font*>(&fontA);
+  auto* b = reinterpret_cast<plat::Font*>(&fontB);
   EXPECT_EQ(plat::SelectedFont(s.get()), nullptr);
   EXPECT_EQ(plat::SelectFont(s.get(), a), nullptr);
   EXPECT_EQ(plat::SelectFont(s.get(), b), a);

@@ -413,6 +413,7 @@ TEST_F(RankingFileTest, EmptyFieldsAreWrittenAsOneSpace) {
 TEST_F(RankingFileTest, WriterKeepsWithinWhatTheReaderReads) {
   // Ten rows of the longest fields a foreign file can leave in the table.
   std::vector<Row> rows;
+  rows.reserve(10);
   for (int i = 0; i < 10; ++i)
     rows.push_back({-2147483647 - 1, -2147483647 - 1, std::string(39, 'n'), std::string(39, 'd')});
   SetTable(rows);
@@ -462,7 +463,7 @@ TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFile) {
   for (size_t limit = 0; limit <= newPlain_.size() + 1; ++limit) {
     WritePlainFile(oldPlain_);
     SetTable(newTable_);
-    rlimit saved;
+    rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit tight = saved;
     tight.rlim_cur = limit;

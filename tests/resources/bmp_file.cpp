@@ -43,7 +43,7 @@ bool DecodeDib(const std::vector<std::uint8_t>& d, std::size_t info, std::size_t
       if (out->bits == 24) {
         c = {d[base + 3 * x + 2], d[base + 3 * x + 1], d[base + 3 * x]};
       } else {
-        unsigned idx;
+        unsigned idx = 0;
         if (out->bits == 8) {
           idx = d[base + x];
         } else if (out->bits == 4) {

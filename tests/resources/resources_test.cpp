@@ -127,7 +127,7 @@ bool IsWhite(const Rgb& c) { return c == Rgb{255, 255, 255}; }
 bool IsBlack(const Rgb& c) { return c == Rgb{0, 0, 0}; }
 
 // A figure-sized boolean picture.
-using Plane = std::vector<char>;
+using Plane = std::vector<unsigned char>;  // 1 where the mask covers the figure
 
 Plane MaskOnFigure(const BmpFile& m, int x0, int y0) {
   Plane p(kFigW * kFigH, 0);
@@ -332,16 +332,15 @@ TEST(Figure, BackPartsLieBehindTheFigure) {
 TEST(Figure, OutlineMasksFitTheAftermathFigure) {
   const BmpFile& x = Load("BUNKATSUX");
   const Rgb ground = x.at(0, 0);
-  for (int k = 0; k < 60; ++k) {
-    const Plane p =
-        MaskOnFigure(Load(std::string("L_") + kParts[k].name), kParts[k].ox, kParts[k].oy);
+  for (const PartEntry& part : kParts) {
+    const Plane p = MaskOnFigure(Load(std::string("L_") + part.name), part.ox, part.oy);
     int total = 0, on_ground = 0;
     for (int i = 0; i < kFigW * kFigH; ++i) {
       if (!p[i]) continue;
       ++total;
       on_ground += x.pixels[i] == ground;
     }
-    EXPECT_LE(on_ground, total / 50) << "L_" << kParts[k].name;
+    EXPECT_LE(on_ground, total / 50) << "L_" << part.name;
   }
 }
 

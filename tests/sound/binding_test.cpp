@@ -136,8 +136,9 @@ TEST(BindingUnload, UnbindUnloadsTheLibrary) {
   ASSERT_NE(probe, nullptr) << "loaded while bound";
   dlclose(probe);  // the probe's own reference
   unbind();
-  EXPECT_EQ(dlopen(kRecorder.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
-      << "still loaded after unbind";
+  void* left = dlopen(kRecorder.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(left, nullptr) << "still loaded after unbind";
+  if (left != nullptr) dlclose(left);
 }
 
 // ---------------------------------------------------------------- failures

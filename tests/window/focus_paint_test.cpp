@@ -244,7 +244,7 @@ TEST(ProgramLibrary, LoadsByFileNameFromTheProgramFolder) {
   ASSERT_NE(dladdr(reinterpret_cast<void*>(&dlopen), &info), 0);
   std::string dir = info.dli_fname;
   const std::string file = dir.substr(dir.rfind('/') + 1);
-  dir = dir.substr(0, dir.rfind('/'));
+  if (const auto slash = dir.rfind('/'); slash != std::string::npos) dir.resize(slash);
   headless::SetProgramDir(dir);
   void* lib = plat::LoadProgramLibrary(file.c_str());
   ASSERT_NE(lib, nullptr) << dir << "/" << file;

@@ -20,7 +20,7 @@ class TimerTest : public WindowTest {
 
   std::vector<unsigned> Ids() const {
     std::vector<unsigned> v;
-    for (auto& f : fired) v.push_back(f.first);
+    for (const auto& f : fired) v.push_back(f.first);
     return v;
   }
 
