@@ -10,8 +10,10 @@ packages=(
   libgtest-dev libgmock-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  # The real-window tests, the fuzzers and the sound measurements.
-  packages+=(xvfb xdotool x11-utils xauth imagemagick sox clang libclang-rt-14-dev)
+  # The real-window tests, the fuzzers, the sound measurements and the static
+  # analysis.
+  packages+=(xvfb xdotool x11-utils xauth imagemagick sox clang libclang-rt-14-dev
+    clang-tidy cppcheck python3)
 fi
 
 missing=()
