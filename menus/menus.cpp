@@ -40,21 +40,21 @@ void Text(plat::Surface* bb, int x, int y, const char* s) {
   plat::TextOut(bb, x, y, s, static_cast<int>(std::strlen(s)));
 }
 
-// Restores the text colour, background colour and mode when it goes.
-struct SavedTextState {
+// Sets the text colour, background colour and mode for a drawing and puts
+// the previous ones back when it goes.
+struct TextState {
   plat::Surface* bb;
   plat::Color text, back;
   int mode;
-  explicit SavedTextState(plat::Surface* s)
+  TextState(plat::Surface* s, plat::Color textColor, plat::Color backColor, int backMode)
       : bb(s),
-        text(plat::SetTextColor(s, kBlack)),
-        back(plat::SetBkColor(s, kWhite)),
-        mode(plat::SetBkMode(s, plat::kOpaque)) {
-    plat::SetTextColor(s, text);
-    plat::SetBkColor(s, back);
-    plat::SetBkMode(s, mode);
-  }
-  ~SavedTextState() {
+        text(plat::SetTextColor(s, textColor)),
+        back(plat::SetBkColor(s, backColor)),
+        mode(plat::SetBkMode(s, backMode)) {}
+  // A copy would restore the state a second time.
+  TextState(const TextState&) = delete;
+  TextState& operator=(const TextState&) = delete;
+  ~TextState() {
     plat::SetTextColor(bb, text);
     plat::SetBkColor(bb, back);
     plat::SetBkMode(bb, mode);
@@ -89,10 +89,7 @@ void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int state, int item) {
   DrawBiwa(bb, w);
   DrawMenuCursor(bb, w, state, item);
   {
-    SavedTextState saved(bb);
-    plat::SetTextColor(bb, kWhite);
-    plat::SetBkColor(bb, kBlack);
-    plat::SetBkMode(bb, plat::kOpaque);
+    const TextState state(bb, kWhite, kBlack, plat::kOpaque);
     Text(bb, 70, 350, Sjis("↑↓で選ぶ　Enterで決める　　2026 Sumibara"));
   }
   plat::InvalidateRect(w, nullptr);
@@ -101,10 +98,7 @@ void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int state, int item) {
 void DrawModeMenuScreen(plat::Surface* bb, plat::Window* w) {
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
   {
-    SavedTextState saved(bb);
-    plat::SetTextColor(bb, kWhite);
-    plat::SetBkColor(bb, kBlack);
-    plat::SetBkMode(bb, plat::kOpaque);
+    const TextState state(bb, kWhite, kBlack, plat::kOpaque);
     for (int i = 0; i < kMenuItems; ++i) {
       Text(bb, kModeMenu.textX, kModeMenu.textY + kItemPitch * i, MenuLabel(i));
     }
@@ -119,19 +113,15 @@ void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
   const plat::Rect dirty{g.dirtyLeft, g.cursorY + kItemPitch * std::min(last, item), g.dirtyRight,
                          g.cursorY + kItemPitch * (std::max(last, item) + 1)};
   {
-    SavedTextState saved(bb);
+    const TextState state(bb, kWhite, kBlack, title ? plat::kTransparent : plat::kOpaque);
     if (title) {
       EraseTitleCursor(bb, last);
-      plat::SetBkMode(bb, plat::kTransparent);
       for (int i = 0; i < 2; ++i) {
         plat::SetTextColor(bb, i == item ? kRed : kWhite);
         Text(bb, g.textX, g.textY + kItemPitch * i, TitleItem(i));
       }
     } else {
       plat::PatBlt(bb, g.cursorX, g.cursorY + kItemPitch * last, 300, kItemPitch, plat::kBlackness);
-      plat::SetBkMode(bb, plat::kOpaque);
-      plat::SetBkColor(bb, kBlack);
-      plat::SetTextColor(bb, kWhite);
       Text(bb, g.textX, g.textY + kItemPitch * last, MenuLabel(last));
       plat::SetTextColor(bb, kRed);
       Text(bb, g.textX, g.textY + kItemPitch * item, MenuLabel(item));

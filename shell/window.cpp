@@ -72,7 +72,7 @@ void OnCreate(plat::Window* w) {
   plat::SelectFont(BackBuffer, BaseFont);
   DrawTitleScreen(BackBuffer, w, 10, 0);
   plat::SetTimer(w, kTitleMusicTimerId, 100);
-  bind();
+  static_cast<void>(bind());  // a failed bind has told the player; the game plays on silent
   SavedMasterVolume = EZS_GetDSoundVol();
 }
 
