@@ -7,36 +7,17 @@ what=$1 prog=$2 reference=$3 bindir=$4 work=$5 src=$6
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is not installed"; exit 77; }
 done
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../xvfb_session.sh"
 
 rm -rf "$work" && mkdir -p "$work/game" "$work/ref" || exit 1
 cp "$prog" "$bindir/libezsound.so" "$work/game/" || fail "cannot copy the program"
 cp "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" || fail "cannot copy the sounds"
 
-# Xvfb picks a free display itself and tells which, so that tests running at
-# the same time never share a server.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-i=0
-until [ -s "$work/display" ]; do
-  i=$((i + 1)); [ $i -gt 100 ] && { kill "$xvfb"; echo "FAIL: Xvfb did not start"; exit 1; }; sleep 0.1
-done
-export DISPLAY=:$(cat "$work/display")
-game=
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-i=0
-until xdotool getmouselocation >/dev/null 2>&1; do
-  i=$((i + 1)); [ $i -gt 50 ] && fail "Xvfb did not start"; sleep 0.1
-done
+start_xvfb "$work"
 
 # No sound card here: SDL's dummy device lets the kit start and play.
 (cd "$work/game" && SDL_AUDIODRIVER=dummy exec ./sumibara >"$work/game.log" 2>&1) &
-game=$!
+app=$!
 i=0
 wid=
 until [ -n "$wid" ]; do
@@ -128,10 +109,10 @@ whole_game)
   ;;
 esac
 
-kill -TERM "$game"
-wait "$game"
+kill -TERM "$app"
+wait "$app"
 rc=$?
-game=
+app=
 [ $rc -eq 0 ] || fail "the program ended with $rc"
 echo "ok: $what"
 exit 0

@@ -13,31 +13,11 @@ expected=$(/usr/bin/python3 -c "print('$text'.encode('cp932').hex())")
 rm -rf "$work" && mkdir -p "$work" || exit 1
 out=$work/submitted.txt
 ready=$work/ready
-# Xvfb picks a free display itself and tells which, so that tests running at
-# the same time never share a server.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-i=0
-until [ -s "$work/display" ]; do
-  i=$((i + 1)); [ $i -gt 100 ] && { echo "FAIL: Xvfb did not start"; exit 1; }; sleep 0.1
-done
-export DISPLAY=:$(cat "$work/display")
-prog_pid=
-cleanup() {
-  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-i=0
-until xdotool getmouselocation >/dev/null 2>&1; do
-  i=$((i + 1)); [ $i -gt 50 ] && fail "Xvfb did not start"; sleep 0.1
-done
+. "$(dirname "$0")/../xvfb_session.sh"
+start_xvfb "$work"
 
 "$prog" "$out" "$ready" >"$work/program.log" 2>&1 &
-prog_pid=$!
+app=$!
 i=0
 until [ -e "$ready" ]; do
   i=$((i + 1)); [ $i -gt 100 ] && fail "the window did not show"; sleep 0.1
@@ -68,10 +48,10 @@ fi
 got=$(head -n 1 "$out")
 [ "$got" = "$expected" ] || fail "submitted $got, expected $expected"
 
-kill -TERM "$prog_pid"
-wait "$prog_pid"
+kill -TERM "$app"
+wait "$app"
 rc=$?
-prog_pid=
+app=
 [ $rc -eq 0 ] || fail "the program ended with $rc after a close"
 echo "ok: $got"
 exit 0

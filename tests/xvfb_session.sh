@@ -1,0 +1,27 @@
+# Sourced by the real-window test drivers. start_xvfb WORKDIR starts a private
+# X server (Xvfb chooses a free display and tells which, so that tests never
+# share one), exports DISPLAY and waits until it answers. At exit the server
+# is stopped, and so is the program whose pid is in $app, if any.
+app=
+xvfb=
+fail() { echo "FAIL: $*"; exit 1; }
+stop_xvfb() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+}
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  xvfb=$!
+  trap stop_xvfb EXIT
+  i=0
+  until [ -s "$1/display" ]; do
+    i=$((i + 1)); [ $i -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
+  done
+  DISPLAY=:$(cat "$1/display")
+  export DISPLAY
+  i=0
+  until xdotool getmouselocation >/dev/null 2>&1; do
+    i=$((i + 1)); [ $i -gt 50 ] && fail "Xvfb does not answer"; sleep 0.1
+  done
+}
