@@ -59,8 +59,8 @@ class FontRegistry {
   }
 
   // The face for a family name (UTF-8): the family itself when fontconfig
-  // has it, else IPAMincho, else the first font that covers Japanese. Null
-  // when there is no font at all. Looked up once per name.
+  // has it, else IPAMincho, else the first font that covers Japanese, else
+  // any font. Null when there is no font at all. Looked up once per name.
   FontFace* FaceFor(const std::string& family) {
     auto it = byFamily_.find(family);
     if (it != byFamily_.end()) return it->second;
@@ -86,7 +86,10 @@ class FontRegistry {
       if (wanted.empty()) continue;
       if (FontFace* f = MatchFamily(wanted)) return f;
     }
-    return AnyJapanese();
+    if (FontFace* f = AnyJapanese()) return f;
+    // Without any Japanese font, still one that draws Latin text: the game
+    // then tells the player, readably, which package to install.
+    return AnyFont();
   }
 
   static FcPattern* JapanesePattern(const char* family) {
@@ -144,6 +147,22 @@ class FontRegistry {
       FcFontSetDestroy(set);
     }
     FcPatternDestroy(p);
+    return face;
+  }
+
+  FontFace* AnyFont() {
+    FcPattern* p = FcPatternCreate();
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>("serif"));
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, p, &result);
+    FcPatternDestroy(p);
+    FontFace* face = nullptr;
+    if (match != nullptr) {
+      face = Open(match);
+      FcPatternDestroy(match);
+    }
     return face;
   }
 

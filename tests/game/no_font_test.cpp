@@ -9,10 +9,15 @@ namespace gametest {
 namespace {
 
 // fontconfig reads its configuration once per process, so the game runs in
-// a child process that sees an empty configuration.
-int RunWithoutFonts() {
-  const auto conf = std::filesystem::temp_directory_path() / "sumibara-no-fonts.conf";
-  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+// a child process that sees a configuration with only the given font folder
+// (none: no fonts at all).
+int RunWithFontsFrom(const std::string& dir) {
+  const auto conf = std::filesystem::temp_directory_path() /
+                    ("sumibara-fonts-" + std::to_string(::getpid()) + ".conf");
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>"
+                      << (dir.empty() ? "" : "<dir>" + dir + "</dir>") << "<cachedir>"
+                      << std::filesystem::temp_directory_path().string()
+                      << "/sumibara-fc-cache</cachedir></fontconfig>\n";
   ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
   headless::Reset();
   headless::SetProgramDir(RecorderDir());
@@ -25,13 +30,37 @@ int RunWithoutFonts() {
   if (texts.size() != 1) return 11;
   if (texts[0].find("fonts-ipafont-mincho") == std::string::npos) return 12;
   if (SceneState != 10) return 13;
+  if (!dir.empty()) {
+    // With a Latin font the message can be read: its text leaves ink.
+    plat::Surface* s = plat::CreateSurface(200, 20);
+    plat::PatBlt(s, 0, 0, 200, 20, plat::kWhiteness);
+    plat::SelectFont(s, BaseFont);
+    plat::TextOut(s, 0, 0, "fonts-ipafont-mincho");
+    int ink = 0;
+    for (int i = 0; i < 200 * 20; ++i) ink += plat::SurfacePixels(s)[i] != plat::Rgb(255, 255, 255);
+    plat::DestroySurface(s);
+    if (ink < 50) return 14;
+  }
   headless::CloseWindow();
   return 0;
 }
 
 TEST(NoJapaneseFont, OneMessageNamesThePackage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(RunWithoutFonts()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(RunWithFontsFrom("")), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(NoJapaneseFont, TheMessageIsReadableWithALatinFont) {
+  // fontconfig itself depends on one of these Latin families.
+  std::string dir;
+  for (const char* d :
+       {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation",
+        "/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/opentype/urw-base35"}) {
+    if (dir.empty() && std::filesystem::is_directory(d)) dir = d;
+  }
+  if (dir.empty()) GTEST_SKIP() << "no Latin font folder on this machine";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(RunWithFontsFrom(dir)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
