@@ -15,3 +15,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 # Debian's interpreter: the one its python3-* packages belong to.
 /usr/bin/python3 "$here/tools/pictures/make_pictures.py"
+# The desktop icon: the window icon, enlarged pixel for pixel.
+/usr/bin/python3 - "$here" <<'PY'
+import sys
+from PIL import Image
+here = sys.argv[1]
+icon = Image.open(f"{here}/resources/icon261.ico").convert("RGBA")
+icon.resize((128, 128), Image.NEAREST).save(f"{here}/resources/desktop/sumibara.png")
+PY
