@@ -7,7 +7,7 @@ import cairo
 import numpy as np
 
 import art
-from art import GOLD, INDIGO, INK, VERMILION, WASHI
+from art import GOLD, GOLD_DARK, INDIGO, INK, VERMILION, WASHI
 
 NIGHT_TOP = np.array([10, 12, 30], dtype=np.float64)
 NIGHT_LOW = np.array([34, 40, 74], dtype=np.float64)
@@ -208,189 +208,253 @@ def logo():
 
 # --- the lute, lying above the title menu --------------------------------------
 
+# The lute is drawn in its own frame: the axis runs along x with the tail of
+# the body at +62 and the nut at -88; the frame is then turned so the head
+# rises to the upper left and the whole instrument stays above the menu.
+BIWA_AXIS = (118.0, 39.5, 0.15)      # centre in the picture, turn in radians
+
+# upper half of the pear-shaped body, tail to neck; the lower half mirrors it
+BIWA_BODY = [(62, 0), (60, -14), (52, -26.5), (38, -34), (18, -36), (-2, -31.5),
+             (-20, -22), (-34, -12), (-44, -6.5)]
+
+
+def _biwa_frame(cr):
+    cx, cy, a = BIWA_AXIS
+    cr.translate(cx, cy)
+    cr.rotate(a)
+
+
+def _biwa_mask(w, h, draw):
+    return art.mask_from(w, h, lambda cr: (_biwa_frame(cr), draw(cr)))
+
+
+def _biwa_body_path(cr):
+    pts = BIWA_BODY + [(x, -y) for x, y in reversed(BIWA_BODY[1:])]
+    art.catmull(cr, pts, closed=True)
+
+
+def _biwa_uv(w, h):
+    """Each picture pixel in the lute's own frame."""
+    cx, cy, a = BIWA_AXIS
+    ys, xs = np.mgrid[0:h, 0:w] + 0.5
+    dx, dy = xs - cx, ys - cy
+    return dx * math.cos(a) + dy * math.sin(a), -dx * math.sin(a) + dy * math.cos(a)
+
+
+def _pine(cr, x, y, s):
+    """A gold pine on the plectrum guard: a leaning trunk and fans of needles."""
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.set_line_width(1.5 * s)
+    cr.move_to(x - 2 * s, y + 15 * s)
+    cr.curve_to(x + 3 * s, y + 6 * s, x - 4 * s, y - 2 * s, x + 1 * s, y - 12 * s)
+    cr.stroke()
+    cr.set_line_width(0.7 * s)
+    for bx, by, r, d in ((1, -12, 6.5, -1), (-1, -2, 7.5, 1), (0, 7, 6, -1), (2, -7, 4.5, 1)):
+        px, py = x + bx * s, y + by * s
+        cr.move_to(px, py)
+        cr.line_to(px + d * r * 0.8 * s, py - 0.6 * s)
+        cr.stroke()
+        # a fan of needles above each branch
+        for k in range(-4, 5):
+            ang = -math.pi / 2 + k * 0.32
+            fx = px + d * r * 0.6 * s
+            cr.move_to(fx, py - 0.5 * s)
+            cr.line_to(fx + math.cos(ang) * r * 0.55 * s, py - 0.5 * s + math.sin(ang) * r * 0.45 * s)
+        cr.stroke()
+
+
 def biwa():
     w, h = 195, 150
-    img = np.zeros((h, w, 3))
     ys, xs = np.mgrid[0:h, 0:w]
-    # moonlight pooling on the right, behind the body of the lute
-    d = np.hypot(xs - 150, ys - 40)
-    img = art.over(img, np.array([40, 44, 80]), np.clip(1 - d / 95.0, 0, 1) ** 1.8 * 0.8)
-    img = art.over(img, np.array([120, 104, 64]), np.clip(1 - np.abs(d - 36) / 3.0, 0, 1) * 0.35)
-    wood = np.array([128, 66, 34], dtype=np.float64)
+    u, v = _biwa_uv(w, h)
+    img = np.zeros((h, w, 3))
+    # the picture sits on a black screen: everything fades out before its edges
+    edge = np.clip(np.minimum.reduce([xs / 22.0, (w - 1 - xs) / 22.0, ys / 18.0,
+                                      (h - 1 - ys) / 18.0]), 0, 1) ** 1.5
+    # moonlight pooling behind the body
+    d = np.hypot((xs - 132) / 1.25, ys - 38)
+    glow = np.clip(1 - d / 80.0, 0, 1) ** 1.8 * (0.7 + 0.3 * art.fbm(h, w, 23, 30, 3))
+    img = art.over(img, np.array([38, 42, 78]), glow * 0.85 * edge)
+
+    # wood: grain along the axis, a rounded belly lit from the upper right
     grain = art.fbm(h, w, 17, 3, 2)
-    body_c = (150, 42)
+    rings = 0.5 + 0.5 * np.sin(v * 0.9 + 6 * art.fbm(h, w, 31, 14, 2))
+    wood = np.array([124, 62, 30], dtype=np.float64)[None, None, :]
+    bm = _biwa_mask(w, h, lambda cr: (_biwa_body_path(cr), cr.fill()))
+    belly = np.clip(1 - np.hypot((u - 22) / 44.0, (v + 8) / 34.0), 0, 1)
+    wood_img = wood * (0.62 + 0.22 * rings[:, :, None] + 0.2 * grain[:, :, None])
+    body_img = wood_img * (0.45 + 0.85 * belly[:, :, None])
+    # a soft cast shadow under the body, on the dark ground
+    shadow = art.blur(np.roll(np.roll(bm, 4, 0), 2, 1), 3.0) * (1 - bm)
+    img = img * (1 - 0.6 * shadow[:, :, None])
+    # a thin gold halo around the body where the moon catches its edge
+    halo = np.clip(art.blur(bm, 2.2) - bm, 0, 1)
+    img = art.over(img, GOLD * 0.8, halo * 0.5)
 
-    def body(cr):
-        cr.save()
-        cr.translate(*body_c)
-        cr.rotate(-0.12)
-        cr.move_to(-52, 0)
-        cr.curve_to(-40, -26, 0, -35, 22, -30)
-        cr.curve_to(40, -25, 44, -8, 44, 0)
-        cr.curve_to(44, 8, 40, 25, 22, 30)
-        cr.curve_to(0, 35, -40, 26, -52, 0)
-        cr.close_path()
-        cr.restore()
-        cr.fill()
-    bm = art.mask_from(w, h, body)
-    shade = np.clip(1 - np.hypot((xs - 160) / 48.0, (ys - 30) / 40.0), 0, 1)
-    wood_img = wood[None, None, :] * (0.55 + 0.5 * grain[:, :, None]) * (0.6 + 0.7 * shade[:, :, None])
-    # neck
+    # neck and the bent-back pegbox
     def neck(cr):
-        cr.move_to(100, 35)
-        cr.line_to(26, 40)
-        cr.line_to(26, 48)
-        cr.line_to(100, 50)
+        cr.move_to(-36, -6.4)
+        cr.line_to(-90, -4.6)
+        cr.line_to(-90, 4.6)
+        cr.line_to(-36, 6.4)
         cr.close_path()
         cr.fill()
-    nm = art.mask_from(w, h, neck)
-    img = art.over(img, wood_img * 0.9, nm)
-    img = art.over(img, wood_img, bm)
-    # rim of the body, gold
-    def rim(cr):
-        cr.set_line_width(1.3)
-        body(type('C', (), {'__getattr__': lambda s, n: getattr(cr, n), 'fill': cr.stroke})())
-    rim_m = art.mask_from(w, h, lambda cr: (body_outline(cr, body_c)))
-    img = art.over(img, GOLD, rim_m * 0.7)
-    # the plectrum guard: black lacquer band with a gold pine spray
+    nm = _biwa_mask(w, h, neck)
+    neck_img = wood_img * (0.55 + 0.3 * np.clip(1 - np.abs(v + 1.5) / 6.0, 0, 1)[:, :, None])
+    img = art.over(img, neck_img, nm)
+
+    def pegbox(cr):
+        cr.translate(-90, 0)
+        cr.rotate(-0.62)
+        cr.move_to(2, -5)
+        cr.curve_to(-8, -5.2, -18, -4.6, -26, -3.6)
+        cr.curve_to(-29, -3.2, -29, 3.2, -26, 3.6)
+        cr.curve_to(-18, 4.6, -8, 5.2, 2, 5)
+        cr.close_path()
+    hm = _biwa_mask(w, h, lambda cr: (pegbox(cr), cr.fill()))
+    img = art.over(img, wood_img * 0.62, hm)
+    # the slot of the pegbox, where the strings wind
+    slot = _biwa_mask(w, h, lambda cr: (cr.translate(-90, 0), cr.rotate(-0.62),
+                                        cr.rectangle(-21, -1.6, 18, 3.2), cr.fill()))
+    img = art.over(img, np.array([18, 10, 8]), slot * 0.9)
+    # four pegs, two a side, ivory-tipped lacquer
+    for t, side in ((-7, -1), (-16, -1), (-11.5, 1), (-20.5, 1)):
+        def peg(cr, t=t, side=side):
+            cr.translate(-90, 0)
+            cr.rotate(-0.62)
+            cr.set_line_width(2.8)
+            cr.set_line_cap(cairo.LINE_CAP_ROUND)
+            cr.move_to(t, side * 2)
+            cr.line_to(t - 1.8, side * 12.5)
+            cr.stroke()
+        img = art.over(img, np.array([46, 24, 16]), _biwa_mask(w, h, peg))
+        def knob(cr, t=t, side=side):
+            cr.translate(-90, 0)
+            cr.rotate(-0.62)
+            cr.arc(t - 1.9, side * 12.8, 1.9, 0, 2 * math.pi)
+            cr.fill()
+        img = art.over(img, np.array([210, 176, 112]), _biwa_mask(w, h, knob) * 0.9)
+
+    # the body over the neck's root, its gold rim lit from the upper right
+    img = art.over(img, body_img, bm)
+    lit = np.clip(bm - np.roll(np.roll(bm, 2, 0), -2, 1), 0, 1)
+    img = art.over(img, art.gold_texture(h, w, 4), art.blur(lit, 0.7) * bm * 0.85)
+    rim = _biwa_mask(w, h, lambda cr: (_biwa_body_path(cr), cr.set_line_width(1.1), cr.stroke()))
+    img = art.over(img, GOLD_DARK, rim * 0.75)
+
+    # crescent sound holes either side of the strings
+    for hv in (-19.0, 19.0):
+        def hole(cr, hv=hv):
+            cr.arc(-8, hv, 4.0, 0, 2 * math.pi)
+            cr.new_sub_path()
+            cr.arc(-8 + 1.4, hv + (1.9 if hv < 0 else -1.9), 3.7, 0, 2 * math.pi)
+            cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+            cr.fill()
+        img = art.over(img, np.array([12, 6, 4]), _biwa_mask(w, h, hole))
+
+    # the plectrum guard: a black lacquer band across the body, a gold pine on it
     def guard(cr):
-        cr.save()
-        cr.translate(*body_c)
-        cr.rotate(-0.12)
-        cr.rectangle(-12, -28, 16, 56)
-        cr.restore()
-    gm = art.mask_from(w, h, lambda cr: (guard(cr), cr.fill())) * bm
-    img = art.over(img, np.array([22, 16, 16]), gm)
-    pm = art.mask_from(w, h, lambda cr: (guard(cr), cr.clip(), pine_spray(cr, 139, 46)))
-    img = art.over(img, art.gold_texture(h, w, 2), pm * gm * 0.95)
-    # crescent sound holes
-    for cx, cy in ((128, 24), (130, 60)):
-        cm = art.mask_from(w, h, lambda cr, cx=cx, cy=cy: (cr.arc(cx, cy, 3.4, 0, 2 * math.pi),
-                                                           cr.new_sub_path(), cr.arc(cx + 1.8, cy - 1, 3.1, 0, 2 * math.pi),
-                                                           cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD), cr.fill()))
-        img = art.over(img, np.array([14, 8, 6]), cm)
-    # pegbox bent back, with pegs
-    def head(cr):
-        cr.move_to(28, 38)
-        cr.curve_to(20, 34, 12, 26, 6, 20)
-        cr.line_to(12, 16)
-        cr.curve_to(18, 22, 26, 30, 31, 36)
+        cr.move_to(6, -40)
+        cr.curve_to(9, -14, 9, 14, 6, 40)
+        cr.line_to(34, 40)
+        cr.curve_to(37, 14, 37, -14, 34, -40)
         cr.close_path()
-        cr.fill()
-    hm = art.mask_from(w, h, head)
-    img = art.over(img, wood_img * 0.8, hm)
-    for px, py, sx in ((12, 25, 1), (19, 31, 1), (10, 22, -1), (17, 28, -1)):
-        pg = art.mask_from(w, h, lambda cr, px=px, py=py, sx=sx: (
-            cr.set_line_width(2.2), cr.set_line_cap(cairo.LINE_CAP_ROUND),
-            cr.move_to(px, py), cr.line_to(px + sx * 6, py - sx * 6 + 2), cr.stroke()))
-        img = art.over(img, np.array([62, 30, 18]), pg)
-        kn = art.mask_from(w, h, lambda cr, px=px, py=py, sx=sx: (
-            cr.arc(px + sx * 6.5, py - sx * 6 + 2, 1.6, 0, 2 * math.pi), cr.fill()))
-        img = art.over(img, np.array([190, 150, 90]), kn * 0.8)
-    # frets: tall wooden blocks along the neck
-    for fx in (40, 54, 68, 82, 96):
-        top = 35 + 5 * (100 - fx) / 74.0
-        fm = art.mask_from(w, h, lambda cr, fx=fx, top=top: (cr.rectangle(fx, top - 3.5, 3, 5), cr.fill()))
-        img = art.over(img, np.array([196, 160, 104]), fm)
-        fe = art.mask_from(w, h, lambda cr, fx=fx, top=top: (cr.rectangle(fx + 2.2, top - 3.5, 0.8, 5), cr.fill()))
-        img = art.over(img, np.array([90, 60, 30]), fe)
-    # bridge and strings
-    bridge = art.mask_from(w, h, lambda cr: (cr.rectangle(168, 36, 5, 14), cr.fill()))
-    img = art.over(img, np.array([30, 18, 12]), bridge)
+    inner = _biwa_mask(w, h, lambda cr: (_biwa_body_path(cr), cr.fill()))
+    inner = np.clip((art.blur(inner, 1.2) - 0.75) * 4, 0, 1)
+    gm = _biwa_mask(w, h, lambda cr: (guard(cr), cr.fill())) * inner
+    img = art.over(img, np.array([20, 15, 16]), gm)
+    gline = _biwa_mask(w, h, lambda cr: (guard(cr), cr.set_line_width(0.8), cr.stroke())) * inner
+    img = art.over(img, GOLD_DARK, gline * 0.8)
+    pm = _biwa_mask(w, h, lambda cr: (_pine(cr, 20, 3, 1.5)))
+    img = art.over(img, art.gold_texture(h, w, 2), pm * gm * 0.95)
+
+    # frets: four tall blocks on the neck, lit face and shadowed side
+    for fu in (-84.0, -74.0, -64.5, -55.0):
+        def fret(cr, fu=fu):
+            cr.rectangle(fu, -6.2, 2.6, 12.4)
+            cr.fill()
+        img = art.over(img, np.array([206, 172, 112]), _biwa_mask(w, h, fret))
+        def fside(cr, fu=fu):
+            cr.rectangle(fu + 2.0, -6.2, 1.3, 12.4)
+            cr.fill()
+        img = art.over(img, np.array([78, 50, 26]), _biwa_mask(w, h, fside))
+    # the bridge, dark wood with gold caps
+    br = _biwa_mask(w, h, lambda cr: (cr.rectangle(46, -10, 6, 20), cr.fill()))
+    img = art.over(img, np.array([28, 16, 12]), br)
+    brc = _biwa_mask(w, h, lambda cr: (cr.rectangle(46, -10, 6, 2), cr.rectangle(46, 8, 6, 2), cr.fill()))
+    img = art.over(img, GOLD, brc * 0.8)
+    # four strings from the bridge to the nut, silk white
     for i in range(4):
-        yb, yn = 38 + i * 3.3, 40.2 + i * 2.2
-        sm = art.mask_from(w, h, lambda cr, yb=yb, yn=yn: (cr.set_line_width(0.55), cr.move_to(170, yb),
-                                                          cr.line_to(27, yn), cr.stroke()))
-        img = art.over(img, np.array([232, 220, 190]), sm * 0.85)
-    # a silk cord hanging from the pegbox, vermilion
+        vb, vn = -6 + i * 4.0, -3.3 + i * 2.2
+        sm = _biwa_mask(w, h, lambda cr, vb=vb, vn=vn: (cr.set_line_width(0.6), cr.move_to(49, vb),
+                                                        cr.line_to(-90, vn), cr.stroke()))
+        img = art.over(img, np.array([236, 226, 198]), sm * 0.85)
+    nut = _biwa_mask(w, h, lambda cr: (cr.rectangle(-91.5, -5, 2, 10), cr.fill()))
+    img = art.over(img, np.array([214, 196, 150]), nut)
+
+    # a vermilion silk cord from the pegbox, ending well above the cursor
     surf, cr = art.cairo_layer(w, h)
-    art.brush_stroke(cr, [(12, 18), (8, 40), (14, 62), (10, 74)], 1.6, (0, 0, 0, 1), taper=(0.0, 0.2), seed=2)
+    art.brush_stroke(cr, [(20, 22), (15, 36), (19, 50), (16, 60)], 1.5, (0, 0, 0, 1),
+                     taper=(0.0, 0.2), seed=2)
     img = art.over(img, VERMILION, art.alpha_of(surf) * 0.9)
-    tassel = art.mask_from(w, h, lambda cr: (cr.move_to(10, 72), cr.line_to(6, 80), cr.line_to(15, 80), cr.close_path(), cr.fill()))
+    tassel = art.mask_from(w, h, lambda cr: (cr.move_to(16, 58), cr.line_to(12.5, 68),
+                                             cr.line_to(19.5, 68), cr.close_path(), cr.fill()))
     img = art.over(img, VERMILION * 0.85, tassel)
-    # the quiet band below: scattered gold dust and falling petals, kept dim
-    g = art.gold_leaf(h, w, 7, 0.03, (0.8, 2.2), region=lambda x, y: 0.7 if y > 132 or (y > 80 and x > 165) else 0.0)
-    img = art.over(img, art.gold_texture(h, w, 9), g * 0.6)
-    rng = np.random.RandomState(5)
-    for _ in range(7):
-        px, py = 20 + rng.rand() * 170, 136 + rng.rand() * 12
-        if rng.rand() < 0.4:
-            px, py = 168 + rng.rand() * 24, 84 + rng.rand() * 46
-        pm2 = art.mask_from(w, h, lambda cr, px=px, py=py, a=rng.rand() * 3: (
-            cr.save(), cr.translate(px, py), cr.rotate(a), cr.scale(2.6, 1.4), cr.arc(0, 0, 1, 0, 2 * math.pi),
-            cr.restore(), cr.fill()))
-        img = art.over(img, np.array([214, 150, 150]), pm2 * 0.55)
-    # faint rule under the menu
-    rl = art.mask_from(w, h, lambda cr: None)
+
+    # the quiet band below: a little gold dust and a faint rule under the menu
+    g = art.gold_leaf(h, w, 7, 0.03, (0.8, 2.2),
+                      region=lambda x, y: 0.7 if (y > 134 or (y > 84 and x > 168)) else 0.0)
+    img = art.over(img, art.gold_texture(h, w, 9), g * 0.6 * edge)
     surf, cr = art.cairo_layer(w, h)
-    art.brush_stroke(cr, [(30, 140), (100, 139), (170, 141)], 1.4, (0, 0, 0, 1), taper=(0.2, 0.5), seed=9, dry=0.5)
+    art.brush_stroke(cr, [(30, 140), (100, 139), (170, 141)], 1.4, (0, 0, 0, 1),
+                     taper=(0.2, 0.5), seed=9, dry=0.5)
     img = art.over(img, GOLD, art.alpha_of(surf) * 0.55)
-    # keep the text zone dark: a soft shadow behind the menu
-    zone = np.clip(1 - np.maximum(np.abs(xs - 96) / 90.0, np.abs(ys - 106) / 30.0), 0, 1)
-    img = img * (1 - 0.8 * np.clip(zone * 2.5, 0, 1)[:, :, None])
+    # keep the text zone dark: a soft shadow behind the menu and the cursor
+    zone = np.clip(1 - np.maximum(np.abs(xs - 92) / 92.0, np.abs(ys - 107) / 30.0), 0, 1)
+    img = img * (1 - 0.85 * np.clip(zone * 2.5, 0, 1)[:, :, None])
     return art.to_u8(img)
-
-
-def body_outline(cr, c):
-    cr.save()
-    cr.translate(*c)
-    cr.rotate(-0.12)
-    cr.move_to(-52, 0)
-    cr.curve_to(-40, -26, 0, -35, 22, -30)
-    cr.curve_to(40, -25, 44, -8, 44, 0)
-    cr.curve_to(44, 8, 40, 25, 22, 30)
-    cr.curve_to(0, 35, -40, 26, -52, 0)
-    cr.close_path()
-    cr.restore()
-    cr.set_line_width(1.3)
-    cr.stroke()
-
-
-def pine_spray(cr, x, y):
-    cr.set_line_width(0.8)
-    cr.set_line_cap(cairo.LINE_CAP_ROUND)
-    cr.move_to(x - 2, y + 20)
-    cr.curve_to(x + 1, y + 8, x - 3, y - 6, x + 2, y - 20)
-    cr.stroke()
-    for k in range(6):
-        yy = y + 16 - k * 7
-        for a in range(-3, 4):
-            cr.move_to(x, yy)
-            cr.line_to(x + 5 * math.cos(a * 0.45 - math.pi / 2 * (1 if k % 2 else -1) * 0.4),
-                       yy - 4 + abs(a) * 0.6)
-        cr.stroke()
 
 
 # --- the plectrum cursor ---------------------------------------------------
 
 def bachi():
+    """The ivory plectrum, grip on the left, its wide striking edge pointing
+    right at the menu. The mask is 1-bit, so the edge is smoothed by hand:
+    rim pixels that the shape only partly covers are darkened towards the
+    black they are shown on."""
     w = h = 25
     S = 8
 
     def shape(cr):
         cr.scale(S, S)
-        cr.move_to(1.5, 10.6)
-        cr.line_to(9.5, 10.2)
-        cr.curve_to(15, 8.5, 19, 4.5, 22.5, 1.6)
-        cr.curve_to(23.6, 8, 23.6, 17, 22.5, 23.4)
-        cr.curve_to(19, 20.5, 15, 16.5, 9.5, 14.8)
-        cr.line_to(1.5, 14.4)
+        cr.move_to(1.0, 10.4)
+        cr.curve_to(4, 10.0, 7, 10.0, 9.5, 9.8)
+        cr.curve_to(16, 9.4, 20.5, 6.5, 23.6, 0.9)
+        cr.curve_to(22.6, 8.5, 22.6, 16.5, 23.6, 24.1)
+        cr.curve_to(20.5, 18.5, 16, 15.6, 9.5, 15.2)
+        cr.curve_to(7, 15.0, 4, 15.0, 1.0, 14.6)
+        cr.curve_to(0.4, 13.5, 0.4, 11.5, 1.0, 10.4)
         cr.close_path()
     big = art.mask_from(w * S, h * S, lambda cr: (shape(cr), cr.fill()), antialias=False)
     cov = big.reshape(h, S, w, S).mean(axis=(1, 3))
     inside = cov >= 0.5
-    ys, xs = np.mgrid[0:h, 0:w]
-    ivory = np.array([236, 218, 170], dtype=np.float64)
-    img = np.empty((h, w, 3))
-    t = np.clip((xs - 2) / 21.0, 0, 1)[:, :, None]
-    img[:] = ivory * (1 - 0.25 * t) + np.array([200, 150, 80]) * 0.25 * t
-    # gold striking edge, vermilion grip
-    img[xs >= 21] = GOLD * 0.95
-    img[(xs <= 6)] = VERMILION * 0.9
-    # ink edge: pixels of the shape that touch the outside
-    edge = inside & ~(np.roll(inside, 1, 0) & np.roll(inside, -1, 0) & np.roll(inside, 1, 1) & np.roll(inside, -1, 1))
-    img[edge] = INK + 20
-    img[~inside] = 255
+    ys, xs = np.mgrid[0:h, 0:w] + 0.5
+    # ivory, lit from above: a sheen along the upper flank, warmer below
+    ivory = np.array([244, 234, 206], dtype=np.float64)
+    shade = np.clip((ys - 12.5) / 11.0, -1, 1)[:, :, None]
+    img = ivory * (1 - 0.16 * np.clip(shade, 0, 1)) + np.array([255, 250, 236]) * 0.5 * np.clip(-shade, 0, 1) * 0.4
+    img = img * (1 - 0.06 * np.clip((22 - xs) / 20.0, 0, 1)[:, :, None])
+    # gold leaf on the striking edge
+    img[(xs > 21.3) & inside] = GOLD * 1.05
+    img[(xs == 21.5) & inside] = GOLD * 0.8
+    # the grip wrapped in vermilion silk with two gold threads
+    grip = xs < 8.0
+    img[grip] = VERMILION * (0.95 - 0.2 * np.clip(shade[grip][:, 0], 0, 1))[:, None]
+    img[(xs == 2.5) | (xs == 6.5)] = GOLD * 0.9
+    # hand-made anti-aliasing against the dark ground
+    soft = np.clip((cov - 0.5) / 0.5, 0, 1) * 0.55 + 0.45
+    img = img * soft[:, :, None]
+    img = np.clip(img, 0, 254)
     res = art.to_u8(img)
     res[~inside] = 255
     return res, inside
