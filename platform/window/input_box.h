@@ -21,6 +21,9 @@ struct InputBox {
   std::size_t caret = 0;       // byte offset, always at a character start
   std::string composition;     // UTF-8, pending input-method text
   int compositionCursor = -1;  // in characters; -1: at its end
+  // The clause being converted, in characters; start -1: none selected.
+  int compositionTargetStart = -1;
+  int compositionTargetLength = 0;
   // Key handling in progress on this box; a destroyed box is freed only
   // when it reaches zero, so a filter may destroy its own box.
   int busy = 0;

@@ -121,6 +121,7 @@ void LeaveBox() {
   if (s.focusBox) {
     s.focusBox->composition.clear();
     s.focusBox->compositionCursor = -1;
+    s.focusBox->compositionTargetStart = -1;
   }
   s.focusBox = nullptr;
 }
@@ -228,15 +229,18 @@ void OnTextInput(std::string_view utf8) {
   InputBox* b = s.focusBox;
   b->composition.clear();
   b->compositionCursor = -1;
+  b->compositionTargetStart = -1;
   InsertUtf8(*b, utf8, false);
   RestartCaret();
 }
 
-void OnComposition(std::string_view utf8, int cursorChars) {
+void OnComposition(std::string_view utf8, int cursorChars, int targetStart, int targetLength) {
   State& s = S();
   if (!s.modal.empty() || !s.focusBox) return;
   s.focusBox->composition = std::string(utf8);
   s.focusBox->compositionCursor = utf8.empty() ? -1 : cursorChars;
+  s.focusBox->compositionTargetStart = utf8.empty() ? -1 : targetStart;
+  s.focusBox->compositionTargetLength = utf8.empty() || targetStart < 0 ? 0 : targetLength;
   RestartCaret();
 }
 

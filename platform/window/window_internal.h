@@ -65,6 +65,14 @@ class Backend {
   // window goes next to the box (client coordinates).
   virtual void StartTextInput(const Rect& boxInClient) = 0;
   virtual void StopTextInput() = 0;
+  // The candidate window belongs at the clause being converted (or at the
+  // caret when no clause is selected); client coordinates, unscaled. Called
+  // whenever the composition or its selected clause moves.
+  virtual void PlaceCandidateWindow(const Rect& clauseInClient) { (void)clauseInClient; }
+  // The box that owned the pending composition goes away (destroyed, or the
+  // focus left it): the input method must drop the composition, not commit
+  // it into whatever box comes next.
+  virtual void CancelComposition() {}
   virtual bool CaretBlinks() const = 0;
   // Runs an open message box until it is answered. The default runs a
   // nested loop that keeps firing timers and painting.
@@ -75,7 +83,11 @@ Backend& GetBackend();
 // ---- native events, from the backend
 void OnKeyDown(unsigned vk, unsigned mods, bool repeat);
 void OnTextInput(std::string_view utf8);  // committed input-method text
-void OnComposition(std::string_view utf8, int cursorChars = -1);
+// The pending composition: its text, the caret within it, and the clause
+// being converted (start and length); all counted in characters of utf8.
+// targetStart -1: no clause is selected.
+void OnComposition(std::string_view utf8, int cursorChars = -1, int targetStart = -1,
+                   int targetLength = 0);
 void OnPaste(std::string_view utf8);  // into the focused box
 void OnWindowActivated();
 void OnWindowDeactivated();
