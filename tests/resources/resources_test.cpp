@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bmp_file.h"
+#include "content/content.h"
 
 namespace restest {
 namespace {
@@ -24,78 +25,29 @@ constexpr int kFigW = 200;
 constexpr int kFigH = 261;
 
 struct PartEntry {
-  const char* name;
+  std::string name;
   int w, h, x, y;      // mask on the round figure
   int ow, oh, ox, oy;  // outline mask on the aftermath figure
+  bool back;           // on the back or underside: the aftermath does not tint it
 };
 
-// The body part tables: names, mask sizes and places.
-const PartEntry kParts[60] = {
-    {"HITAI", 21, 8, 87, 27, 23, 9, 86, 26},
-    {"MIGIME", 10, 10, 87, 35, 12, 13, 86, 33},
-    {"HIDARIME", 12, 12, 97, 34, 12, 13, 97, 33},
-    {"HANA", 6, 8, 94, 39, 6, 10, 94, 38},
-    {"KUCHI", 21, 13, 87, 45, 20, 14, 87, 45},
-    {"KOUTOUBU", 25, 13, 85, 25, 23, 8, 86, 26},
-    {"KUBI", 21, 11, 87, 55, 22, 13, 87, 53},
-    {"MIGIMUNE", 24, 42, 74, 61, 24, 43, 74, 60},
-    {"HIDARIMUNE", 26, 43, 97, 60, 26, 43, 97, 60},
-    {"MIGIKATA", 15, 18, 70, 56, 14, 19, 70, 55},
-    {"HIDARIKATA", 15, 19, 112, 56, 15, 19, 112, 56},
-    {"HARA", 30, 24, 83, 102, 31, 24, 83, 102},
-    {"MIGIWAKIBARA", 14, 24, 79, 101, 15, 24, 79, 101},
-    {"HIDARIWAKIBARA", 14, 24, 103, 102, 15, 24, 103, 102},
-    {"SENAKA", 55, 70, 71, 55, 55, 71, 71, 55},
-    {"MIGIJOUWAN", 27, 30, 47, 44, 27, 30, 47, 44},
-    {"MIGIZENWAN", 29, 31, 22, 22, 29, 31, 22, 22},
-    {"MIGITENOHIRA", 17, 18, 10, 12, 17, 17, 10, 13},
-    {"MIGITENOKOU", 19, 20, 9, 11, 18, 18, 9, 12},
-    {"MIGITEOYAYUBI", 5, 10, 21, 6, 7, 11, 20, 6},
-    {"MIGITEHITOSASHIYUBI", 9, 10, 9, 4, 11, 11, 8, 3},
-    {"MIGITENAKAYUBI", 11, 11, 3, 5, 12, 13, 3, 4},
-    {"MIGITEKUSURIYUBI", 10, 10, 2, 10, 12, 11, 1, 10},
-    {"MIGITEKOYUBI", 8, 7, 2, 16, 10, 8, 1, 16},
-    {"HIDARIJOUWAN", 28, 32, 124, 42, 28, 33, 124, 42},
-    {"HIDARIZENWAN", 29, 29, 148, 23, 30, 30, 147, 23},
-    {"HIDARITENOHIRA", 17, 16, 170, 13, 19, 16, 169, 12},
-    {"HIDARITENOKOU", 19, 18, 169, 11, 19, 17, 169, 11},
-    {"HIDARITEOYAYUBI", 5, 9, 170, 7, 6, 10, 170, 6},
-    {"HIDARITEHITOSASHIYUBI", 8, 11, 178, 3, 9, 11, 177, 3},
-    {"HIDARITENAKAYUBI", 9, 13, 182, 3, 12, 14, 180, 3},
-    {"HIDARITEKUSURIYUBI", 10, 10, 184, 7, 11, 12, 183, 7},
-    {"HIDARITEKOYUBI", 9, 8, 186, 13, 10, 9, 185, 13},
-    {"KAFUKUBU", 30, 18, 83, 124, 30, 18, 83, 124},
-    {"MIGIASHITSUKENE", 13, 14, 77, 124, 17, 18, 77, 124},
-    {"HIDARIASHITSUKENE", 12, 14, 106, 125, 15, 16, 104, 125},
-    {"CHINKO", 3, 11, 97, 141, 5, 12, 96, 141},
-    {"KINTAMA", 9, 8, 94, 141, 11, 9, 93, 141},
-    {"MIGISHIRI", 3, 9, 76, 123, 4, 9, 76, 124},
-    {"HIDARISHIRI", 4, 9, 117, 123, 4, 7, 116, 125},
-    {"MIGIASHIMOMO", 42, 54, 53, 131, 43, 55, 52, 131},
-    {"MIGIASHISUNE", 43, 57, 23, 174, 44, 58, 22, 173},
-    {"MIGIASHINOKOU", 24, 26, 8, 226, 24, 28, 8, 224},
-    {"MIGIASHINOURA", 26, 28, 7, 225, 24, 28, 8, 224},
-    {"MIGIASHIOYAYUBI", 7, 7, 12, 251, 9, 7, 11, 251},
-    {"MIGIASHIHITOSASHIYUBI", 6, 6, 9, 250, 8, 7, 8, 249},
-    {"MIGIASHINAKAYUBI", 6, 6, 7, 247, 7, 6, 7, 247},
-    {"MIGIASHIKUSURIYUBI", 5, 6, 6, 245, 6, 7, 5, 244},
-    {"MIGIASHIKOYUBI", 5, 5, 5, 242, 5, 7, 5, 241},
-    {"HIDARIASHIMOMO", 44, 55, 102, 130, 45, 56, 102, 130},
-    {"HIDARIASHISUNE", 43, 58, 134, 173, 44, 57, 133, 173},
-    {"HIDARIASHINOKOU", 23, 28, 167, 225, 24, 28, 166, 225},
-    {"HIDARIASHINOURA", 25, 28, 166, 225, 24, 28, 166, 225},
-    {"HIDARIASHIOYAYUBI", 6, 5, 177, 251, 7, 7, 176, 250},
-    {"HIDARIASHIHITOSASHIYUBI", 6, 7, 181, 250, 7, 8, 180, 249},
-    {"HIDARIASHINAKAYUBI", 4, 6, 184, 248, 6, 7, 183, 247},
-    {"HIDARIASHIKUSURIYUBI", 4, 5, 186, 246, 5, 6, 185, 245},
-    {"HIDARIASHIKOYUBI", 3, 4, 188, 245, 4, 5, 187, 244},
-    {"MIGIMIMI", 4, 9, 83, 38, 5, 11, 82, 37},
-    {"HIDARIMIMI", 5, 10, 107, 37, 5, 11, 107, 36},
-};
-
-bool IsBackPart(int k) {
-  return k == 5 || k == 14 || k == 18 || k == 27 || k == 38 || k == 39 || k == 43 || k == 52;
+// The game's own part tables: names, mask sizes and places.
+const std::vector<PartEntry>& Parts() {
+  static const std::vector<PartEntry> parts = [] {
+    InitContentTables();
+    std::vector<PartEntry> out;
+    for (int k = 0; k < kParts; ++k) {
+      const BodyPart& p = BodyPartTable[k];
+      const BodyPart& o = OutlinePartTable[k];
+      out.push_back({p.bitmapName, PartMaskSizes[k].w, PartMaskSizes[k].h, p.x, p.y,
+                     OutlineMaskSizes[k].w, OutlineMaskSizes[k].h, o.x, o.y, o.present != 1});
+    }
+    return out;
+  }();
+  return parts;
 }
+
+bool IsBackPart(int k) { return Parts()[k].back; }
 
 struct PictureEntry {
   const char* name;
@@ -139,7 +91,7 @@ Plane MaskOnFigure(const BmpFile& m, int x0, int y0) {
   return p;
 }
 
-Plane PartPlane(int k) { return MaskOnFigure(Load(kParts[k].name), kParts[k].x, kParts[k].y); }
+Plane PartPlane(int k) { return MaskOnFigure(Load(Parts()[k].name), Parts()[k].x, Parts()[k].y); }
 
 Plane Silhouette() {
   const BmpFile& b = Load("BUNMASK");
@@ -191,9 +143,9 @@ TEST(ResourceScript, ListsEveryBitmapAndIconOnceUnderItsFileName) {
   }
   std::set<std::string> expected;
   for (const auto& p : kPictures) expected.insert(p.name);
-  for (const auto& p : kParts) {
+  for (const auto& p : Parts()) {
     expected.insert(p.name);
-    expected.insert(std::string("L_") + p.name);
+    expected.insert("L_" + p.name);
   }
   EXPECT_EQ(expected.size(), 143u);
   EXPECT_EQ(bitmaps, expected);
@@ -215,9 +167,9 @@ TEST(Pictures, EachHasItsSizeAndDepth) {
 }
 
 TEST(PartMasks, PlainAndOutlineMasksHaveTheirSizesPalettesAndPixels) {
-  for (const auto& p : kParts) {
+  for (const auto& p : Parts()) {
     for (bool outline : {false, true}) {
-      const std::string name = (outline ? "L_" : "") + std::string(p.name);
+      const std::string name = (outline ? "L_" : "") + p.name;
       const BmpFile& m = Load(name);
       EXPECT_EQ(m.width, outline ? p.ow : p.w) << name;
       EXPECT_EQ(m.height, outline ? p.oh : p.h) << name;
@@ -238,7 +190,7 @@ TEST(PartMasks, PlainAndOutlineMasksHaveTheirSizesPalettesAndPixels) {
 TEST(PartMasks, FrontPartsReachTheEdgesOfTheirBitmaps) {
   for (int k = 0; k < 60; ++k) {
     if (IsBackPart(k)) continue;
-    const BmpFile& m = Load(kParts[k].name);
+    const BmpFile& m = Load(Parts()[k].name);
     int x0 = m.width, y0 = m.height, x1 = -1, y1 = -1;
     for (int y = 0; y < m.height; ++y) {
       for (int x = 0; x < m.width; ++x) {
@@ -247,10 +199,10 @@ TEST(PartMasks, FrontPartsReachTheEdgesOfTheirBitmaps) {
         }
       }
     }
-    EXPECT_LE(x0, 1) << kParts[k].name;
-    EXPECT_LE(y0, 1) << kParts[k].name;
-    EXPECT_GE(x1, m.width - 2) << kParts[k].name;
-    EXPECT_GE(y1, m.height - 2) << kParts[k].name;
+    EXPECT_LE(x0, 1) << Parts()[k].name;
+    EXPECT_LE(y0, 1) << Parts()[k].name;
+    EXPECT_GE(x1, m.width - 2) << Parts()[k].name;
+    EXPECT_GE(y1, m.height - 2) << Parts()[k].name;
   }
 }
 
@@ -263,52 +215,66 @@ TEST(Figure, FrontPartsLieInsideTheSilhouette) {
     const Plane part = PartPlane(k);
     int outside = 0;
     for (int i = 0; i < kFigW * kFigH; ++i) outside += part[i] && !sil[i];
-    EXPECT_LE(outside, 2) << kParts[k].name;
+    EXPECT_LE(outside, 2) << Parts()[k].name;
   }
 }
 
-TEST(Figure, NeighbouringFrontPartsShareOnlyBorderPixels) {
-  std::vector<Plane> planes(60);
-  for (int k = 0; k < 60; ++k) {
-    if (!IsBackPart(k)) planes[k] = PartPlane(k);
+// Restoring a part copies the plain figure back under its whole mask before
+// its result colour goes on, so a pixel that lies inside one part's mask and
+// under another's would lose the other's colour. Parts may meet only on their
+// edges: every shared pixel is on the border of both masks, and no more than
+// four parts meet on one pixel. This holds for the parts on the back too.
+TEST(Figure, PartsShareOnlyBorderPixels) {
+  std::vector<Plane> planes(kParts);
+  for (int k = 0; k < kParts; ++k) planes[k] = PartPlane(k);
+  std::vector<int> count(kFigW * kFigH, 0);
+  for (const Plane& p : planes) {
+    for (int i = 0; i < kFigW * kFigH; ++i) count[i] += p[i];
   }
-  for (int a = 0; a < 60; ++a) {
-    for (int b = a + 1; b < 60; ++b) {
-      if (IsBackPart(a) || IsBackPart(b)) continue;
-      int inner = 0;
+  EXPECT_LE(*std::max_element(count.begin(), count.end()), 4);
+  for (int a = 0; a < kParts; ++a) {
+    for (int b = a + 1; b < kParts; ++b) {
+      int shared = 0, inside = 0;
       for (int y = 0; y < kFigH; ++y) {
         for (int x = 0; x < kFigW; ++x) {
           const int i = y * kFigW + x;
-          if (planes[a][i] && planes[b][i] && !OnBorder(planes[a], x, y) &&
-              !OnBorder(planes[b], x, y)) {
-            ++inner;
-          }
+          if (!planes[a][i] || !planes[b][i]) continue;
+          ++shared;
+          inside += !OnBorder(planes[a], x, y) || !OnBorder(planes[b], x, y);
         }
       }
-      EXPECT_EQ(inner, 0) << kParts[a].name << " and " << kParts[b].name;
+      EXPECT_EQ(inside, 0) << Parts()[a].name << " and " << Parts()[b].name << " share " << shared
+                           << " pixels";
     }
   }
 }
 
-TEST(Figure, FrontPartsCoverTheSilhouette) {
+// Every pixel of the figure belongs to a part, so none stays plain through a
+// whole round; the front parts hold all of it but the rims that the parts on
+// the back show.
+TEST(Figure, PartsCoverTheSilhouette) {
   const Plane sil = Silhouette();
-  Plane cover(kFigW * kFigH, 0);
-  for (int k = 0; k < 60; ++k) {
-    if (IsBackPart(k)) continue;
+  Plane front(kFigW * kFigH, 0), all(kFigW * kFigH, 0);
+  for (int k = 0; k < kParts; ++k) {
     const Plane p = PartPlane(k);
-    for (int i = 0; i < kFigW * kFigH; ++i) cover[i] |= p[i];
+    for (int i = 0; i < kFigW * kFigH; ++i) {
+      all[i] |= p[i];
+      if (!IsBackPart(k)) front[i] |= p[i];
+    }
   }
-  int area = 0, covered = 0;
+  int area = 0, byFront = 0, byAll = 0;
   for (int i = 0; i < kFigW * kFigH; ++i) {
     area += sil[i];
-    covered += sil[i] && cover[i];
+    byFront += sil[i] && front[i];
+    byAll += sil[i] && all[i];
   }
   ASSERT_GT(area, 5000);  // a figure, not a few stray pixels
-  const double share = static_cast<double>(covered) / area;
+  const double share = static_cast<double>(byFront) / area;
   RecordProperty("silhouette_share_covered", std::to_string(share));
-  std::printf("front parts cover %.2f%% of the silhouette (%d of %d pixels)\n", share * 100,
-              covered, area);
-  EXPECT_GE(share, 0.97);
+  std::printf("front parts cover %.2f%% of the silhouette (%d of %d pixels), all parts %d\n",
+              share * 100, byFront, area, byAll);
+  EXPECT_GE(share, 0.95);
+  EXPECT_EQ(byAll, area);
 }
 
 // The back parts lie behind the figure: their pixels are figure pixels too.
@@ -322,8 +288,8 @@ TEST(Figure, BackPartsLieBehindTheFigure) {
       in += part[i] && sil[i];
       out += part[i] && !sil[i];
     }
-    EXPECT_GT(in, 0) << kParts[k].name;
-    EXPECT_LE(out, 2) << kParts[k].name;
+    EXPECT_GT(in, 0) << Parts()[k].name;
+    EXPECT_LE(out, 2) << Parts()[k].name;
   }
 }
 
@@ -332,8 +298,8 @@ TEST(Figure, BackPartsLieBehindTheFigure) {
 TEST(Figure, OutlineMasksFitTheAftermathFigure) {
   const BmpFile& x = Load("BUNKATSUX");
   const Rgb ground = x.at(0, 0);
-  for (const PartEntry& part : kParts) {
-    const Plane p = MaskOnFigure(Load(std::string("L_") + part.name), part.ox, part.oy);
+  for (const PartEntry& part : Parts()) {
+    const Plane p = MaskOnFigure(Load("L_" + part.name), part.ox, part.oy);
     int total = 0, on_ground = 0;
     for (int i = 0; i < kFigW * kFigH; ++i) {
       if (!p[i]) continue;

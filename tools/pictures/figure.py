@@ -457,17 +457,33 @@ def erode(m, n=1, diag=False):
     return ~dilate(~m, n, diag)
 
 
-# Which regions each back part lies behind.
-BACK_OF = {
-    5: (0, 1, 2, 3, 4, 58, 59),
-    14: (7, 8, 9, 10, 11, 12, 13, 33, 34, 35, 6),
-    18: (17, 19, 20, 21, 22, 23, 16),
-    27: (26, 28, 29, 30, 31, 32, 25),
-    38: (34, 40, 33, 12),
-    39: (35, 49, 33, 13),
-    43: (42, 44, 45, 46, 47, 48, 41),
-    52: (51, 53, 54, 55, 56, 57, 50),
-}
+# The front parts whose outer edge each back part shows: the back is seen
+# round the figure's rim, the back of the head above the brow, the back of a
+# hand round the palm, the sole round the top of the foot. Small parts that
+# overlap a larger one's rectangle come first and take their pixels.
+BACK_RIM_OF = (
+    (38, (12, 33, 34, 40)),
+    (39, (13, 33, 35, 49)),
+    (5, (0, 1, 2)),
+    (14, (7, 8, 9, 10, 11, 12, 13)),
+    (18, (17,)),
+    (27, (26,)),
+    (43, (42,)),
+    (52, (51,)),
+)
+
+
+def carve_back_rims(L):
+    """The part map with the back parts in it: each takes the outermost pixels
+    of the front parts it lies behind, inside its own rectangle. The front
+    parts keep everything else, so a back part and a front part meet only on
+    a line of pixels, never one over the other."""
+    P = L.copy()
+    ys, xs = np.mgrid[0:FIG_H, 0:FIG_W]
+    edge = dilate(L < 0, 1, diag=False) & (L >= 0)
+    for k, fronts in BACK_RIM_OF:
+        P[edge & np.isin(P, fronts) & _in_rect(k, ys, xs)] = k
+    return P
 
 
 class Figure:
@@ -479,6 +495,8 @@ class Figure:
         moved = np.repeat(np.repeat(self.L != first, SS, axis=0), SS, axis=1)
         up = np.repeat(np.repeat(self.L, SS, axis=0), SS, axis=1)
         self.L4[moved] = up[moved]
+        # the drawing follows L (front parts only); the masks follow P
+        self.P = carve_back_rims(self.L)
         self.sil = self.L >= 0
         # the outline drawing of the aftermath figure reaches one pixel out
         self.sil_x = dilate(self.sil, 1)
@@ -486,30 +504,39 @@ class Figure:
         self.outline_masks = {}
         for k in range(60):
             self.masks[k] = self._mask(k, rect(k), self.sil)
-            self.outline_masks[k] = self._mask(k, outline_rect(k), self.sil_x, grow=1)
+            self.outline_masks[k] = self._outline_mask(k)
 
-    def region(self, k):
-        if k in BACK_PARTS:
-            m = np.zeros_like(self.sil)
-            for j in BACK_OF[k]:
-                m |= self.L == j
-            return m
-        return self.L == k
-
-    def _mask(self, k, r, within, grow=0):
-        """Part k's pixels in rectangle r. Where two front parts meet, the
-        lower-numbered one also takes the border pixels of the other, so a
-        shared pixel is always on the edge of both masks."""
+    def _mask(self, k, r, within):
+        """Part k's pixels in rectangle r. Where two parts meet, one of them
+        also takes the pixels of the other along the line where they meet (the
+        lower-numbered of two front parts; the back part where a back part
+        meets a front part), so a shared pixel is on the edge of both masks."""
         x0, y0, x1, y1 = r
-        own = self.region(k)
+        own = self.P == k
+        front = np.isin(self.P, FRONT_PARTS)
         if k in BACK_PARTS:
-            m = own
+            added = dilate(own, 1, diag=False) & front
         else:
-            higher = (self.L > k)
-            m = own | (dilate(own, 1, diag=False) & higher)
-        if grow:
-            m = dilate(m, grow, diag=False)
-        m &= within
+            added = dilate(own, 1, diag=False) & front & (self.P > k)
+        m = ((own | added) & within)[y0:y1, x0:x1]
+        added = added[y0:y1, x0:x1]
+        # a taken pixel in a corner would lie inside this mask: restoring this
+        # part would then wipe the other's colour off the middle of it
+        q = np.pad(m, 1)
+        inner = q[1:-1, 1:-1] & q[:-2, 1:-1] & q[2:, 1:-1] & q[1:-1, :-2] & q[1:-1, 2:]
+        return (m & ~(added & inner)).copy()
+
+    def _outline_mask(self, k):
+        """The aftermath copies a written part through its outline mask: a
+        front part with its whole drawn area, the rim included, a back part
+        with its rim; both reach the ink one pixel beyond the outline."""
+        x0, y0, x1, y1 = outline_rect(k)
+        if k in BACK_PARTS:
+            m = self.P == k
+        else:
+            own = self.L == k
+            m = own | (dilate(own, 1, diag=False) & (self.L > k))
+        m = dilate(m, 1, diag=False) & self.sil_x
         return m[y0:y1, x0:x1].copy()
 
     def report(self):
