@@ -582,22 +582,23 @@ def how_it_ended(w, h):
     for (wx, wy) in ((20, 212), (28, 212), (42, 214), (58, 210), (66, 210), (74, 214), (84, 215)):
         wins = np.maximum(wins, art.mask_from(w, h, lambda cr, wx=wx, wy=wy: (cr.rectangle(wx, wy, 3, 3), cr.fill())))
     img = art.over(img, np.array([250, 170, 80]), np.clip(wins + _glow(wins, 4, 2.0) * 0.5, 0, 1))
-    # golden mist bands parting the three scenes, as on a painted scroll
-    def bands(cr):
-        for bx, by, bw, bh in ((-30, 186, 200, 11), (120, 196, 110, 8), (290, 152, 190, 10),
-                               (250, 162, 80, 7), (-20, 246, 120, 9), (380, 232, 100, 9)):
-            r = bh / 2
-            cr.move_to(bx + r, by)
-            cr.line_to(bx + bw - r, by)
-            cr.arc(bx + bw - r, by + r, r, -math.pi / 2, math.pi / 2)
-            cr.line_to(bx + r, by + bh)
-            cr.arc(bx + r, by + r, r, math.pi / 2, 3 * math.pi / 2)
-            cr.close_path()
-            cr.fill()
-    bm = art.blur(art.roughen(art.mask_from(w, h, bands), 17, 0.3, 2.0), 1.4)
-    img = art.over(img, art.gold_texture(h, w, 23) * 0.85, bm * 0.45)
-    flakes = art.gold_leaf(h, w, 29, 0.5, (1, 2.4)) * (bm > 0.3)
-    img = art.over(img, art.gold_texture(h, w, 24), flakes * 0.6)
+    # golden mist parting the three scenes, as on a painted scroll: long soft
+    # drifts with lobed edges that thin out at their ends, not bars
+    ysf, xsf = np.mgrid[0:h, 0:w].astype(np.float64)
+    wob = art.fbm(h, w, 23, 40, 3) - 0.5
+    grain = art.fbm(h, w, 27, 12, 3)
+    bm = np.zeros((h, w))
+    for bx, by, bw, bh in ((-40, 190, 230, 16), (130, 200, 110, 11), (280, 156, 200, 15),
+                           (-30, 248, 150, 13), (370, 236, 120, 13)):
+        u = np.clip((xsf - bx) / bw, 0, 1)
+        along = np.sin(u * math.pi) ** 0.6
+        centre = by + bh * 0.5 + 3.0 * np.sin(xsf / 23.0 + bx) + 5.0 * wob
+        across = np.exp(-((ysf - centre) / (bh * 0.42)) ** 2)
+        bm = np.maximum(bm, along * across)
+    bm = np.clip(bm * (0.75 + 0.5 * grain), 0, 1)
+    img = art.over(img, art.gold_texture(h, w, 23) * 0.8, bm * 0.32)
+    flakes = art.gold_leaf(h, w, 29, 0.04, (1, 2.0)) * (bm > 0.5)
+    img = art.over(img, art.gold_texture(h, w, 24), flakes * 0.35)
     # the acolyte walking off to town, his bundle on his back
     surf, cr = art.cairo_layer(w, h)
     cr.set_source_rgba(0, 0, 0, 1)

@@ -212,23 +212,25 @@ def round_background(mode):
         # ensō behind the figure, lotuses at the foot
         img = _sutra_columns(img, 8, 134, np.array([60, 52, 56]), 0.16, 1)
         img = _sutra_columns(img, 346, 472, np.array([60, 52, 56]), 0.16, 5)
-        img = _enso(img, 250, 195, 150, 26, 0.13, 4)
-        img = lotus(img, 70, 370, 1.2, 0.22)
-        img = lotus(img, 410, 372, 1.0, 0.2)
+        # everything stays above the input line (y 345 and below)
+        img = _enso(img, 250, 192, 137, 24, 0.13, 4)
+        img = lotus(img, 70, 341, 1.0, 0.22)
+        img = lotus(img, 410, 341, 0.85, 0.2)
         g = art.gold_leaf(H, W, seed, 0.03, (1, 3.5), region=lambda x, y: 0.0 if 130 < x < 350 else 0.8)
         img = art.over(img, art.gold_texture(H, W, seed), g * 0.45)
     elif mode == 1:
         # Kannon, first half: the perils the sutra names, fire, the sea, and
         # the boat that comes through; a halo of mercy over all
         r = np.hypot(XS - 250, YS - 190)
-        img = art.over(img, np.array([226, 206, 150]), np.clip(1 - np.abs(r - 170) / 3.0, 0, 1) * 0.35)
+        img = art.over(img, np.array([226, 206, 150]), np.clip(1 - np.abs(r - 150) / 3.0, 0, 1) * 0.35)
         img = art.over(img, np.array([236, 220, 170]), np.clip(1 - r / 200.0, 0, 1) ** 2 * 0.25)
         img = _flame_motif(img, 424, 132, 0.9, np.array([220, 130, 96]), 0.22, 3)
         img = clouds(img, seed, np.array([150, 160, 180]), 0.12)
-        img = waves(img, 326, np.array([70, 100, 140]), 0.16)
-        img = _great_wave(img, 36, 332, 0.9, False, np.array([56, 86, 130]), 0.5, 5)
-        img = _great_wave(img, 450, 336, 0.7, True, np.array([56, 86, 130]), 0.42, 9)
-        img = _boat(img, 452, 292, 0.6, np.array([40, 50, 70]), 0.5)
+        # the sea and its waves end above the input line (y 345 and below)
+        img = waves(img, 292, np.array([70, 100, 140]), 0.16, bottom=343)
+        img = _great_wave(img, 40, 311, 0.8, False, np.array([56, 86, 130]), 0.5, 5)
+        img = _great_wave(img, 448, 317, 0.65, True, np.array([56, 86, 130]), 0.42, 9)
+        img = _boat(img, 450, 276, 0.6, np.array([40, 50, 70]), 0.5)
         g = art.gold_leaf(H, W, seed, 0.025, (1, 3), region=lambda x, y: 0.7 if y < 90 else 0.05)
         img = art.over(img, art.gold_texture(H, W, seed), g * 0.4)
     elif mode == 2:

@@ -418,39 +418,51 @@ def biwa():
 # --- the plectrum cursor ---------------------------------------------------
 
 def bachi():
-    """The ivory plectrum, grip on the left, its wide striking edge pointing
-    right at the menu. The mask is 1-bit, so the edge is smoothed by hand:
-    rim pixels that the shape only partly covers are darkened towards the
-    black they are shown on."""
+    """The ivory plectrum held as it strikes: the grip at the lower left, the
+    blade fanning out to its straight gold-leafed striking edge at the upper
+    right, the menu item it points at. The mask is 1-bit, so the edge is
+    smoothed by hand: rim pixels that the shape only partly covers are
+    darkened towards the black they are shown on."""
     w = h = 25
     S = 8
 
     def shape(cr):
         cr.scale(S, S)
-        cr.move_to(1.0, 10.4)
-        cr.curve_to(4, 10.0, 7, 10.0, 9.5, 9.8)
-        cr.curve_to(16, 9.4, 20.5, 6.5, 23.6, 0.9)
-        cr.curve_to(22.6, 8.5, 22.6, 16.5, 23.6, 24.1)
-        cr.curve_to(20.5, 18.5, 16, 15.6, 9.5, 15.2)
-        cr.curve_to(7, 15.0, 4, 15.0, 1.0, 14.6)
-        cr.curve_to(0.4, 13.5, 0.4, 11.5, 1.0, 10.4)
+        # the grip, a slim rod along the diagonal
+        cr.move_to(0.6, 22.3)
+        cr.line_to(7.2, 15.7)
+        # the blade's flank, a little hollow, out to the upper corner
+        cr.curve_to(9.6, 12.0, 11.6, 6.0, 12.6, 1.0)
+        cr.curve_to(13.0, 0.4, 13.8, 0.4, 14.3, 0.8)
+        # the straight striking edge
+        cr.line_to(24.2, 10.7)
+        cr.curve_to(24.6, 11.2, 24.6, 12.0, 24.0, 12.4)
+        # the other flank back to the neck
+        cr.curve_to(19.0, 13.4, 13.0, 15.4, 9.3, 17.8)
+        cr.line_to(2.7, 24.4)
+        cr.curve_to(2.0, 25.0, 0.2, 23.6, 0.6, 22.3)
         cr.close_path()
     big = art.mask_from(w * S, h * S, lambda cr: (shape(cr), cr.fill()), antialias=False)
     cov = big.reshape(h, S, w, S).mean(axis=(1, 3))
     inside = cov >= 0.5
     ys, xs = np.mgrid[0:h, 0:w] + 0.5
-    # ivory, lit from above: a sheen along the upper flank, warmer below
-    ivory = np.array([244, 234, 206], dtype=np.float64)
-    shade = np.clip((ys - 12.5) / 11.0, -1, 1)[:, :, None]
-    img = ivory * (1 - 0.16 * np.clip(shade, 0, 1)) + np.array([255, 250, 236]) * 0.5 * np.clip(-shade, 0, 1) * 0.4
-    img = img * (1 - 0.06 * np.clip((22 - xs) / 20.0, 0, 1)[:, :, None])
-    # gold leaf on the striking edge
-    img[(xs > 21.3) & inside] = GOLD * 1.05
-    img[(xs == 21.5) & inside] = GOLD * 0.8
-    # the grip wrapped in vermilion silk with two gold threads
-    grip = xs < 8.0
-    img[grip] = VERMILION * (0.95 - 0.2 * np.clip(shade[grip][:, 0], 0, 1))[:, None]
-    img[(xs == 2.5) | (xs == 6.5)] = GOLD * 0.9
+    # along: from the grip's end (0) to the striking edge (1); across: the
+    # upper-left flank is lit, the lower-right one in shade
+    along = ((xs - 1.5) - (ys - 23.5)) / ((24.2 - 1.5) - (10.7 - 23.5) + 0.1)
+    across = ((xs - 1.5) + (ys - 23.5)) / 2.0
+    ivory = np.array([244, 232, 200], dtype=np.float64)
+    lit = np.clip(-across / 6.0, -1, 1)[:, :, None]
+    img = ivory * (1 - 0.18 * np.clip(-lit, 0, 1)) + np.array([255, 250, 236]) * 0.3 * np.clip(lit, 0, 1)
+    img = np.clip(img, 0, 255)
+    # gold leaf along the striking edge
+    near_edge = (xs - ys) - (14.3 - 0.8)  # 0 on the edge line, negative inside
+    img[(near_edge > -2.6) & inside] = GOLD * 1.05
+    img[(near_edge > -3.4) & (near_edge <= -2.6) & inside] = GOLD * 0.78
+    # the grip wrapped in vermilion silk with a gold thread
+    grip = along < 0.3
+    img[grip] = VERMILION * (0.95 - 0.25 * np.clip(across[grip] / 2.0, 0, 1))[:, None]
+    thread = (along >= 0.16) & (along < 0.2)
+    img[thread] = GOLD * 0.9
     # hand-made anti-aliasing against the dark ground
     soft = np.clip((cov - 0.5) / 0.5, 0, 1) * 0.55 + 0.45
     img = img * soft[:, :, None]
@@ -518,8 +530,9 @@ def lotus(img, cx, cy, s, strength):
     return img
 
 
-def waves(img, top, colour, strength):
-    """Seigaiha: rows of concentric arcs."""
+def waves(img, top, colour, strength, bottom=None):
+    """Seigaiha: rows of concentric arcs, faded in below top and, when bottom
+    is given, out just above it."""
     h, w = img.shape[:2]
     surf, cr = art.cairo_layer(w, h)
     cr.set_line_width(1.0)
@@ -538,6 +551,8 @@ def waves(img, top, colour, strength):
     m = art.alpha_of(surf)
     ys = np.arange(h)[:, None]
     fade = np.clip((ys - top) / 40.0, 0, 1)
+    if bottom is not None:
+        fade = fade * np.clip((bottom - ys) / 6.0, 0, 1)
     return art.over(img, colour, m * fade * strength * 2)
 
 
@@ -790,17 +805,17 @@ def finale_triumph(w, h):
     img = art.over(img, np.array([250, 210, 140]), sun ** 1.5 * 0.7)
     surf, cr = art.cairo_layer(w, h)
     cr.set_source_rgba(0, 0, 0, 1)
-    # the temple gate: vermilion pillars and a dark roof
-    cr.move_to(40, 110)
-    cr.curve_to(120, 128, 330, 128, 410, 110)
-    cr.line_to(392, 96)
-    cr.curve_to(300, 108, 150, 108, 58, 96)
-    cr.close_path()
+    # the temple he has taken: its pagoda and its main hall stand back at
+    # either side of the top of the steps, clear of the priest against the sun
+    cr.set_source_rgba(0, 0, 0, 1)
+    pagoda(cr, 74, 222, 1.1)
+    hall(cr, 382, 222, 0.74)
+    img = art.over_surf(img, surf, 0.82)
+    surf, cr = art.cairo_layer(w, h)
+    for x in (362, 376, 390, 404):
+        cr.rectangle(x - 2.5, 203, 5, 9)
     cr.fill()
-    img = art.over_surf(img, surf, 0.95)
-    for px in (92, 340):
-        pm = art.mask_from(w, h, lambda cr, px=px: (cr.rectangle(px, 122, 16, 150), cr.fill()))
-        img = art.over(img, VERMILION * 0.8, pm)
+    img = art.over(img, np.array([236, 150, 70]), art.alpha_of(surf) * 0.6)
     # steps
     for k in range(6):
         sm = art.mask_from(w, h, lambda cr, k=k: (cr.rectangle(60 - k * 8, 222 + k * 12, 330 + k * 16, 4), cr.fill()))
@@ -1071,8 +1086,13 @@ def closing(large):
     ys, xs = np.mgrid[0:h, 0:w]
     img = night_sky(h, w, 306, top=np.array([40, 22, 40]), low=np.array([220, 120, 60]), stars=False)
     img = moon(img, 240, 250, 70, 4, glow=1.1, colour=(248, 180, 100))
-    img = ink_mountains(img, 80, [(236, 30, 0.35, 120), (270, 24, 0.6, 90), (310, 20, 0.9, 70)],
-                        colour=np.array([16, 10, 16]))
+    # the sun sets behind the ridges: each ridge is solid land in the haze of
+    # its distance, washed with ink on top, so nothing of the sun shows through
+    haze = (np.array([166, 88, 62]), np.array([104, 54, 50]), np.array([46, 26, 34]))
+    for i, layer in enumerate(((236, 30, 0.35, 120), (270, 24, 0.6, 90), (310, 20, 0.9, 70))):
+        img = art.over(img, haze[i], ridge(w, h, layer[0], layer[1], 80 + i * 7, layer[3]))
+        img = ink_mountains(img, 80 + i * 7, [(layer[0], layer[1], layer[2] * 0.5, layer[3])],
+                            colour=np.array([16, 10, 16]))
     # the character, brushed large, in washi white
     size = 230 if large else 150
     cov = art.text_mask(w, h, '完', 'IPAMincho', size, 240, 150 if large else 140, anchor='c')
