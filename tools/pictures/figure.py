@@ -226,7 +226,8 @@ def build_label_map():
                        P(0.99, 0.57), P(0.9, 0.33)])
         fingers = ((19, 20, 21, 22, 23) if sgn == 1 else (28, 29, 30, 31, 32))
         bases = ('BL', 'BR', 'BR', 'BR', 'BR') if sgn == 1 else ('BR', 'BL', 'BL', 'BL', 'BL')
-        radii = ((2.0, 1.6), (1.75, 1.35), (1.8, 1.4), (1.7, 1.3), (1.55, 1.2))
+        # full, rounded fingers: thinner ones drown in their own outline
+        radii = ((2.4, 2.0), (2.2, 1.8), (2.25, 1.85), (2.15, 1.75), (2.0, 1.6))
         owns = []
         for k, base, (rb, rt) in zip(fingers, bases, radii):
             own, stump = digit(k, base, rb, rt, reach=7.0 if k not in (19, 28) else 5.0)
@@ -264,8 +265,9 @@ def build_label_map():
         ft = smooth([P(0.62, 0.0), P(0.99, 0.2), P(0.88, 0.45), P(0.6, 0.9), P(0.5, 0.99),
                      P(0.2, 0.8), P(0.02, 0.58), P(0.2, 0.3), P(0.4, 0.1)])
         toes = (44, 45, 46, 47, 48) if sgn == 1 else (53, 54, 55, 56, 57)
-        tr = ((2.3, 2.0), (1.7, 1.45), (1.6, 1.35), (1.45, 1.2), (1.3, 1.1)) if sgn == 1 else \
-             ((2.1, 1.85), (1.75, 1.5), (1.45, 1.2), (1.35, 1.1), (1.15, 1.0))
+        # short round toes, each a pad rather than a strand
+        tr = ((2.7, 2.6), (2.2, 2.1), (2.1, 2.0), (1.95, 1.85), (1.8, 1.7)) if sgn == 1 else \
+             ((2.5, 2.4), (2.25, 2.15), (1.95, 1.85), (1.85, 1.75), (1.6, 1.5))
         owns = []
         for k, (rb, rt) in zip(toes, tr):
             own, stump = digit(k, 'TR' if sgn == 1 else 'TL', rb, rt, reach=4.0)

@@ -156,9 +156,6 @@ def _anatomy(scale):
         ([(54.0, 188.5), (47.0, 199.0), (38.5, 212.5)], 0.4),
         # ankle bone
         ([(30.0, 224.5), (31.5, 227.0)], 0.5),
-        # tendons on top of the foot
-        ([(26.0, 232.0), (20.5, 241.5)], 0.4),
-        ([(23.5, 231.5), (16.0, 239.0)], 0.35),
     ]
     left_only = [
         # the rib marks of the other side of the belly
@@ -182,6 +179,17 @@ def _anatomy(scale):
             art.catmull(cr, pts)
             cr.stroke()
     return art.mask_from(w, h, d)
+
+
+DIGITS = (19, 20, 21, 22, 23, 28, 29, 30, 31, 32, 44, 45, 46, 47, 48, 53, 54, 55, 56, 57)
+
+
+def _reading_band(xs, ys):
+    """1 over the head where the readings above a line's fourth character
+    fall (the round screen's y 95 to 111, x 230 to 290), fading to 0 around."""
+    inner = np.clip((np.abs(ys - 43.0) - 8.5) / 2.0, 0, 1)
+    side = np.clip((np.abs(xs - 97.5) - 15.0) / 3.0, 0, 1)
+    return (1 - inner) * (1 - side)
 
 
 def draw_divided(fig, warm=False, divided=True):
@@ -228,10 +236,19 @@ def draw_divided(fig, warm=False, divided=True):
         divide[:] = False
     xs = (np.mgrid[0:H4, 0:W4][1] + 0.5) / SS
     face = (ys < 56) & (ys > 27) & (xs > 82) & (xs < 113)
-    img = art.over(img, art.INK, divide * np.where(face, 0.3, 0.8))
-    img = art.over(img, art.INK, outline.astype(float))
+    # fingers and toes join their hand or foot with a faint line only, so
+    # they read as part of it rather than as loose strokes
+    near = ~np.isin(L4, (16, 25, 41, 50))
+    finger_line = dilate(np.isin(L4, DIGITS[:10]), 2) & near
+    toe_line = dilate(np.isin(L4, DIGITS[10:]), 2) & near
+    img = art.over(img, art.INK, divide * np.where(face | finger_line, 0.3, np.where(toe_line, 0.5, 0.8)))
+    # on the round screen the readings of a line's fourth character sit on
+    # the face (figure y 35 to 51): its ink is lighter there, so the kana
+    # stay readable over it
+    ink = 1.0 if warm else 1.0 - 0.55 * _reading_band(xs, ys)
+    img = art.over(img, art.INK, outline * ink)
     feat = _features(SS, extra=warm)
-    img = art.over(img, art.INK, feat)
+    img = art.over(img, art.INK, feat * ink)
     hint = _anatomy(SS) * inside
     img = art.over(img, art.INK, hint * 0.42)
     small = _down(img)

@@ -342,15 +342,14 @@ def biwa():
     rim = _biwa_mask(w, h, lambda cr: (_biwa_body_path(cr), cr.set_line_width(1.1), cr.stroke()))
     img = art.over(img, GOLD_DARK, rim * 0.75)
 
-    # crescent sound holes either side of the strings
+    # crescent sound holes either side of the strings: a disc with a slightly
+    # smaller one cut out of it towards the strings, a new moon's sliver
     for hv in (-19.0, 19.0):
-        def hole(cr, hv=hv):
-            cr.arc(-8, hv, 4.0, 0, 2 * math.pi)
-            cr.new_sub_path()
-            cr.arc(-8 + 1.4, hv + (1.9 if hv < 0 else -1.9), 3.7, 0, 2 * math.pi)
-            cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
-            cr.fill()
-        img = art.over(img, np.array([12, 6, 4]), _biwa_mask(w, h, hole))
+        toward = 1.0 if hv < 0 else -1.0
+        outer = _biwa_mask(w, h, lambda cr, hv=hv: (cr.arc(-8, hv, 4.0, 0, 2 * math.pi), cr.fill()))
+        inner = _biwa_mask(w, h, lambda cr, hv=hv, t=toward: (
+            cr.arc(-8 + 0.6, hv + 2.3 * t, 3.7, 0, 2 * math.pi), cr.fill()))
+        img = art.over(img, np.array([12, 6, 4]), outer * (1 - inner))
 
     # the plectrum guard: a black lacquer band across the body, a gold pine on it
     def guard(cr):
