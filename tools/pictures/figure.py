@@ -262,8 +262,11 @@ def build_label_map():
 
         def P(u, v):
             return (x0 + (u if sgn == 1 else 1 - u) * w_, y0 + v * h_)
-        ft = smooth([P(0.62, 0.0), P(0.99, 0.2), P(0.88, 0.45), P(0.6, 0.9), P(0.5, 0.99),
-                     P(0.2, 0.8), P(0.02, 0.58), P(0.2, 0.3), P(0.4, 0.1)])
+        # a slim foot running from the ankle down to the ball, the arch a
+        # little hollow on the inner side, the toes along its front edge
+        ft = smooth([P(0.69, 0.00), P(0.90, 0.06), P(0.99, 0.19), P(0.90, 0.38), P(0.70, 0.63),
+                     P(0.53, 0.86), P(0.48, 0.98), P(0.25, 0.93), P(0.07, 0.78), P(0.00, 0.62),
+                     P(0.12, 0.47), P(0.34, 0.28), P(0.54, 0.10)])
         toes = (44, 45, 46, 47, 48) if sgn == 1 else (53, 54, 55, 56, 57)
         # short round toes, each a pad rather than a strand
         tr = ((2.7, 2.6), (2.2, 2.1), (2.1, 2.0), (1.95, 1.85), (1.8, 1.7)) if sgn == 1 else \
@@ -278,7 +281,7 @@ def build_label_map():
         put(ft, foot)
         for k, own in owns:
             body |= own
-            put(own & (L != foot), k)
+            put(own, k)  # the toes lie over the front of the foot
 
     # --- torso -------------------------------------------------------------
     torso = smooth([(88, 59), (78, 58), (74.2, 64), (74.3, 71), (75.0, 81), (76.4, 90),
@@ -315,8 +318,11 @@ def build_label_map():
     neck = smooth([(91, 50), (104, 50), (105.0, 57), (107.6, 64.8), (97.5, 66.2),
                    (87.4, 64.8), (90.0, 57)])
     put(neck, 6)
-    put(ellipse(85.3, 42.6, 2.2, 4.5), 58)
-    put(ellipse(109.5, 42.1, 2.5, 5.0), 59)
+    # ears: a full rim at the top narrowing to the lobe, set close to the head
+    put(smooth([(86.6, 38.0), (84.6, 38.4), (83.2, 40.2), (83.3, 42.8), (84.2, 45.4),
+                (85.6, 46.9), (87.2, 46.2)]), 58)
+    put(smooth([(108.2, 37.0), (110.6, 37.4), (111.9, 39.6), (111.8, 42.6), (110.8, 45.4),
+                (109.2, 46.9), (107.6, 46.0)]), 59)
     # a shaven head: full cranium, cheekbones, a firm jaw and chin
     head = smooth([(97.5, 26.8), (103.5, 28.0), (107.4, 32.5), (108.3, 38.5), (107.8, 45.0),
                    (106.2, 50.5), (102.8, 55.2), (97.5, 57.6), (92.2, 55.2), (88.8, 50.5),

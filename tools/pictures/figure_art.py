@@ -79,13 +79,13 @@ def _features(scale, extra=False):
         cr.move_to(95.8, 53.6)
         cr.curve_to(96.8, 54.1, 98.2, 54.1, 99.2, 53.6)
         cr.stroke()
-        # ears: the inner curl
-        cr.set_line_width(0.55)
-        cr.move_to(85.9, 40.2)
-        cr.curve_to(84.6, 41.2, 84.6, 44.0, 85.9, 45.0)
+        # ears: the inner curl, a hook from the top of the rim into the bowl
+        cr.set_line_width(0.5)
+        cr.move_to(86.4, 39.4)
+        cr.curve_to(84.6, 39.6, 84.2, 42.4, 85.4, 44.2)
         cr.stroke()
-        cr.move_to(109.0, 39.8)
-        cr.curve_to(110.5, 41.0, 110.5, 44.0, 109.0, 45.2)
+        cr.move_to(108.4, 38.6)
+        cr.curve_to(110.4, 38.8, 110.9, 41.8, 109.6, 43.8)
         cr.stroke()
         # collarbones, nipples, navel, knees, ankles
         cr.set_line_width(0.6)
@@ -241,7 +241,10 @@ def draw_divided(fig, warm=False, divided=True):
     near = ~np.isin(L4, (16, 25, 41, 50))
     finger_line = dilate(np.isin(L4, DIGITS[:10]), 2) & near
     toe_line = dilate(np.isin(L4, DIGITS[10:]), 2) & near
-    img = art.over(img, art.INK, divide * np.where(face | finger_line, 0.3, np.where(toe_line, 0.5, 0.8)))
+    # the face's part lines are the faintest: drawn firmly they cross it
+    # like a visor from ear to ear
+    img = art.over(img, art.INK, divide * np.where(face, 0.16, np.where(
+        finger_line, 0.3, np.where(toe_line, 0.7, 0.8))))
     # on the round screen the readings of a line's fourth character sit on
     # the face (figure y 35 to 51): its ink is lighter there, so the kana
     # stay readable over it
