@@ -364,6 +364,9 @@ const ZoneCase kZones[] = {
     {"HAIKEI5", 50, 95, 430, 345, true, 170},
     {"HAIKEI6", 50, 95, 430, 345, true, 170},
     {"HAIKEI7", 50, 95, 430, 345, true, 170},
+    // the figure stands at (150, 60) of the round screen: the readings over a
+    // line's fourth character (x 230 to 290, y 95 to 112) fall on its face
+    {"BUNKATSU", 80, 35, 140, 52, true, 170},
 };
 
 TEST(Legibility, TextZonesKeepTheirContrast) {
