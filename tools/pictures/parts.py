@@ -19,7 +19,7 @@ def _read_table():
         text = f.read()
     text = re.sub(r'//[^\n]*', '', text)
     text = re.sub(r'/\*.*?\*/', '', text, flags=re.S)
-    body = text[text.index('kPartsSource'):]
+    body = text[text.index('kPartsSource'):] if 'kPartsSource' in text else text
     num = r'\s*(-?\d+)\s*'
     row = re.compile(r'\{\s*"[^"]*"\s*,\s*"([A-Z_]+)"\s*,\s*\{' + num + ',' + num + r'\}\s*,'
                      + num + ',' + num + ',' + num + r',\s*\{' + num + ',' + num + r'\}\s*,'
