@@ -251,13 +251,15 @@ std::vector<float> Harp(double hz, float force, Rng& rng) {
 std::vector<float> Cymbal(double seconds, Rng& rng) {
   // A thin bronze plate has a dense, inharmonic spectrum: partials spread
   // from the upper mids to the top of hearing, the high ones dying first,
-  // each with a near twin that makes the slow shimmer.
+  // each with a near twin that makes the slow shimmer; the most energy lies
+  // round 5 kHz, where a cymbal is brightest.
   std::vector<Partial> p;
   for (int k = 0; k < 110; ++k) {
     const double f = 330.0 * std::pow(15000.0 / 330.0, (k + rng.Uniform()) / 110.0);
-    const float amp = static_cast<float>((0.5 + 0.5 * rng.Uniform()) * std::pow(f / 1000.0, -0.25));
+    const double tilt = f < 5000 ? std::pow(f / 5000.0, 0.4) : std::pow(f / 5000.0, -0.6);
+    const float amp = static_cast<float>((0.5 + 0.5 * rng.Uniform()) * tilt);
     const double t60 =
-        std::clamp(4.2 * std::pow(f / 500.0, -0.33), 0.9, 4.5) * (0.8 + 0.4 * rng.Uniform());
+        std::clamp(7.0 * std::pow(f / 500.0, -0.3), 1.8, 7.0) * (0.8 + 0.4 * rng.Uniform());
     p.push_back({f, amp, t60, 0.4 + 3.5 * rng.Uniform()});
   }
   auto s = Struck(1.0, seconds, p, 0.0015, 0.13);
@@ -271,8 +273,8 @@ std::vector<float> Cymbal(double seconds, Rng& rng) {
   float peak = 1e-6f;
   for (float v : s) peak = std::max(peak, std::fabs(v));
   for (auto& v : s) v /= peak;
-  AddInto(s, crash, 1.2f);
-  AddInto(s, wash, 0.12f);
+  AddInto(s, crash, 0.45f);
+  AddInto(s, wash, 0.06f);
   Filter(s, Biquad::Highpass(250, 0.7));
   peak = 1e-6f;
   for (float v : s) peak = std::max(peak, std::fabs(v));

@@ -265,7 +265,7 @@ Canvas RoundTrack() {
   Rng rng(25);
   // The wooden fish, heavier on the first of every four beats.
   for (int b = 0; b < beats; ++b)
-    c.Place(half + b * beat - 0.01, Mokugyo(380, b % 4 == 0 ? 1.0f : 0.78f, rng), 0.24f, 0.1f);
+    c.Place(half + b * beat - 0.01, Mokugyo(380, b % 4 == 0 ? 1.0f : 0.78f, rng), 0.32f, 0.1f);
   // The rin marks sections of the sutra, far from the loop point.
   c.Place(half + 10 * beat, Rin(NoteHz(79), 8.0), 0.12f, -0.4f);
   c.Place(half + 70 * beat, Rin(NoteHz(74), 8.0), 0.1f, -0.4f);
@@ -405,8 +405,8 @@ Canvas FinaleTrack() {
   }
   // The cymbals clash as the orchestra enters, and again, softer, at the
   // height of the tune.
-  loud.Place(4 * bar, Cymbal(5.0, rng), 0.22f, 0.15f);
-  loud.Place(6 * bar, Cymbal(4.0, rng), 0.12f, 0.15f);
+  loud.Place(4 * bar, Cymbal(5.0, rng), 0.3f, 0.15f);
+  loud.Place(6 * bar, Cymbal(4.0, rng), 0.16f, 0.15f);
   for (long i = 0; i < loud.Size(); ++i) {
     const double tt = static_cast<double>(i) / kRate;
     const double fade = tt < 7 * bar ? 1.0 : std::max(0.15, 1.0 - 0.85 * (tt - 7 * bar) / bar);
