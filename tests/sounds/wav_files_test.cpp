@@ -247,11 +247,11 @@ double Onset(const std::vector<double>& db, long k) {
 // Nothing begins at the seam: across the loop point the level rises no more
 // than it does at an ordinary moment of the track, so no beat, bell or
 // syllable marks the repeat.
-TEST_P(LoopFileTest, NoOnsetAtTheSeam) {
-  // The pieces heard round and round under play and reading; the others
-  // start on their downbeat, and a roll is onsets throughout.
-  const std::string file = GetParam().file;
-  if (file != "hannya3.wav" && file != "nam.wav") GTEST_SKIP() << "repeats from its downbeat";
+// The pieces heard round and round under play and reading; the others start
+// on their downbeat, and a roll is onsets throughout.
+class SeamlessTrackTest : public SoundFileTest {};
+
+TEST_P(SeamlessTrackTest, NoOnsetAtTheSeam) {
   const auto db = FrameDb(wav_->Mono());
   std::vector<double> all;
   for (long k = 0; k < static_cast<long>(db.size()); ++k) all.push_back(Onset(db, k));
@@ -295,6 +295,10 @@ std::vector<SoundCase> Looping() {
 
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundFileTest, ::testing::ValuesIn(kSounds), CaseName);
 INSTANTIATE_TEST_SUITE_P(Sounds, LoopFileTest, ::testing::ValuesIn(Looping()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Sounds, SeamlessTrackTest,
+                         ::testing::Values(SoundCase{"hannya3.wav", true, false, 0},
+                                           SoundCase{"nam.wav", true, false, 0}),
+                         CaseName);
 
 // ---------------------------------------------------------------- together
 TEST(RoundMusic, LastsAtLeastNinetySeconds) {
