@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -403,8 +404,8 @@ struct Meeting {
   std::vector<Layer> together;  // started in the same step
 };
 
-// The largest sample of the layers started together, per channel and sign,
-// over start differences of up to a quarter of a second either way.
+// The largest sample of the layers, per channel and sign; for layers started
+// together, over start differences of up to a quarter of a second either way.
 struct Peaks {
   double pos[2] = {0, 0}, neg[2] = {0, 0};
 };
@@ -418,28 +419,45 @@ Peaks PeaksOf(const Wav& w, double gain) {
     }
   return p;
 }
+// For each sample of a, the largest of b (signed by `sign`) that can meet
+// it when b starts up to `shift` frames before or after a: the maximum of b
+// over a window round the same index, silence counting where b has not
+// started or has ended. Over every start difference in the range, the worst
+// sum is then the worst of a's samples plus that maximum, sample for sample.
+std::vector<double> ReachableMax(const Wav& b, double gb, int ch, double sign, long frames,
+                                 long shift) {
+  auto at = [&](long j) { return j < 0 || j >= b.Frames() ? 0.0 : sign * b.At(j, ch) * gb; };
+  std::vector<double> out(static_cast<size_t>(frames));
+  std::vector<std::pair<long, double>> q;  // a falling queue of window candidates
+  size_t head = 0;
+  long next = -shift;
+  for (long i = 0; i < frames; ++i) {
+    for (; next <= i + shift; ++next) {
+      const double v = at(next);
+      while (q.size() > head && q.back().second <= v) q.pop_back();
+      q.emplace_back(next, v);
+    }
+    while (q[head].first < i - shift) ++head;
+    out[static_cast<size_t>(i)] = q[head].second;
+  }
+  return out;
+}
+
 Peaks StartedTogether(const Wav& a, double ga, const Wav& b, double gb) {
   Peaks p;
   const long shift = static_cast<long>(0.25 * kRate);
-  const Peaks pa = PeaksOf(a, ga), pb = PeaksOf(b, gb);
-  for (long d = -shift; d <= shift; d += 4) {
+  const Peaks pb = PeaksOf(b, gb);
+  for (int ch = 0; ch < 2; ++ch) {
+    const auto up = ReachableMax(b, gb, ch, 1.0, a.Frames(), shift);
+    const auto down = ReachableMax(b, gb, ch, -1.0, a.Frames(), shift);
     for (long i = 0; i < a.Frames(); ++i) {
-      const long j = i + d;
-      if (j < 0 || j >= b.Frames()) continue;
-      for (int ch = 0; ch < 2; ++ch) {
-        const double va = a.At(i, ch) * ga;
-        if (std::max(va, 0.0) + pb.pos[ch] <= p.pos[ch] &&
-            std::max(-va, 0.0) + pb.neg[ch] <= p.neg[ch])
-          continue;  // cannot beat what is known
-        const double v = va + b.At(j, ch) * gb;
-        p.pos[ch] = std::max(p.pos[ch], v);
-        p.neg[ch] = std::max(p.neg[ch], -v);
-      }
+      const double va = a.At(i, ch) * ga;
+      p.pos[ch] = std::max(p.pos[ch], va + up[static_cast<size_t>(i)]);
+      p.neg[ch] = std::max(p.neg[ch], -va + down[static_cast<size_t>(i)]);
     }
-  }
-  for (int ch = 0; ch < 2; ++ch) {  // the parts of each that sound alone
-    p.pos[ch] = std::max({p.pos[ch], pa.pos[ch], pb.pos[ch]});
-    p.neg[ch] = std::max({p.neg[ch], pa.neg[ch], pb.neg[ch]});
+    // b goes on alone after a has ended.
+    p.pos[ch] = std::max(p.pos[ch], pb.pos[ch]);
+    p.neg[ch] = std::max(p.neg[ch], pb.neg[ch]);
   }
   return p;
 }

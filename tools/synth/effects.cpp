@@ -20,7 +20,7 @@ Canvas RightChime() {
   c.Place(0.07, Chime(NoteHz(88), 0.83), 0.5f, 0.15f);
   c.Place(0.07, Chime(NoteHz(93), 0.83), 0.16f, 0.3f);
   Reverb(c, 0.14f, 0.45f, 0.4f, 0.01);
-  Master(c, -13.0, kLineCeiling);
+  Master(c, -13.0, kLineCeiling, 3.0);  // a struck bar keeps its decay
   return c;
 }
 
