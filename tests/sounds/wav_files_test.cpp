@@ -224,42 +224,35 @@ TEST_P(LoopFileTest, LoopsWithoutAJumpAtTheSeam) {
     std::nth_element(steps.begin(), steps.begin() + static_cast<long>(at), steps.end());
     const int p99 = steps[at];
     const int seam = std::abs(wav_->At(0, ch) - wav_->At(n - 1, ch));
+    std::printf("%s channel %d: step across the seam %d, 99 steps in 100 up to %d\n",
+                GetParam().file, ch, seam, p99);
     EXPECT_LE(seam, p99) << "channel " << ch;
   }
 }
 
-// The level in 10 ms frames, in dB; the onset at a frame is how far the next
-// 40 ms rise above the 40 ms before it.
-std::vector<double> FrameDb(const std::vector<double>& x) {
-  const size_t frame = 441;
-  std::vector<double> db(x.size() / frame);
-  for (size_t k = 0; k < db.size(); ++k) db[k] = Db(Power(x, k * frame, frame));
-  return db;
-}
-double Onset(const std::vector<double>& db, long k) {
-  const long n = static_cast<long>(db.size());
-  auto at = [&](long i) { return std::pow(10.0, db[static_cast<size_t>(((i % n) + n) % n)] / 10); };
-  double before = 0, after = 0;
-  for (long i = 1; i <= 4; ++i) before += at(k - i);
-  for (long i = 0; i < 4; ++i) after += at(k + i);
-  return Db(after) - Db(before);
+// The onset at a sample: how far the 40 ms from it rise above the 40 ms
+// before it, round the loop.
+double OnsetAt(const std::vector<double>& x, long at) {
+  const long n = static_cast<long>(x.size()), span = 1764;
+  const auto wrap = [n](long i) { return static_cast<size_t>(((i % n) + n) % n); };
+  return Db(Power(x, wrap(at), span)) - Db(Power(x, wrap(at - span), span));
 }
 
 // Nothing begins at the seam: across the loop point the level rises no more
 // than it does at an ordinary moment of the track, so no beat, bell or
-// syllable marks the repeat.
-// The pieces heard round and round under play and reading; the others start
-// on their downbeat, and a roll is onsets throughout.
+// syllable marks the repeat. Checked for the pieces heard round and round
+// under play and reading; the others start on their downbeat, and a roll is
+// onsets throughout.
 class SeamlessTrackTest : public SoundFileTest {};
 
 TEST_P(SeamlessTrackTest, NoOnsetAtTheSeam) {
-  const auto db = FrameDb(wav_->Mono());
+  const auto x = wav_->Mono();
   std::vector<double> all;
-  for (long k = 0; k < static_cast<long>(db.size()); ++k) all.push_back(Onset(db, k));
+  for (long at = 0; at < static_cast<long>(x.size()); at += 441) all.push_back(OnsetAt(x, at));
   std::sort(all.begin(), all.end());
   const double typical = all[all.size() * 3 / 4];
   double seam = -100;
-  for (long k = -2; k <= 2; ++k) seam = std::max(seam, Onset(db, k));
+  for (long at = -882; at <= 882; at += 441) seam = std::max(seam, OnsetAt(x, at));
   std::printf("%s: rise across the seam %.1f dB, three moments in four rise less than %.1f dB\n",
               GetParam().file, seam, typical);
   EXPECT_LE(seam, std::max(typical, 1.0));
@@ -514,7 +507,8 @@ TEST(DrumRoll, StandsOutWhenPlayedFifteenDecibelsDown) {
     const auto t = w.Mono();
     quietest = std::min(quietest, Db(Power(t, 0, t.size())));
   }
-  auto frames = FrameDb(x);
+  std::vector<double> frames;  // the level of each 10 ms
+  for (size_t at = 0; at + 441 <= x.size(); at += 441) frames.push_back(Db(Power(x, at, 441)));
   std::sort(frames.begin(), frames.end());
   const double gap = frames[frames.size() / 10] - frames[frames.size() * 9 / 10];
   std::printf(

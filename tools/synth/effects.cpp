@@ -156,7 +156,7 @@ Canvas DrumRollLoop() {
     const float force = hand * (0.85f + 0.15f * rng.Uniform());
     const float pan = k % 2 == 0 ? -0.12f : 0.12f;
     c.Place(k * gap + jitter, SnareStroke(force, rng), 0.5f, pan);
-    c.Place(k * gap + jitter + gap * 0.5, SnareStroke(force * 0.55f, rng), 0.5f, pan);
+    c.Place(k * gap + jitter + gap * 0.5, SnareStroke(force * 0.4f, rng), 0.5f, pan);
   }
   // A timpani roll under it gives the weight of the orchestra.
   for (int k = 0; k < 32; ++k)
