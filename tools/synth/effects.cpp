@@ -14,11 +14,10 @@ constexpr double kFateCeiling = -6.0;
 
 Canvas RightChime() {
   Canvas c(0.9, false);
-  // A rising fifth on two bright bars and a high octave over them, all in
-  // the range a small speaker plays: pleasant when heard sixty times a round.
+  // A rising fifth on two bright bars, A and E, in the range a small
+  // speaker plays: pleasant when heard sixty times a round.
   c.Place(0.0, Chime(NoteHz(81), 0.9), 0.55f, -0.15f);
   c.Place(0.07, Chime(NoteHz(88), 0.83), 0.5f, 0.15f);
-  c.Place(0.07, Chime(NoteHz(93), 0.83), 0.16f, 0.3f);
   Reverb(c, 0.14f, 0.45f, 0.4f, 0.01);
   Master(c, -13.0, kLineCeiling, 3.0);  // a struck bar keeps its decay
   return c;
