@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace synth {
 
@@ -254,7 +255,8 @@ void Reverb(Canvas& c, float wet, float room, float damp, double predelay) {
   }
 }
 
-void Finish(Canvas& c, double peakDb, double rmsDb) {
+namespace {
+void Prepare(Canvas& c) {
   const long n = c.Size();
   for (auto* ch : {&c.l, &c.r}) {
     Biquad hp = Biquad::Highpass(25.0, 0.707);
@@ -270,18 +272,109 @@ void Finish(Canvas& c, double peakDb, double rmsDb) {
       c.r[static_cast<size_t>(n - 1 - i)] *= g;
     }
   }
-  double peak = 1e-9, sum = 0;
-  for (long i = 0; i < n; ++i) {
-    for (float v : {c.l[static_cast<size_t>(i)], c.r[static_cast<size_t>(i)]}) {
-      peak = std::max(peak, static_cast<double>(std::fabs(v)));
-      sum += static_cast<double>(v) * v;
-    }
-  }
-  const double rms = std::sqrt(sum / (2.0 * std::max(1L, n))) + 1e-12;
-  const double g =
-      std::min(std::pow(10.0, peakDb / 20.0) / peak, std::pow(10.0, rmsDb / 20.0) / rms);
+}
+double PeakOf(const Canvas& c) {
+  double peak = 1e-9;
+  for (long i = 0; i < c.Size(); ++i)
+    peak = std::max({peak, static_cast<double>(std::fabs(c.l[static_cast<size_t>(i)])),
+                     static_cast<double>(std::fabs(c.r[static_cast<size_t>(i)]))});
+  return peak;
+}
+double RmsOf(const Canvas& c) {
+  double sum = 0;
+  for (long i = 0; i < c.Size(); ++i)
+    sum += static_cast<double>(c.l[static_cast<size_t>(i)]) * c.l[static_cast<size_t>(i)] +
+           static_cast<double>(c.r[static_cast<size_t>(i)]) * c.r[static_cast<size_t>(i)];
+  return std::sqrt(sum / (2.0 * std::max(1L, c.Size()))) + 1e-12;
+}
+void Scale(Canvas& c, double g) {
   for (auto& v : c.l) v = static_cast<float>(v * g);
   for (auto& v : c.r) v = static_cast<float>(v * g);
+}
+
+// The gain each sample needs, the minimum of it over the look-ahead (so the
+// gain is down before the peak arrives), a slow release, then an average
+// over the look-ahead that smooths the attack without lifting the gain at
+// any peak above what it needs. A loop is run twice round.
+void Limit(Canvas& c, double ceiling) {
+  const long n = c.Size();
+  if (n == 0) return;
+  const long look = Samples(0.005);
+  const long span = c.loop ? 2 * n : n;
+  auto need = [&](long i) -> double {
+    if (!c.loop && i >= n) return 1.0;
+    const size_t k = static_cast<size_t>(i % n);
+    const double a = std::max(std::fabs(c.l[k]), std::fabs(c.r[k]));
+    return a > ceiling ? ceiling / a : 1.0;
+  };
+  // Sliding minimum over [i, i + look] with a monotone queue.
+  std::vector<double> held(static_cast<size_t>(span));
+  std::vector<std::pair<long, double>> q;
+  size_t head = 0;
+  for (long j = 0; j < span + look; ++j) {
+    const double v = need(c.loop ? j : std::min(j, n));
+    while (q.size() > head && q.back().second >= v) q.pop_back();
+    q.emplace_back(j, v);
+    const long i = j - look;
+    if (i < 0) continue;
+    while (q[head].first < i) ++head;
+    held[static_cast<size_t>(i)] = q[head].second;
+    if (head > 4096) {
+      q.erase(q.begin(), q.begin() + static_cast<long>(head));
+      head = 0;
+    }
+  }
+  const double rel = 1.0 - std::exp(-1.0 / (0.08 * kRate));
+  double g = 1.0;
+  for (long i = 0; i < span; ++i) {
+    g = std::min(held[static_cast<size_t>(i)], g + (1.0 - g) * rel);
+    held[static_cast<size_t>(i)] = g;
+  }
+  // The average over the look-ahead ending at each sample.
+  std::vector<float> gain(static_cast<size_t>(n), 1.0f);
+  // Before the start the gain is taken as already down to its first value,
+  // so that a sound striking at once is held too.
+  const double first = held[0];
+  double sum = first * static_cast<double>(look + 1);
+  for (long i = 0; i < span; ++i) {
+    sum += held[static_cast<size_t>(i)];
+    const long drop = i - look - 1;
+    sum -= drop >= 0 ? held[static_cast<size_t>(drop)] : first;
+    if (i >= span - n)
+      gain[static_cast<size_t>(i - (span - n))] = static_cast<float>(sum / (look + 1));
+  }
+  for (long i = 0; i < n; ++i) {
+    c.l[static_cast<size_t>(i)] *= gain[static_cast<size_t>(i)];
+    c.r[static_cast<size_t>(i)] *= gain[static_cast<size_t>(i)];
+  }
+}
+}  // namespace
+
+void Finish(Canvas& c, double peakDb, double rmsDb) {
+  Prepare(c);
+  Scale(c, std::min(std::pow(10.0, peakDb / 20.0) / PeakOf(c),
+                    std::pow(10.0, rmsDb / 20.0) / RmsOf(c)));
+}
+
+void Master(Canvas& c, double rmsDb, double ceilingDb, double mostDb) {
+  Prepare(c);
+  const double target = std::pow(10.0, rmsDb / 20.0);
+  const double ceiling = std::pow(10.0, (ceilingDb - 0.05) / 20.0);
+  // Limiting lowers the RMS a little; a few rounds bring it back to the
+  // target, at most mostDb above what the peaks alone would allow.
+  const Canvas dry = c;
+  double gain = target / RmsOf(c);
+  const double most = std::pow(10.0, mostDb / 20.0) * ceiling / PeakOf(c);
+  for (int round = 0; round < 4; ++round) {
+    c = dry;
+    Scale(c, std::min(gain, most));
+    Limit(c, ceiling);
+    const double rms = RmsOf(c);
+    if (rms > target * 0.97 || gain >= most) break;
+    gain *= target / rms;
+  }
+  const double peak = PeakOf(c);  // what the averaging may have left over
+  if (peak > ceiling) Scale(c, ceiling / peak);
 }
 
 bool WriteWav(const std::string& path, const Canvas& c) {

@@ -120,6 +120,12 @@ void Reverb(Canvas& c, float wet, float room, float damp, double predelay);
 // the end.
 void Finish(Canvas& c, double peakDb, double rmsDb);
 
+// As Finish, but for sounds that must leave room for others over them: scale
+// to rmsDb, then a look-ahead limiter holds every sample under ceilingDb, so
+// the loudness stays while the rare peaks (a strike, a knock) give way, by
+// at most mostDb.
+void Master(Canvas& c, double rmsDb, double ceilingDb, double mostDb = 6.0);
+
 bool WriteWav(const std::string& path, const Canvas& c);
 
 }  // namespace synth

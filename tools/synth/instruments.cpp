@@ -248,4 +248,38 @@ std::vector<float> Harp(double hz, float force, Rng& rng) {
   return s;
 }
 
+std::vector<float> Cymbal(double seconds, Rng& rng) {
+  // A thin bronze plate has a dense, inharmonic spectrum: partials spread
+  // from the upper mids to the top of hearing, the high ones dying first,
+  // each with a near twin that makes the slow shimmer; the most energy lies
+  // round 5 kHz, where a cymbal is brightest.
+  std::vector<Partial> p;
+  for (int k = 0; k < 110; ++k) {
+    const double f = 330.0 * std::pow(15000.0 / 330.0, (k + rng.Uniform()) / 110.0);
+    const double tilt = f < 5000 ? std::pow(f / 5000.0, 0.4) : std::pow(f / 5000.0, -0.6);
+    const float amp = static_cast<float>((0.5 + 0.5 * rng.Uniform()) * tilt);
+    const double t60 =
+        std::clamp(7.0 * std::pow(f / 500.0, -0.3), 1.8, 7.0) * (0.8 + 0.4 * rng.Uniform());
+    p.push_back({f, amp, t60, 0.4 + 3.5 * rng.Uniform()});
+  }
+  auto s = Struck(1.0, seconds, p, 0.0015, 0.13);
+  // The clash itself: a burst of bright noise, and a wash that stays a moment.
+  auto crash = Noise(0.12, rng);
+  Filter(crash, Biquad::Highpass(2500, 0.7));
+  DecayEnv(crash, 0.0008, 0.09);
+  auto wash = Noise(std::min(seconds, 2.5), rng);
+  Filter(wash, Biquad::Highpass(5000, 0.6));
+  DecayEnv(wash, 0.002, 1.6);
+  float peak = 1e-6f;
+  for (float v : s) peak = std::max(peak, std::fabs(v));
+  for (auto& v : s) v /= peak;
+  AddInto(s, crash, 0.45f);
+  AddInto(s, wash, 0.06f);
+  Filter(s, Biquad::Highpass(250, 0.7));
+  peak = 1e-6f;
+  for (float v : s) peak = std::max(peak, std::fabs(v));
+  for (auto& v : s) v /= peak;
+  return s;
+}
+
 }  // namespace synth

@@ -34,5 +34,8 @@ std::vector<float> Koto(double hz, float force, Rng& rng);
 // buzz on their wide frets.
 std::vector<float> Biwa(double hz, float force, Rng& rng);
 std::vector<float> Harp(double hz, float force, Rng& rng);
+// Clashed orchestral cymbals: a bright crash, then a long shimmering ring of
+// many inharmonic partials. Peak about 1.
+std::vector<float> Cymbal(double seconds, Rng& rng);
 
 }  // namespace synth

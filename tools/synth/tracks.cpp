@@ -14,17 +14,64 @@ double Snap(double hz, double loopSeconds) { return std::round(hz * loopSeconds)
 
 // Runs a continuous voice twice round the loop and keeps the second round:
 // oscillators with snapped frequencies and settled filters then join
-// themselves exactly. f(t) returns one mono sample for loop time t.
+// themselves exactly. What is not periodic (noise, and the filters it feeds)
+// would still jump at the seam, so the start of the kept round is faded in
+// from the samples that follow its end. f(t) returns one mono sample for
+// loop time t.
 template <class F>
 void LoopVoice(Canvas& c, float gain, float pan, F&& f) {
   const long n = c.Size();
+  const long fade = std::min(n / 4, Samples(0.05));
   const double a = (std::clamp(pan, -1.0f, 1.0f) + 1.0) * kPi / 4.0;
   const float gl = gain * static_cast<float>(std::cos(a)) * 1.41421356f;
   const float gr = gain * static_cast<float>(std::sin(a)) * 1.41421356f;
-  for (long i = 0; i < 2 * n; ++i) {
+  std::vector<float> head(static_cast<size_t>(fade));
+  for (long i = 0; i < 2 * n + fade; ++i) {
     const float v = f(static_cast<double>(i % n) / kRate);
-    if (i >= n) c.Add(i - n, v * gl, v * gr);
+    if (i < n) continue;
+    if (i < n + fade) {
+      head[static_cast<size_t>(i - n)] = v;
+    } else if (i < 2 * n) {
+      c.Add(i - n, v * gl, v * gr);
+    } else {  // past the end: the kept round's start fades in from these
+      const long k = i - 2 * n;
+      const float w = static_cast<float>(k) / static_cast<float>(fade);
+      const float mixed = (1.0f - w) * v + w * head[static_cast<size_t>(k)];
+      c.Add(k, mixed * gl, mixed * gr);
+    }
   }
+}
+
+// Turns a finished loop round so that it joins where nothing begins: of the
+// points within `within` seconds of `around`, the one where the level rises
+// least from the 40 ms before it to the 40 ms after it becomes the start.
+void JoinWhereNothingBegins(Canvas& c, double around, double within) {
+  const long n = c.Size(), frame = 441;
+  auto power = [&](long from) {
+    double s = 0;
+    for (long i = 0; i < frame; ++i) {
+      const size_t k = static_cast<size_t>(((from + i) % n + n) % n);
+      const double m = 0.5 * (static_cast<double>(c.l[k]) + c.r[k]);
+      s += m * m;
+    }
+    return s + 1e-18;
+  };
+  auto rise = [&](long at) {
+    double before = 0, after = 0;
+    for (long k = 1; k <= 4; ++k) before += power(at - k * frame);
+    for (long k = 0; k < 4; ++k) after += power(at + k * frame);
+    return after / before;
+  };
+  long best = Samples(around);
+  double bestRise = 1e30;
+  for (long at = Samples(around - within); at <= Samples(around + within); at += frame / 4) {
+    double worst = 0;  // the seam and the frames on either side
+    for (long k = -2; k <= 2; ++k) worst = std::max(worst, rise(at + k * frame));
+    if (worst < bestRise) bestRise = worst, best = at;
+  }
+  best = ((best % n) + n) % n;
+  std::rotate(c.l.begin(), c.l.begin() + best, c.l.end());
+  std::rotate(c.r.begin(), c.r.begin() + best, c.r.end());
 }
 
 // ---------------------------------------------------------------- chanting
@@ -188,56 +235,96 @@ Canvas TitleTrack() {
 
 // ---------------------------------------------------------------- round
 Canvas RoundTrack() {
-  // 54 beats at 108 a minute: exactly 30 seconds.
-  Canvas c(30.0, true);
+  // 164 beats at 108 a minute, 24500 samples each: 91 seconds, so a round of
+  // five minutes hears the chant a little over three times. The loop point
+  // falls midway between two beats: nothing starts there, the chant is in
+  // the middle of a syllable and the wooden fish between two knocks.
+  const int beats = 164;
   const double beat = 60.0 / 108.0;
+  Canvas c(beats * beat, true);
+  const double half = beat / 2;
   const std::vector<std::string> text = {
-      "ma", "ka",  "han", "nya", "ha",  "ra",  "mi",  "ta",  "shin", "gyo", "kan",
-      "ji", "zai", "bo",  "sa",  "gyo", "jin", "han", "nya", "ha",   "ra",  "mi",
-      "ta", "ji",  "sho", "ken", "go",  "on",  "kai", "ku",  "do",   "i",   "sai",
-      "ku", "ya",  "ku",  "sha", "ri",  "shi", "shi", "ki",  "fu",   "i",   "ku",
-      "ku", "fu",  "i",   "shi", "ki",  "shi", "ki",  "so",  "ku",   "ze"};
+      "ma",  "ka",  "han", "nya",  "ha",  "ra",  "mi",   "ta",  "shin", "gyo",  // title
+      "kan", "ji",  "zai", "bo",   "sa",  "gyo", "jin",  "han", "nya",  "ha",  "ra",  "mi",   "ta",
+      "ji",  "sho", "ken", "go",   "on",  "kai", "ku",   "do",  "i",    "sai", "ku",  "yaku", "sha",
+      "ri",  "shi", "shi", "ki",   "fu",  "i",   "ku",   "ku",  "fu",   "i",   "shi", "ki",   "shi",
+      "ki",  "so",  "ku",  "ze",   "ku",  "ku",  "so",   "ku",  "ze",   "shi", "ki",  "ju",   "so",
+      "gyo", "shi", "ki",  "yaku", "bu",  "nyo", "ze",   "sha", "ri",   "shi", "ze",  "sho",  "ho",
+      "ku",  "so",  "fu",  "sho",  "fu",  "me",  "fu",   "ku",  "fu",   "jo",  "fu",  "zo",   "fu",
+      "gen", "ze",  "ko",  "ku",   "chu", "mu",  "shi",  "ki",  "mu",   "ju",  "so",  "gyo",  "shi",
+      "ki",  "mu",  "gen", "ni",   "bi",  "ze",  "shin", "i",   "mu",   "shi", "ki",  "sho",  "ko",
+      "mi",  "so",  "ku",  "ho",   "mu",  "gen", "kai",  "nai", "shi",  "mu",  "i",   "shi",  "ki",
+      "kai", "mu",  "mu",  "myo",  "ya",  "ku",  "mu",   "mu",  "myo",  "jin", "nai", "shi",  "mu",
+      "ro",  "shi", "ya",  "ku",   "mu",  "ro",  "shi",  "jin", "mu",   "ku",  "shu", "me",   "do",
+      "mu",  "chi", "ya",  "ku",   "mu",  "to",  "ku",   "i",   "mu",   "sho", "to"};
   // A few monks on one note, not quite together, and one an octave down.
-  Chant(c, text, beat, 110.0, 0.16f, -0.35f, 0.000, 21);
-  Chant(c, text, beat, 110.0 * 1.0035, 0.14f, 0.3f, 0.012, 22);
-  Chant(c, text, beat, 110.0 * 0.9968, 0.13f, 0.05f, 0.02, 23);
-  Chant(c, text, beat, 55.0, 0.12f, 0.0f, 0.006, 24);
+  Chant(c, text, beat, 110.0, 0.16f, -0.35f, half + 0.000, 21);
+  Chant(c, text, beat, 110.0 * 1.0035, 0.14f, 0.3f, half + 0.012, 22);
+  Chant(c, text, beat, 110.0 * 0.9968, 0.13f, 0.05f, half + 0.02, 23);
+  Chant(c, text, beat, 55.0, 0.12f, 0.0f, half + 0.006, 24);
   Rng rng(25);
-  for (int b = 0; b < 54; ++b)
-    c.Place(b * beat - 0.01, Mokugyo(380, b % 4 == 0 ? 1.0f : 0.78f, rng), 0.45f, 0.1f);
-  c.Place(0.0, Rin(NoteHz(79), 8.0), 0.12f, -0.4f);
+  // The wooden fish, heavier on the first of every four beats.
+  for (int b = 0; b < beats; ++b)
+    c.Place(half + b * beat - 0.01, Mokugyo(380, b % 4 == 0 ? 1.0f : 0.78f, rng), 0.32f, 0.1f);
+  // The rin marks sections of the sutra, far from the loop point.
+  c.Place(half + 10 * beat, Rin(NoteHz(79), 8.0), 0.12f, -0.4f);
+  c.Place(half + 70 * beat, Rin(NoteHz(74), 8.0), 0.1f, -0.4f);
+  c.Place(half + 124 * beat, Rin(NoteHz(79), 8.0), 0.11f, -0.4f);
   Reverb(c, 0.22f, 0.82f, 0.5f, 0.02);
-  Finish(c, -1.5, -20.0);
+  // The effects of every line play over it: it leaves them the top 11 dB.
+  Master(c, -25.0, -11.0);
+  JoinWhereNothingBegins(c, 0.0, half * 0.8);
   return c;
 }
 
 // ---------------------------------------------------------------- aftermath
 Canvas AftermathTrack() {
+  // It opens under the fate motif, so its first seconds are the drone alone,
+  // at the low of its breath; the bell tolls once the motif has died.
   Canvas c(30.0, true);
   Rng rng(31);
-  c.Place(0.0, TempleBell(NoteHz(38), 20.0, 0.2f, rng), 0.6f, 0.0f);
-  c.Place(15.0, TempleBell(NoteHz(38), 20.0, 0.3f, rng), 0.5f, 0.1f);
-  // A low drone, D and A, breathing slowly.
+  c.Place(3.4, TempleBell(NoteHz(38), 20.0, 0.2f, rng), 0.4f, 0.0f);
+  c.Place(18.4, TempleBell(NoteHz(38), 20.0, 0.3f, rng), 0.33f, 0.1f);
+  // A rin far off answers the second bell.
+  c.Place(24.0, Rin(NoteHz(74), 6.0), 0.05f, 0.35f);
   const double loop = c.Seconds();
-  for (double hz : {NoteHz(26), NoteHz(38), NoteHz(45)}) {
-    const double f = Snap(hz, loop);
-    const double lfo = Snap(0.05 + 0.02 * rng.Uniform(), loop);
-    const double ph = rng.Uniform();
-    LoopVoice(c, hz < 50 ? 0.1f : 0.05f, 0.0f, [&](double t) {
-      const float swell = 0.7f + 0.3f * SinCycles(lfo * t + ph);
+  // The low drone, D and A, and above it a reed chord of fifths (D, A, E)
+  // that a small speaker still plays; all breathe once round the loop and
+  // are quietest as it starts.
+  struct Drone {
+    double hz;
+    float gain;
+    double rolloff;  // harmonic k has amplitude 1 / k^rolloff
+  };
+  const Drone drones[] = {{NoteHz(26), 0.04f, 2.0}, {NoteHz(38), 0.07f, 2.0},
+                          {NoteHz(45), 0.05f, 2.0}, {NoteHz(62), 0.065f, 1.4},
+                          {NoteHz(69), 0.05f, 1.4}, {NoteHz(76), 0.035f, 1.4}};
+  for (const Drone& d : drones) {
+    const double f = Snap(d.hz, loop);
+    const double breath = 1.0 / loop;
+    const double shimmer = Snap(0.11 + 0.05 * rng.Uniform(), loop), ph = rng.Uniform();
+    const double rolloff = d.rolloff;
+    LoopVoice(c, d.gain, 0.0f, [&](double t) {
+      const float swell = 0.65f -
+                          0.35f * static_cast<float>(std::cos(2 * kPi * breath * (t - 1.5))) +
+                          0.08f * SinCycles(shimmer * t + ph);
       float v = 0;
-      for (int k = 1; k <= 5; ++k) v += SinCycles(f * k * t) / static_cast<float>(k * k);
+      for (int k = 1; k <= 7; ++k)
+        v += SinCycles(f * k * t) / static_cast<float>(std::pow(k, rolloff));
       return v * swell;
     });
   }
-  // A slow, low "namu amida butsu", two beats of it in each loop.
+  // A slow "namu amida butsu" in two voices an octave apart, entering after
+  // the motif, half a beat off the loop point.
   const std::vector<std::string> text = {"na", "mu", "a", "mi", "da", "bu",
                                          "na", "mu", "a", "mi", "da", "bu"};
-  Chant(c, text, 2.5, NoteHz(38), 0.08f, -0.2f, 0.0, 32);
-  Chant(c, text, 2.5, NoteHz(38) * 1.004, 0.07f, 0.25f, 0.03, 33);
-  Wind(c, 0.03f, 300, 34);
+  Chant(c, text, 2.5, NoteHz(50), 0.07f, -0.2f, 1.25, 32);
+  Chant(c, text, 2.5, NoteHz(38) * 1.004, 0.06f, 0.25f, 1.28, 33);
+  Wind(c, 0.03f, 500, 34);
   Reverb(c, 0.3f, 0.9f, 0.5f, 0.03);
-  Finish(c, -1.5, -21.0);
+  // The fate motif and the far bell can ring over it.
+  Master(c, -23.0, -9.0);
+  JoinWhereNothingBegins(c, 0.0, 0.6);
   return c;
 }
 
@@ -316,14 +403,10 @@ Canvas FinaleTrack() {
       loud.Place(at + k * q / 4, Timpani(NoteHz(tone), k == 0 ? 0.8f : 0.35f, rng), 0.22f, 0.0f);
     }
   }
-  {
-    auto crash = std::vector<float>(static_cast<size_t>(Samples(3.0)));  // the cymbals
-    Biquad hp = Biquad::Highpass(4000, 0.7);
-    for (size_t i = 0; i < crash.size(); ++i)
-      crash[i] = hp.Process(rng.Bipolar()) *
-                 static_cast<float>(std::exp(-static_cast<double>(i) / (0.7 * kRate)));
-    loud.Place(4 * bar, crash, 0.18f, 0.0f);
-  }
+  // The cymbals clash as the orchestra enters, and again, softer, at the
+  // height of the tune.
+  loud.Place(4 * bar, Cymbal(5.0, rng), 0.3f, 0.15f);
+  loud.Place(6 * bar, Cymbal(4.0, rng), 0.16f, 0.15f);
   for (long i = 0; i < loud.Size(); ++i) {
     const double tt = static_cast<double>(i) / kRate;
     const double fade = tt < 7 * bar ? 1.0 : std::max(0.15, 1.0 - 0.85 * (tt - 7 * bar) / bar);
