@@ -32,7 +32,7 @@ constexpr MenuGeometry kModeMenu{130, 83, 100, 80, 100, 400};
 constexpr int kItemPitch = 30;
 
 const char* TitleItem(int i) {
-  static const char* const kItems[2] = {Sjis("ゲームスタート"), Sjis("ランキング")};
+  static const char* const kItems[kTitleItems] = {Sjis("ゲームスタート"), Sjis("ランキング")};
   return kItems[i];
 }
 
@@ -107,7 +107,7 @@ void DrawModeMenuScreen(plat::Surface* bb, plat::Window* w) {
 }
 
 void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
-  const bool title = state == 10;
+  const bool title = state == kSceneTitle;
   const MenuGeometry& g = title ? kTitleMenu : kModeMenu;
   const int last = LastCursorItem;
   const plat::Rect dirty{g.dirtyLeft, g.cursorY + kItemPitch * std::min(last, item), g.dirtyRight,
@@ -116,7 +116,7 @@ void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
     const TextState state(bb, kWhite, kBlack, title ? plat::kTransparent : plat::kOpaque);
     if (title) {
       EraseTitleCursor(bb, last);
-      for (int i = 0; i < 2; ++i) {
+      for (int i = 0; i < kTitleItems; ++i) {
         plat::SetTextColor(bb, i == item ? kRed : kWhite);
         Text(bb, g.textX, g.textY + kItemPitch * i, TitleItem(i));
       }

@@ -15,7 +15,7 @@ PictureSurface PartMasks[60];
 PictureSurface OutlineMasks[60];
 PictureSurface Haikei;
 PictureSurface RoundBackgrounds[6];
-PictureSurface FinalePictures[6];
+PictureSurface FinalePictures[kFinalePictures];
 
 int FigureWidth = 0;
 int FigureHeight = 0;
@@ -71,7 +71,7 @@ void LoadBitmapSet(plat::Surface* /*reference*/) {
 
   SavedScreen = plat::CreateSurface(480, 400);
 
-  for (int n = 0; n < 6; ++n) {
+  for (int n = 0; n < kFinalePictures; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "PERFECT%d", n + 1);
     FinalePictures[n] = LoadPicture(name);

@@ -25,7 +25,8 @@ extern PictureSurface PartMasks[60];
 extern PictureSurface OutlineMasks[60];
 extern PictureSurface Haikei;
 extern PictureSurface RoundBackgrounds[6];  // HAIKEI2..HAIKEI7, modes 0..5
-extern PictureSurface FinalePictures[6];    // PERFECT1..PERFECT6
+constexpr int kFinalePictures = 6;
+extern PictureSurface FinalePictures[kFinalePictures];  // PERFECT1..PERFECT6
 
 // Working surfaces.
 extern int FigureWidth;  // BUNKATSU's size: 200 x 261

@@ -98,7 +98,7 @@ int ShowRanking(plat::Surface* bb, plat::Window* w, int insertFlag, int mode) {
 }
 
 plat::InputBox* EnterRanking(plat::Window* w, plat::Surface* bb, int mode) {
-  SceneState = 100;
+  SceneState = kSceneRanking;
   RankingPlace = 0;
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);

@@ -120,7 +120,7 @@ int DrawMixedLine(int restartFlag) {
 }
 
 void StartRound(plat::Window* w) {
-  SceneState = 30;
+  SceneState = kSceneRound;
   DrawRoundBackground(BackBuffer, w, MenuCursor);
   DrawClock(BackBuffer, w);
   if (RoundState.mixedFlag == 1) DrawMixedLine(1);
@@ -172,7 +172,7 @@ void SubmitAnswer(plat::Window* w) {
 }
 
 void ClockTick(plat::Window* w) {
-  if (SceneState != 30) return;
+  if (SceneState != kSceneRound) return;
   if (RoundState.secondsLeft >= 0) {
     DrawClock(BackBuffer, w);
     RoundState.secondsLeft -= 1;

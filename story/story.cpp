@@ -77,7 +77,7 @@ int ChosenEnding() {
 
 void SelectEnding(plat::Window* w) {
   const int entry = ChosenEnding();
-  SceneState = entry == 10 ? 71 : 90;
+  SceneState = entry == 10 ? kSceneNickname : kSceneEndingShown;
   Scene(w, {entry});
 }
 
@@ -86,7 +86,7 @@ void StartFinale(plat::Window* w);
 }  // namespace
 
 void EndRound(plat::Window* w, plat::InputBox* answerBox, plat::Surface* bb) {
-  SceneState = 40;
+  SceneState = kSceneTimeToGo;
   plat::DestroyInputBox(answerBox);
   plat::SetFocusMain(w);
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
@@ -182,56 +182,56 @@ bool PartsExactlyHave(int status, std::initializer_list<int> parts) {
 
 void StoryEnter(plat::Window* w) {
   switch (SceneState) {
-    case 40:
-      SceneState = 41;
+    case kSceneTimeToGo:
+      SceneState = kSceneWarning;
       Scene(w, {2, 3});
       break;
-    case 41:
-      SceneState = 42;
+    case kSceneWarning:
+      SceneState = kSceneHoursLater;
       Scene(w, {4});
       EZS_Play(4, 0);
       break;
-    case 42:
+    case kSceneHoursLater:
       if (RoundState.writtenCount >= 60) {
         StartFinale(w);
       } else {
-        SceneState = 43;
+        SceneState = kSceneScream;
         Scene(w, {5});
       }
       break;
-    case 43:
-      SceneState = 50;
+    case kSceneScream:
+      SceneState = kScenePity;
       Scene(w, {5, 6});
       break;
-    case 50:
-      SceneState = 60;
+    case kScenePity:
+      SceneState = kSceneAftermath;
       DrawAftermathPicture(BackBuffer, w);
       EZS_Play(2, 0);
       EZS_OpenStream("nam.wav", 1000);
       EZS_PlayStream(1);
       break;
-    case 60:
-      SceneState = 61;
+    case kSceneAftermath:
+      SceneState = kSceneLament;
       Scene(w, {7});
       break;
-    case 61:
-      SceneState = 62;
+    case kSceneLament:
+      SceneState = kSceneLamentList;
       ShowMissingPartsList(BackBuffer, w, 0);
       break;
-    case 62:
-      SceneState = 70;
+    case kSceneLamentList:
+      SceneState = kSceneLamentEnd;
       Scene(w, {7, 8, 8, 8, 9});
       ShowMissingPartsList(BackBuffer, w, 0);
       break;
-    case 70:
+    case kSceneLamentEnd:
       SelectEnding(w);
       break;
-    case 71:
-      SceneState = 72;
+    case kSceneNickname:
+      SceneState = kSceneNicknameShown;
       ShowMissingPartsList(BackBuffer, w, 1);
       break;
-    case 72:
-      SceneState = 90;
+    case kSceneNicknameShown:
+      SceneState = kSceneEndingShown;
       Scene(w, {10, 11, 11, 11, 11, 12});
       ShowMissingPartsList(BackBuffer, w, 1);
       break;
@@ -245,6 +245,16 @@ void StoryEnter(plat::Window* w) {
 namespace {
 
 constexpr plat::Rect kFinaleRect{50, 320, 430, 400};
+// Each finale state shows one story entry, from this one on.
+constexpr int kFinaleFirstEntry = 18;
+static_assert(kFinaleFirstEntry + (kSceneFinaleLast - kSceneFinaleFirst) < kStoryEntries);
+// The finale states where a picture or the music changes.
+constexpr int kFinaleDrumRoll = 154;  // the first picture, under a drum roll
+constexpr int kFinaleMusic = 155;     // the second picture, with the finale music
+constexpr int kFinaleThirdPicture = 158;
+constexpr int kFinaleMusicEnds = 160;  // the picture goes, the master volume comes back
+constexpr int kFinaleFourthPicture = 163;
+constexpr int kFinaleClosingMusic = 169;  // the fifth picture, with the closing music
 constexpr int kPictureX = 12;
 constexpr int kPictureY = 15;
 
@@ -264,30 +274,29 @@ void ShowPicture(int n) {
 }
 
 void StartFinale(plat::Window* w) {
-  SceneState = 150;
+  SceneState = kSceneFinaleFirst;
   plat::PatBlt(BackBuffer, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
-  FinaleText(w, 18);
+  FinaleText(w, kFinaleFirstEntry);
 }
 
 }  // namespace
 
 void FinaleEnter(plat::Window* w) {
-  const int from = SceneState;
-  if (from == 170) {
-    SceneState = 90;
-    const PictureSurface& p = FinalePictures[5];
+  if (SceneState == kSceneFinaleLast) {
+    SceneState = kSceneEndingShown;
+    const PictureSurface& p = FinalePictures[kFinalePictures - 1];
     plat::BitBlt(BackBuffer, 0, 0, p.width, p.height, p.context, 0, 0, plat::kSrcCopy);
     plat::InvalidateRect(w, nullptr);
     return;
   }
-  SceneState = from + 1;
-  switch (from) {
-    case 153:
+  SceneState += 1;
+  switch (SceneState) {
+    case kFinaleDrumRoll:
       EZS_SetVolume(5, -1500);
       EZS_Play(5, 1);
       ShowPicture(1);
       break;
-    case 154:
+    case kFinaleMusic:
       EZS_Stop(5);
       EZS_SetDSoundVol(0);
       EZS_OpenStream("tchaikovsky.WAV", 1000);
@@ -295,20 +304,20 @@ void FinaleEnter(plat::Window* w) {
       ClearPicture(1);
       ShowPicture(2);
       break;
-    case 157:
+    case kFinaleThirdPicture:
       ClearPicture(2);
       ShowPicture(3);
       break;
-    case 159:
+    case kFinaleMusicEnds:
       EZS_StopStream();
       EZS_CloseStream();
       EZS_SetDSoundVol(SavedMasterVolume);
       ClearPicture(3);
       break;
-    case 162:
+    case kFinaleFourthPicture:
       ShowPicture(4);
       break;
-    case 168:
+    case kFinaleClosingMusic:
       EZS_SetDSoundVol(0);
       EZS_OpenStream("end.WAV", 1000);
       EZS_PlayStream(1);
@@ -318,6 +327,5 @@ void FinaleEnter(plat::Window* w) {
     default:
       break;
   }
-  // Entry e is on screen in state 132 + e.
-  FinaleText(w, SceneState - 132);
+  FinaleText(w, kFinaleFirstEntry + (SceneState - kSceneFinaleFirst));
 }

@@ -103,7 +103,7 @@ class GameTest : public ::testing::Test {
     LastCursorItem = 0;
     HighlightIndex = 0;
     RankingPlace = 0;
-    SceneState = 10;
+    SceneState = kSceneTitle;
     MenuCursor = 0;
   }
 

@@ -30,7 +30,7 @@ void ExpectOneStreamAtATime(const std::vector<std::string>& lines) {
 using SceneFlow = GameTest;
 
 TEST_F(SceneFlow, TitleMusicStartsOnceByTheTimer) {
-  EXPECT_EQ(SceneState, 10);
+  EXPECT_EQ(SceneState, kSceneTitle);
   EXPECT_TRUE(headless::TimerActive(kTitleMusicTimerId));
   headless::AdvanceTime(150);
   EXPECT_FALSE(headless::TimerActive(kTitleMusicTimerId));
@@ -42,7 +42,7 @@ TEST_F(SceneFlow, TitleMusicStartsOnceByTheTimer) {
 TEST_F(SceneFlow, EnterBeforeTheTimerLeavesTheTitleWithoutMusic) {
   Enter();  // within 100 ms: to the mode menu
   headless::AdvanceTime(500);
-  EXPECT_EQ(SceneState, 15);
+  EXPECT_EQ(SceneState, kSceneModeMenu);
   EXPECT_FALSE(Has(rec.Lines(), "OpenStream gion5.wav 1000"));
 }
 
@@ -73,7 +73,7 @@ TEST_F(SceneFlow, MenusWrapBothWays) {
   Down();
   EXPECT_EQ(MenuCursor, 0);
   Enter();
-  ASSERT_EQ(SceneState, 15);
+  ASSERT_EQ(SceneState, kSceneModeMenu);
   const Case cases[] = {{15, 1, plat::kVkUp, 6},
                         {15, 1, plat::kVkDown, 0},
                         {15, 6, plat::kVkDown, 6},
@@ -92,7 +92,7 @@ TEST_F(SceneFlow, BackItemReturnsToTitleWithoutStoppingTheMusic) {
   Up();  // 戻る
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 10);
+  EXPECT_EQ(SceneState, kSceneTitle);
   EXPECT_EQ(MenuCursor, 0);
   EXPECT_TRUE(rec.Since().empty()) << rec.Since().front();
 }
@@ -103,25 +103,25 @@ TEST_F(SceneFlow, ModeChoiceAndIntroductions) {
   Down(1);
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 20);
+  EXPECT_EQ(SceneState, kSceneIntroFirst);
   EXPECT_EQ(RoundState.mode, 1);
   EXPECT_EQ(RoundState.secondsLeft, 380);
   EXPECT_EQ(RoundState.mixedFlag, 0);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream", "Play 3 0"}));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 21);
+  EXPECT_EQ(SceneState, kSceneIntroSecond);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 3", "Play 3 0"}));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 30);
+  EXPECT_EQ(SceneState, kSceneRound);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"OpenStream hannya3.wav 1000", "PlayStream 1"}));
   EXPECT_NE(AnswerBox, nullptr);
   EXPECT_EQ(headless::FocusedBox(), AnswerBox);
   EXPECT_TRUE(headless::TimerActive(kClockTimerId));
   // Enter on the main window during a round changes nothing.
   plat::SendMessage(window, plat::kWmKeyDown, plat::kVkReturn, 0);
-  EXPECT_EQ(SceneState, 30);
+  EXPECT_EQ(SceneState, kSceneRound);
   ExpectOneStreamAtATime(rec.Lines());
 }
 
@@ -130,13 +130,13 @@ TEST_F(SceneFlow, RankingFromTheTitleAndBackRestartsTheTitleMusic) {
   Down();
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 100);
+  EXPECT_EQ(SceneState, kSceneRanking);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
                                                    "OpenStream hours4.wav 1000", "PlayStream 1"}));
   EXPECT_EQ(NameBox, nullptr);
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 10);
+  EXPECT_EQ(SceneState, kSceneTitle);
   EXPECT_EQ(MenuCursor, 0);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
                                                    "OpenStream gion5.wav 1000", "PlayStream 1"}));

@@ -284,12 +284,12 @@ TEST_F(RankingScreenTest, EntryFromTheClosingScene) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     WritePlainFile(full);
-    SceneState = 90;
+    SceneState = kSceneEndingShown;
     RankingPlace = 7;
     RoundState.quitFlag = c.quit;
     RoundState.writtenCount = c.written;
     plat::InputBox* box = EnterRanking(window_, bb_, 3);
-    EXPECT_EQ(SceneState, 100);
+    EXPECT_EQ(SceneState, kSceneRanking);
     EXPECT_EQ(RankingPlace, c.place);
     EXPECT_EQ(box != nullptr, c.place != 0);
     if (box != nullptr) {

@@ -52,7 +52,7 @@ void NewGame() {
   MixedPool.clear();
   LastCursorItem = 0;
   HighlightIndex = 0;
-  SceneState = 10;
+  SceneState = kSceneTitle;
   MenuCursor = 0;
   headless::SetProgramDir(std::string(SUMIBARA_BIN_DIR) + "/../recorder");
   CreateGameWindow();
@@ -71,13 +71,13 @@ void ToRound(int m) {
 // Plays a round to its end by the pattern (true: right line) or a command word.
 void PlayPattern(const std::string& pattern) {
   for (char c : pattern) {
-    if (SceneState != 30) break;
+    if (SceneState != kSceneRound) break;
     TypeLine(c == '1');
   }
 }
 
 void StoryToRanking(const std::string& prefix) {
-  for (int guard = 0; guard < 40 && SceneState != 100; ++guard) {
+  for (int guard = 0; guard < 40 && SceneState != kSceneRanking; ++guard) {
     Shot(prefix + "-scene" + std::to_string(SceneState));
     Enter();
   }
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     headless::CommitText(e.word);
     Enter();
     // Straight to the ending text.
-    while (SceneState != 90 && SceneState != 100) Enter();
+    while (SceneState != kSceneEndingShown && SceneState != kSceneRanking) Enter();
     Shot(std::string("ending-") + e.name);
   }
 
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   for (int g = 0; g < 11; ++g) {
     ToRound(g % 5);
     PlayPattern(std::string(static_cast<std::size_t>(g * 5 % 61), '1') + std::string(60, '0'));
-    while (SceneState != 100) Enter();
+    while (SceneState != kSceneRanking) Enter();
     headless::CommitText(g % 2 ? "ソレンジ" : "小僧");
     Enter();
     if (g == 10) Shot("ranking-full");
