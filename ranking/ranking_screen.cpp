@@ -105,8 +105,7 @@ plat::InputBox* EnterRanking(plat::Window* w, plat::Surface* bb, int mode) {
   if (local == nullptr || std::strftime(ResultDate, sizeof ResultDate, "%Y/%m/%d", local) == 0) {
     ResultDate[0] = '\0';
   }
-  EZS_OpenStream("hours4.wav", 1000);
-  EZS_PlayStream(1);
+  StartStream("hours4.wav");
   if (RoundState.quitFlag == 0) {
     RankingPlace = ShowRanking(bb, w, 1, mode);
   } else {

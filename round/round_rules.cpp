@@ -131,8 +131,7 @@ void StartRound(plat::Window* w) {
   AnswerBox = CreateAnswerBox(w);
   plat::SetFocusBox(AnswerBox);
   plat::SetTimer(w, kClockTimerId, 1000);
-  EZS_OpenStream("hannya3.wav", 1000);
-  EZS_PlayStream(1);
+  StartStream("hannya3.wav");
   plat::InvalidateRect(w, nullptr);
 }
 
@@ -140,15 +139,15 @@ void SubmitAnswer(plat::Window* w) {
   const ScriptureLine& line = ScriptureTable[RoundState.mode][RoundState.lineIndex];
   // Both texts are zero-terminated; equal up to and including the zero.
   if (std::strcmp(InputText, line.text) == 0) {
-    EZS_Stop(0);
-    EZS_Stop(1);
-    EZS_Play(0, 0);
+    EZS_Stop(kEffectRight);
+    EZS_Stop(kEffectWrong);
+    EZS_Play(kEffectRight, 0);
     PartStatus[RoundState.partIndex] = 1;
     RoundState.writtenCount += 1;
   } else if (!TryCommandWord(InputText)) {
-    EZS_Stop(0);
-    EZS_Stop(1);
-    EZS_Play(1, 0);
+    EZS_Stop(kEffectRight);
+    EZS_Stop(kEffectWrong);
+    EZS_Play(kEffectWrong, 0);
     PartStatus[RoundState.partIndex] = 0;
   }
   RoundState.partIndex += 1;

@@ -15,16 +15,6 @@ plat::InputBox* NameBox = nullptr;
 
 namespace {
 
-void StopStream() {
-  EZS_StopStream();
-  EZS_CloseStream();
-}
-
-void StartStream(const char* file) {
-  EZS_OpenStream(file, 1000);
-  EZS_PlayStream(1);
-}
-
 void EnterOnTitle(plat::Window* w) {
   if (MenuCursor == 0) {
     SceneState = kSceneModeMenu;
@@ -52,7 +42,7 @@ void EnterOnModeMenu(plat::Window* w) {
   for (auto& s : PartStatus) s = 0;
   ShowIntroText(BackBuffer, w, 0);
   StopStream();
-  EZS_Play(3, 0);
+  EZS_Play(kEffectGunshot, 0);
 }
 
 void EnterOnRanking(plat::Window* w) {
@@ -79,8 +69,8 @@ void Enter(plat::Window* w) {
     case kSceneIntroFirst:
       SceneState = kSceneIntroSecond;
       ShowIntroText(BackBuffer, w, 1);
-      EZS_Stop(3);
-      EZS_Play(3, 0);
+      EZS_Stop(kEffectGunshot);
+      EZS_Play(kEffectGunshot, 0);
       break;
     case kSceneIntroSecond:
       StartRound(w);

@@ -129,10 +129,7 @@ std::intptr_t MainWindowProc(plat::Window* w, unsigned msg, std::uintptr_t wPara
       return 0;
     case plat::kWmTimer:
       if (wParam == kTitleMusicTimerId) {
-        if (SceneState == kSceneTitle) {
-          EZS_OpenStream("gion5.wav", 1000);
-          EZS_PlayStream(1);
-        }
+        if (SceneState == kSceneTitle) StartStream("gion5.wav");
         plat::KillTimer(w, kTitleMusicTimerId);
       } else {
         SceneTimer(w, static_cast<unsigned>(wParam));

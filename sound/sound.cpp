@@ -16,6 +16,8 @@ const char kKitFile[] = "EZSOUND.DLL";
 const char kKitFile[] = "libezsound.so";
 #endif
 
+constexpr int kStreamBufferMs = 1000;
+
 int Fail(const char* messageUtf8) {
   plat::MessageBox(nullptr, plat::Utf8ToCp932(messageUtf8).c_str(),
                    plat::kMbOk | plat::kMbIconStop);
@@ -44,8 +46,20 @@ int bind() {
   }
   SoundService.table = table;
   SoundService.bound = true;
-  for (int slot = 0; slot < kEffectSlotCount; ++slot) EZS_LoadWave(slot, kEffectFiles[slot]);
+  for (int slot = kEffectRight; slot < kEffectSlotCount; ++slot) {
+    EZS_LoadWave(slot, kEffectFiles[slot]);
+  }
   return 0;
+}
+
+void StartStream(const char* file) {
+  EZS_OpenStream(file, kStreamBufferMs);
+  EZS_PlayStream(1);
+}
+
+void StopStream() {
+  EZS_StopStream();
+  EZS_CloseStream();
 }
 
 void unbind() {

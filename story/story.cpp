@@ -91,8 +91,7 @@ void EndRound(plat::Window* w, plat::InputBox* answerBox, plat::Surface* bb) {
   plat::SetFocusMain(w);
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
   ShowSceneText(bb, w, StoryFont, kSceneRect, {2});
-  EZS_StopStream();
-  EZS_CloseStream();
+  StopStream();
   plat::KillTimer(w, kClockTimerId);
 }
 
@@ -189,7 +188,7 @@ void StoryEnter(plat::Window* w) {
     case kSceneWarning:
       SceneState = kSceneHoursLater;
       Scene(w, {4});
-      EZS_Play(4, 0);
+      EZS_Play(kEffectHours, 0);
       break;
     case kSceneHoursLater:
       if (RoundState.writtenCount >= 60) {
@@ -206,9 +205,8 @@ void StoryEnter(plat::Window* w) {
     case kScenePity:
       SceneState = kSceneAftermath;
       DrawAftermathPicture(BackBuffer, w);
-      EZS_Play(2, 0);
-      EZS_OpenStream("nam.wav", 1000);
-      EZS_PlayStream(1);
+      EZS_Play(kEffectFate, 0);
+      StartStream("nam.wav");
       break;
     case kSceneAftermath:
       SceneState = kSceneLament;
@@ -257,6 +255,7 @@ constexpr int kFinaleFourthPicture = 163;
 constexpr int kFinaleClosingMusic = 169;  // the fifth picture, with the closing music
 constexpr int kPictureX = 12;
 constexpr int kPictureY = 15;
+constexpr int kDrumRollVolume = -1500;  // 15 dB down, under the text
 
 void FinaleText(plat::Window* w, int entry) {
   ShowSceneText(BackBuffer, w, FinaleFont, kFinaleRect, {entry});
@@ -292,15 +291,14 @@ void FinaleEnter(plat::Window* w) {
   SceneState += 1;
   switch (SceneState) {
     case kFinaleDrumRoll:
-      EZS_SetVolume(5, -1500);
-      EZS_Play(5, 1);
+      EZS_SetVolume(kEffectDrumRoll, kDrumRollVolume);
+      EZS_Play(kEffectDrumRoll, 1);
       ShowPicture(1);
       break;
     case kFinaleMusic:
-      EZS_Stop(5);
+      EZS_Stop(kEffectDrumRoll);
       EZS_SetDSoundVol(0);
-      EZS_OpenStream("tchaikovsky.WAV", 1000);
-      EZS_PlayStream(1);
+      StartStream("tchaikovsky.WAV");
       ClearPicture(1);
       ShowPicture(2);
       break;
@@ -309,8 +307,7 @@ void FinaleEnter(plat::Window* w) {
       ShowPicture(3);
       break;
     case kFinaleMusicEnds:
-      EZS_StopStream();
-      EZS_CloseStream();
+      StopStream();
       EZS_SetDSoundVol(SavedMasterVolume);
       ClearPicture(3);
       break;
@@ -319,8 +316,7 @@ void FinaleEnter(plat::Window* w) {
       break;
     case kFinaleClosingMusic:
       EZS_SetDSoundVol(0);
-      EZS_OpenStream("end.WAV", 1000);
-      EZS_PlayStream(1);
+      StartStream("end.WAV");
       ClearPicture(4);
       ShowPicture(5);
       break;

@@ -116,6 +116,17 @@ TEST_F(BindingTest, TheRecorderRefusesASecondStreamAsTheKitDoes) {
   EXPECT_EQ(Log(), "OpenStream gion5.wav 1000\nREFUSED OpenStream hours4.wav 1000\n");
 }
 
+TEST_F(BindingTest, AStreamStartsAndStopsInTheKitsOrder) {
+  ASSERT_EQ(bind(), 0);
+  clear_();
+  StartStream("nam.wav");
+  StopStream();
+  StartStream("gion5.wav");  // accepted: the first one was closed
+  EXPECT_EQ(Log(),
+            "OpenStream nam.wav 1000\nPlayStream 1\nStopStream\nCloseStream\n"
+            "OpenStream gion5.wav 1000\nPlayStream 1\n");
+}
+
 TEST_F(BindingTest, UnbindReleasesTheKitLastAndSilencesTheGame) {
   ASSERT_EQ(bind(), 0);
   clear_();
