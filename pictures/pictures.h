@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "content/content.h"
 #include "platform/platform.h"
 
 struct PictureSurface {
@@ -21,10 +22,10 @@ extern PictureSurface Bachi;
 extern PictureSurface BachiMask;
 extern PictureSurface Biwa;
 extern PictureSurface Logo;
-extern PictureSurface PartMasks[60];
-extern PictureSurface OutlineMasks[60];
+extern PictureSurface PartMasks[kParts];
+extern PictureSurface OutlineMasks[kParts];
 extern PictureSurface Haikei;
-extern PictureSurface RoundBackgrounds[6];  // HAIKEI2..HAIKEI7, modes 0..5
+extern PictureSurface RoundBackgrounds[kModes];  // by mode, as the ModeTable names them
 constexpr int kFinalePictures = 6;
 extern PictureSurface FinalePictures[kFinalePictures];  // PERFECT1..PERFECT6
 

@@ -13,12 +13,12 @@
 #include "story/story.h"
 
 RoundStateFields RoundState = {};
-std::int32_t PartStatus[60] = {};
+std::int32_t PartStatus[kParts] = {};
 std::vector<std::int32_t> MixedPool;
 
 namespace {
 
-constexpr int kTurns = 60;
+constexpr int kTurns = kParts;  // one line for each part
 
 enum class Command { kZatlemp, kFundax, kBrevil, kPoxwerd, kGlimraSevu, kTordekaph, kWuslane };
 struct CommandWord {

@@ -52,8 +52,9 @@ void DrawClock(plat::Surface* bb, plat::Window* w) {
 
 void DrawWrittenCounter(plat::Surface* bb, plat::Window* w) {
   char text[32];
-  std::snprintf(text, sizeof text, RoundState.writtenCount < 10 ? " %d/60" : "%d/60",
-                RoundState.writtenCount);
+  // One digit gets a leading space: the text keeps its width.
+  std::snprintf(text, sizeof text, RoundState.writtenCount < 10 ? " %d/%d" : "%d/%d",
+                RoundState.writtenCount, kParts);
   BoxText(bb, w, kCounterBox, 55, 57, text);
 }
 

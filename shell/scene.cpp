@@ -29,16 +29,19 @@ void EnterOnTitle(plat::Window* w) {
 }
 
 void EnterOnModeMenu(plat::Window* w) {
-  if (MenuCursor == 6) {
+  if (MenuCursor == kModes) {  // 戻る
     SceneState = kSceneTitle;
     MenuCursor = 0;
     DrawTitleScreen(BackBuffer, w, kSceneTitle, 0);
     return;
   }
   SceneState = kSceneIntroFirst;
-  RoundState.mode = MenuCursor;
-  RoundState.secondsLeft = ModeTable[MenuCursor].timeLimit;
-  if (MenuCursor == 5) RoundState.mixedFlag = 1;
+  const ModeRow& row = ModeTable[MenuCursor];
+  // The mixed mode draws its first line, and with it the block, as the round
+  // starts.
+  RoundState.mode = row.block == kMixedBlocks ? MenuCursor : row.block;
+  RoundState.secondsLeft = row.timeLimit;
+  if (row.block == kMixedBlocks) RoundState.mixedFlag = 1;
   for (auto& s : PartStatus) s = 0;
   ShowIntroText(BackBuffer, w, 0);
   StopStream();

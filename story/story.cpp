@@ -163,7 +163,7 @@ void DrawAftermathPicture(plat::Surface* bb, plat::Window* w) {
   }
   plat::BitBlt(bb, figureLeft, kFigureTop, W, H, FigureCanvas, 0, 0, plat::kSrcCopy);
   char count[16];
-  std::snprintf(count, sizeof count, "%d/60", RoundState.writtenCount);
+  std::snprintf(count, sizeof count, "%d/%d", RoundState.writtenCount, kParts);
   DrawWhiteText(bb, CountFont, count, kCountRect,
                 plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
   plat::BitBlt(SavedScreen, 0, 0, kBackBufferWidth, kBackBufferHeight, bb, 0, 0, plat::kSrcCopy);
@@ -191,7 +191,7 @@ void StoryEnter(plat::Window* w) {
       EZS_Play(kEffectHours, 0);
       break;
     case kSceneHoursLater:
-      if (RoundState.writtenCount >= 60) {
+      if (RoundState.writtenCount >= kParts) {
         StartFinale(w);
       } else {
         SceneState = kSceneScream;

@@ -47,10 +47,16 @@ TEST_F(BitmapSet, PicturesHaveTheirSizes) {
     EXPECT_EQ(c.p->width, c.w) << c.name;
     EXPECT_EQ(c.p->height, c.h) << c.name;
   }
-  for (int m = 0; m < 6; ++m) {
-    ASSERT_NE(RoundBackgrounds[m].context, nullptr) << m;
-    EXPECT_EQ(RoundBackgrounds[m].width, 480);
-    EXPECT_EQ(RoundBackgrounds[m].height, 390);
+}
+
+TEST_F(BitmapSet, EveryModeHasABackgroundThatCoversTheWindow) {
+  const plat::Rect client = plat::GetClientRect(window);
+  for (int m = 0; m < kModes; ++m) {
+    SCOPED_TRACE(ModeTable[m].background);
+    ASSERT_NE(RoundBackgrounds[m].context, nullptr);
+    EXPECT_EQ(RoundBackgrounds[m].width, plat::SurfaceWidth(BackBuffer));
+    EXPECT_GE(RoundBackgrounds[m].height, client.bottom);
+    EXPECT_LE(RoundBackgrounds[m].height, plat::SurfaceHeight(BackBuffer));
   }
 }
 

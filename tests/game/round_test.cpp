@@ -51,6 +51,23 @@ TEST_F(Round, JudgingOfTypedTexts) {
   }
 }
 
+TEST_F(Round, EveryModeTypesItsOwnBlockAgainstItsOwnClock) {
+  for (int m = 0; m < kModes; ++m) {
+    SCOPED_TRACE(m);
+    TearDown();
+    SetUp();
+    StartRoundInMode(m);
+    const ModeRow& row = ModeTable[m];
+    EXPECT_EQ(RoundState.secondsLeft, row.timeLimit);
+    EXPECT_EQ(RoundState.mixedFlag, row.block == kMixedBlocks ? 1 : 0);
+    if (row.block != kMixedBlocks) {
+      EXPECT_EQ(RoundState.mode, row.block);
+      EXPECT_EQ(RoundState.lineIndex, 0);
+    }
+    EXPECT_EQ(BackPixel(5, 385), plat::GetPixel(RoundBackgrounds[m].context, 5, 385));
+  }
+}
+
 TEST_F(Round, HalfWidthForFullWidthIsWrong) {
   // The verse block is typed with full-width punctuation; the half-width
   // forms of the same marks are other bytes.

@@ -63,7 +63,7 @@ TEST_F(SceneFlow, MenusWrapBothWays) {
     unsigned key;
     int expected;
   };
-  // Title: two items; mode menu: seven.
+  // Title: two items; mode menu: the modes and 戻る.
   Up();
   EXPECT_EQ(MenuCursor, 1);
   Up();
@@ -74,11 +74,12 @@ TEST_F(SceneFlow, MenusWrapBothWays) {
   EXPECT_EQ(MenuCursor, 0);
   Enter();
   ASSERT_EQ(SceneState, kSceneModeMenu);
-  const Case cases[] = {{15, 1, plat::kVkUp, 6},
-                        {15, 1, plat::kVkDown, 0},
-                        {15, 6, plat::kVkDown, 6},
-                        {15, 1, plat::kVkDown, 0},
-                        {15, 8, plat::kVkUp, 6}};
+  const int back = kMenuItems - 1;
+  const Case cases[] = {{kSceneModeMenu, 1, plat::kVkUp, back},
+                        {kSceneModeMenu, 1, plat::kVkDown, 0},
+                        {kSceneModeMenu, back, plat::kVkDown, back},
+                        {kSceneModeMenu, 1, plat::kVkDown, 0},
+                        {kSceneModeMenu, kMenuItems + 1, plat::kVkUp, back}};
   for (const Case& c : cases) {
     headless::PressKey(c.key, c.presses);
     EXPECT_EQ(MenuCursor, c.expected) << "after " << c.presses << " x key " << c.key;

@@ -105,10 +105,10 @@ int main(int argc, char** argv) {
   Shot("title-item1");
   Key(plat::kVkDown);
   Enter();
-  for (int i = 0; i < 7; ++i) {
-    Shot("modemenu-item" + std::to_string(i));
+  do {  // every item once, back to the first
+    Shot("modemenu-item" + std::to_string(MenuCursor));
     Key(plat::kVkDown);
-  }
+  } while (MenuCursor != 0);
   Enter();  // mode 0
   Shot("intro1");
   Enter();
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   Enter();
   Shot("title-again");
 
-  for (int m = 1; m < 6; ++m) {
+  for (int m = 1; m < kModes; ++m) {
     NewGame();
     ToRound(m);
     Shot("round-mode" + std::to_string(m) + "-start");
