@@ -20,7 +20,6 @@ constexpr plat::Color kBlack = plat::Rgb(0, 0, 0);
 
 constexpr int kLogoX = 80, kLogoY = 10;
 constexpr int kBiwaX = 130, kBiwaY = 170;
-constexpr int kCursorSize = 25;
 
 struct MenuGeometry {
   int textX, textY;      // text origin of item 0
@@ -65,7 +64,7 @@ void EraseTitleCursor(plat::Surface* bb, int item) {
   // Copy back the piece of BIWA under the old cursor; only what lies inside
   // the picture (the blit clips to its source).
   const int x = kTitleMenu.cursorX, y = kTitleMenu.cursorY + kItemPitch * item;
-  plat::BitBlt(bb, x, y, kCursorSize, kCursorSize, Biwa.context, x - kBiwaX, y - kBiwaY,
+  plat::BitBlt(bb, x, y, Bachi.width, Bachi.height, Biwa.context, x - kBiwaX, y - kBiwaY,
                plat::kSrcCopy);
 }
 
@@ -128,8 +127,8 @@ void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
     }
   }
   const int cx = g.cursorX, cy = g.cursorY + kItemPitch * item;
-  plat::BitBlt(bb, cx, cy, kCursorSize, kCursorSize, BachiMask.context, 0, 0, plat::kSrcPaint);
-  plat::BitBlt(bb, cx, cy, kCursorSize, kCursorSize, Bachi.context, 0, 0, plat::kSrcAnd);
+  plat::BitBlt(bb, cx, cy, Bachi.width, Bachi.height, BachiMask.context, 0, 0, plat::kSrcPaint);
+  plat::BitBlt(bb, cx, cy, Bachi.width, Bachi.height, Bachi.context, 0, 0, plat::kSrcAnd);
   plat::InvalidateRect(w, &dirty);
   LastCursorItem = item;
 }
