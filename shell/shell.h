@@ -71,6 +71,11 @@ plat::InputBox* CreateNameBox(plat::Window* w, int row);
 plat::Window* CreateGameWindow();
 // The whole program: window, message loop, exit code.
 int SumibaraMain();
+// Puts every program-wide variable that a run changes back as the program
+// starts with it, for another fresh run in the same process (the tests, the
+// scene pictures). Only while no window exists: what lives with the window
+// (fonts, pictures, sound) is released by its destruction.
+void ResetProgramState();
 
 // Scene controller branches of the window procedure.
 void SceneKeyDown(plat::Window* w, unsigned vk);

@@ -165,6 +165,52 @@ TEST_F(SceneFlow, FocusReturnsToTheAnswerBoxOnActivation) {
   EXPECT_EQ(headless::FocusedBox(), AnswerBox);
 }
 
+// After ResetProgramState a run in the same process starts as the first
+// did: the same screens and the same kit calls, even after a game that was
+// left on the ranking screen with its counts still set.
+TEST_F(SceneFlow, ARunAfterAPlayedGameStartsAsTheFirst) {
+  auto firstScreens = [&] {
+    std::vector<std::vector<plat::Color>> screens;
+    auto take = [&] {
+      const plat::Surface* s = headless::Screen();
+      screens.emplace_back(plat::SurfacePixels(s),
+                           plat::SurfacePixels(s) + plat::SurfaceWidth(s) * plat::SurfaceHeight(s));
+    };
+    headless::AdvanceTime(150);
+    take();
+    Down();
+    take();
+    Down();
+    Enter();
+    Up();
+    take();
+    Down();  // from 戻る to the first mode, into its round
+    Enter();
+    Enter();
+    Enter();
+    take();
+    TypeWrong();
+    take();
+    return screens;
+  };
+  const auto first = firstScreens();
+  const auto firstCalls = rec.Lines();
+
+  Type("wuslane");  // the game ends with every part written
+  while (SceneState != kSceneRanking) Enter();
+  headless::CloseWindow();
+
+  headless::Reset();
+  ResetProgramState();
+  headless::SetProgramDir(RecorderDir());
+  if (rec.clear) rec.clear();
+  std::filesystem::remove("ranking.dat");
+  window = CreateGameWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(firstScreens(), first);
+  EXPECT_EQ(rec.Lines(), firstCalls);
+}
+
 TEST_F(SceneFlow, ClosingTheWindowReleasesTheKitAndQuits) {
   StartRoundInMode(0);
   rec.Mark();
