@@ -7,6 +7,7 @@
 
 #include "content/content.h"
 #include "pictures/pictures.h"
+#include "shell/drawing_state.h"
 #include "shell/shell.h"
 #include "shell/sjis.h"
 
@@ -39,26 +40,12 @@ void Text(plat::Surface* bb, int x, int y, const char* s) {
   plat::TextOut(bb, x, y, s, static_cast<int>(std::strlen(s)));
 }
 
-// Sets the text colour, background colour and mode for a drawing and puts
-// the previous ones back when it goes.
-struct TextState {
-  plat::Surface* bb;
-  plat::Color text, back;
-  int mode;
-  TextState(plat::Surface* s, plat::Color textColor, plat::Color backColor, int backMode)
-      : bb(s),
-        text(plat::SetTextColor(s, textColor)),
-        back(plat::SetBkColor(s, backColor)),
-        mode(plat::SetBkMode(s, backMode)) {}
-  // A copy would restore the state a second time.
-  TextState(const TextState&) = delete;
-  TextState& operator=(const TextState&) = delete;
-  ~TextState() {
-    plat::SetTextColor(bb, text);
-    plat::SetBkColor(bb, back);
-    plat::SetBkMode(bb, mode);
-  }
-};
+// White text on black, opaque unless the cursor's picture must show through.
+void WhiteOnBlack(plat::Surface* bb, int backMode) {
+  plat::SetTextColor(bb, kWhite);
+  plat::SetBkColor(bb, kBlack);
+  plat::SetBkMode(bb, backMode);
+}
 
 void EraseTitleCursor(plat::Surface* bb, int item) {
   // Copy back the piece of BIWA under the old cursor; only what lies inside
@@ -88,7 +75,8 @@ void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int state, int item) {
   DrawBiwa(bb, w);
   DrawMenuCursor(bb, w, state, item);
   {
-    const TextState state(bb, kWhite, kBlack, plat::kOpaque);
+    const SavedDrawingState saved(bb);
+    WhiteOnBlack(bb, plat::kOpaque);
     Text(bb, 70, 350, Sjis("↑↓で選ぶ　Enterで決める　　2026 Sumibara"));
   }
   plat::InvalidateRect(w, nullptr);
@@ -97,7 +85,8 @@ void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int state, int item) {
 void DrawModeMenuScreen(plat::Surface* bb, plat::Window* w) {
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
   {
-    const TextState state(bb, kWhite, kBlack, plat::kOpaque);
+    const SavedDrawingState saved(bb);
+    WhiteOnBlack(bb, plat::kOpaque);
     for (int i = 0; i < kMenuItems; ++i) {
       Text(bb, kModeMenu.textX, kModeMenu.textY + kItemPitch * i, MenuLabel(i));
     }
@@ -112,7 +101,8 @@ void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
   const plat::Rect dirty{g.dirtyLeft, g.cursorY + kItemPitch * std::min(last, item), g.dirtyRight,
                          g.cursorY + kItemPitch * (std::max(last, item) + 1)};
   {
-    const TextState state(bb, kWhite, kBlack, title ? plat::kTransparent : plat::kOpaque);
+    const SavedDrawingState saved(bb);
+    WhiteOnBlack(bb, title ? plat::kTransparent : plat::kOpaque);
     if (title) {
       EraseTitleCursor(bb, last);
       for (int i = 0; i < kTitleItems; ++i) {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "content/content.h"
-#include "platform/cp932.h"
 #include "platform/platform.h"
 #include "ranking/ranking.h"
 #include "round/round.h"
 #include "shell/shell.h"
+#include "shell/sjis.h"
 #include "sound/sound.h"
 
 std::int32_t RankingPlace = 0;
@@ -28,8 +28,7 @@ struct ScreenTexts {
   std::string noEntry;     // name and mode placeholder
 };
 const ScreenTexts& Texts() {
-  static const ScreenTexts texts{{plat::Utf8ToCp932("スコア"), plat::Utf8ToCp932("名前"),
-                                  plat::Utf8ToCp932("日付"), plat::Utf8ToCp932("モード")},
+  static const ScreenTexts texts{{Sjis("スコア"), Sjis("名前"), Sjis("日付"), Sjis("モード")},
                                  "---"};
   return texts;
 }

@@ -7,7 +7,9 @@
 #include "content/content.h"
 #include "pictures/pictures.h"
 #include "round/round.h"
+#include "shell/drawing_state.h"
 #include "shell/shell.h"
+#include "shell/sjis.h"
 
 namespace {
 
@@ -19,7 +21,6 @@ constexpr plat::Rect kLineArea{50, 95, 430, 345};
 // The line is laid out in full-width cells of LineFont with the readings in
 // ReadingFont above them; both fonts are fixed-pitch, so one full-width
 // character gives every cell's width.
-constexpr char kFullWidthSpace[] = "\x81\x40";  // "　"
 
 struct LineGeometry {
   int cellWidth;         // a character of the line
@@ -30,9 +31,10 @@ struct LineGeometry {
 };
 
 LineGeometry LineLayout() {
+  const char* fullWidthSpace = Sjis("　");
   LineGeometry g{};
-  g.cellWidth = plat::TextWidth(LineFont, kFullWidthSpace, 2);
-  g.readingByteWidth = plat::TextWidth(ReadingFont, kFullWidthSpace, 2) / 2;
+  g.cellWidth = plat::TextWidth(LineFont, fullWidthSpace, 2);
+  g.readingByteWidth = plat::TextWidth(ReadingFont, fullWidthSpace, 2) / 2;
   g.readingHeight = plat::FontHeight(ReadingFont);
   g.rowPitch = g.readingHeight + plat::FontHeight(LineFont);
   g.charsPerRow =
@@ -81,8 +83,9 @@ void DrawScriptureLine(plat::Surface* bb, plat::Window* w, int block, int line) 
   const int count = SplitReadings(l.readings, entries);
 
   const LineGeometry g = LineLayout();
-  const int oldMode = plat::SetBkMode(bb, plat::kTransparent);
-  plat::Font* oldFont = plat::SelectFont(bb, ReadingFont);
+  const SavedDrawingState saved(bb);
+  plat::SetBkMode(bb, plat::kTransparent);
+  plat::SelectFont(bb, ReadingFont);
   // Reading i stands centred over character i.
   for (int i = 0; i < count; ++i) {
     const int n = static_cast<int>(std::strlen(entries[i]));
@@ -102,9 +105,7 @@ void DrawScriptureLine(plat::Surface* bb, plat::Window* w, int block, int line) 
                   l.text + 2 * i, len);
   }
 
-  plat::SelectFont(bb, oldFont);
   plat::InvalidateRect(w, &kLineArea);
-  plat::SetBkMode(bb, oldMode);
 }
 
 void DrawPartLabel(plat::Surface* bb, plat::Window* w, int part) {

@@ -1,7 +1,7 @@
 #include "sound/sound.h"
 
-#include "platform/cp932.h"
 #include "platform/platform.h"
+#include "shell/sjis.h"
 
 const char* const kEffectFiles[kEffectSlotCount] = {"CHIMES2.WAV", "CHORD2.WAV",  "unmei2.WAV",
                                                     "GUNSHOT.WAV", "TESTSND.WAV", "dram.WAV"};
@@ -19,8 +19,7 @@ const char kKitFile[] = "libezsound.so";
 constexpr int kStreamBufferMs = 1000;
 
 int Fail(const char* messageUtf8) {
-  plat::MessageBox(nullptr, plat::Utf8ToCp932(messageUtf8).c_str(),
-                   plat::kMbOk | plat::kMbIconStop);
+  plat::MessageBox(nullptr, Sjis(messageUtf8), plat::kMbOk | plat::kMbIconStop);
   return -1;
 }
 

@@ -11,6 +11,7 @@
 #include "content/content.h"
 #include "pictures/pictures.h"
 #include "round/round.h"
+#include "shell/drawing_state.h"
 #include "shell/shell.h"
 #include "shell/sjis.h"
 #include "sound/sound.h"
@@ -44,13 +45,11 @@ bool OverAftermath(int entry) {
 // surface's state afterwards.
 void DrawWhiteText(plat::Surface* bb, plat::Font* font, const std::string& text,
                    const plat::Rect& r, unsigned flags) {
-  const int oldMode = plat::SetBkMode(bb, plat::kTransparent);
-  const plat::Color oldColor = plat::SetTextColor(bb, kWhite);
-  plat::Font* oldFont = plat::SelectFont(bb, font);
+  const SavedDrawingState saved(bb);
+  plat::SetBkMode(bb, plat::kTransparent);
+  plat::SetTextColor(bb, kWhite);
+  plat::SelectFont(bb, font);
   plat::DrawText(bb, text.c_str(), static_cast<int>(text.size()), r, flags);
-  plat::SelectFont(bb, oldFont);
-  plat::SetTextColor(bb, oldColor);
-  plat::SetBkMode(bb, oldMode);
 }
 
 void AppendLimited(std::string& s, const char* more) {
