@@ -41,6 +41,13 @@ struct BodyPart {
 };
 static_assert(sizeof(BodyPart) == 64);
 constexpr int kParts = 60;
+// The parts the endings and the command words name by number.
+constexpr int kPartRightLittleFinger = 23;
+constexpr int kPartLeftLittleFinger = 32;
+constexpr int kPartMember = 36;
+constexpr int kPartTesticles = 37;
+constexpr int kPartRightEar = 58;  // the last two parts of every round
+constexpr int kPartLeftEar = 59;
 extern const BodyPart (&BodyPartTable)[kParts];
 extern const BodyPart (&OutlinePartTable)[kParts];
 // Size in pixels of each part's mask bitmap (PartMaskSizes) and of its "L_"

@@ -29,6 +29,10 @@ extern PictureSurface RoundBackgrounds[kModes];  // by mode, as the ModeTable na
 constexpr int kFinalePictures = 6;
 extern PictureSurface FinalePictures[kFinalePictures];  // PERFECT1..PERFECT6
 
+// The body figure's top edge on the screen, on the round screen and on the
+// aftermath picture alike.
+constexpr int kFigureTop = 60;
+
 // Working surfaces.
 extern int FigureWidth;  // BUNKATSU's size: 200 x 261
 extern int FigureHeight;

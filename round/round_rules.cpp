@@ -43,34 +43,34 @@ void ApplyCommand(Command c) {
       break;
     case Command::kFundax:
       SetAllParts(1);
-      PartStatus[23] = 0;
-      PartStatus[32] = 0;
-      RoundState.writtenCount = 58;
+      PartStatus[kPartRightLittleFinger] = 0;
+      PartStatus[kPartLeftLittleFinger] = 0;
+      RoundState.writtenCount = kParts - 2;
       break;
     case Command::kBrevil:
       SetAllParts(1);
-      PartStatus[36] = 0;
-      RoundState.writtenCount = 59;
+      PartStatus[kPartMember] = 0;
+      RoundState.writtenCount = kParts - 1;
       break;
     case Command::kPoxwerd:
       SetAllParts(1);
-      PartStatus[37] = 0;
-      RoundState.writtenCount = 59;
+      PartStatus[kPartTesticles] = 0;
+      RoundState.writtenCount = kParts - 1;
       break;
     case Command::kGlimraSevu:
       SetAllParts(0);
-      PartStatus[36] = 1;
+      PartStatus[kPartMember] = 1;
       RoundState.writtenCount = 1;
       break;
     case Command::kTordekaph:
       SetAllParts(1);
-      PartStatus[58] = 0;
-      PartStatus[59] = 0;
-      RoundState.writtenCount = 58;
+      PartStatus[kPartRightEar] = 0;
+      PartStatus[kPartLeftEar] = 0;
+      RoundState.writtenCount = kParts - 2;
       break;
     case Command::kWuslane:
       SetAllParts(1);
-      RoundState.writtenCount = 60;
+      RoundState.writtenCount = kParts;
       break;
   }
   RoundState.quitFlag = 1;

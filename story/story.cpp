@@ -21,7 +21,6 @@ namespace {
 constexpr plat::Rect kSceneRect{50, 100, 430, 400};
 constexpr plat::Rect kListRect{50, 150, 430, 400};
 constexpr plat::Rect kCountRect{140, 20, 340, 50};
-constexpr int kFigureTop = 60;
 constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
 constexpr std::size_t kMaxJoined = 999;
 
@@ -64,13 +63,15 @@ void Scene(plat::Window* w, std::initializer_list<int> entries) {
 // The ending by exactly which parts stayed unwritten, as the story entry
 // of its text; 10 opens the nickname ending.
 int ChosenEnding() {
-  if (PartsExactlyHave(0, {23, 32}) || PartsExactlyHave(0, {23}) || PartsExactlyHave(0, {32})) {
+  constexpr int kRight = kPartRightLittleFinger, kLeft = kPartLeftLittleFinger;
+  if (PartsExactlyHave(0, {kRight, kLeft}) || PartsExactlyHave(0, {kRight}) ||
+      PartsExactlyHave(0, {kLeft})) {
     return 13;  // the little fingers
   }
-  if (PartsExactlyHave(0, {36})) return 14;      // the member
-  if (PartsExactlyHave(0, {37})) return 15;      // the testicles
-  if (PartsExactlyHave(1, {36})) return 16;      // only the member written
-  if (PartsExactlyHave(0, {58, 59})) return 17;  // the ears
+  if (PartsExactlyHave(0, {kPartMember})) return 14;                  // the member
+  if (PartsExactlyHave(0, {kPartTesticles})) return 15;               // the testicles
+  if (PartsExactlyHave(1, {kPartMember})) return 16;                  // only the member written
+  if (PartsExactlyHave(0, {kPartRightEar, kPartLeftEar})) return 17;  // the ears
   return 10;
 }
 

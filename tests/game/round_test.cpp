@@ -156,7 +156,9 @@ TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
   EXPECT_EQ(since[2], "Play 0 0");
   EXPECT_EQ(since[3], "StopStream");
   EXPECT_EQ(since[4], "CloseStream");
-  (void)presentsBefore;
+  headless::Screen();
+  EXPECT_GT(headless::PresentCount(), presentsBefore) << "the end of the round is shown";
+  EXPECT_EQ(ScreenPixel(5, 5), plat::Rgb(0, 0, 0)) << "on the black of the first story scene";
 }
 
 TEST_F(Round, HoldingEnterJudgesOneLinePerRepeat) {

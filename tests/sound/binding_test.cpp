@@ -209,6 +209,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"GlobalFocusFails", RECORDER_DIR, "SetGlobalFocus",
                     "グローバルフォーカスの設定に失敗しました。",
                     "Init 44100 16 2 6\nSetGlobalFocus 1\nRelease\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
