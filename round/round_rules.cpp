@@ -1,5 +1,7 @@
 // The rules of a round: judging a typed line byte for byte, the command
 // words, the order of lines and parts, and the clock.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,66 +22,45 @@ namespace {
 
 constexpr int kTurns = kParts;  // one line for each part
 
-enum class Command { kZatlemp, kFundax, kBrevil, kPoxwerd, kGlimraSevu, kTordekaph, kWuslane };
+// What a command word does to the part statuses before it ends the round.
+enum class CommandEffect {
+  kKeep,           // the statuses stay as typed so far
+  kAllWrittenBut,  // every part written except the listed ones
+  kOnlyWritten,    // only the listed parts written
+};
+constexpr int kNoPart = -1;
 struct CommandWord {
   const char* word;
-  Command command;
+  CommandEffect effect;
+  std::array<int, 2> parts;  // kNoPart where unused
 };
 // Tried in this order, each against the whole typed text.
-const CommandWord kCommandWords[] = {
-    {"zatlemp", Command::kZatlemp},        {"fundax", Command::kFundax},
-    {"brevil", Command::kBrevil},          {"poxwerd", Command::kPoxwerd},
-    {"glimra sevu", Command::kGlimraSevu}, {"tordekaph", Command::kTordekaph},
-    {"wuslane", Command::kWuslane},
+constexpr CommandWord kCommandWords[] = {
+    {"zatlemp", CommandEffect::kKeep, {kNoPart, kNoPart}},
+    {"fundax", CommandEffect::kAllWrittenBut, {kPartRightLittleFinger, kPartLeftLittleFinger}},
+    {"brevil", CommandEffect::kAllWrittenBut, {kPartMember, kNoPart}},
+    {"poxwerd", CommandEffect::kAllWrittenBut, {kPartTesticles, kNoPart}},
+    {"glimra sevu", CommandEffect::kOnlyWritten, {kPartMember, kNoPart}},
+    {"tordekaph", CommandEffect::kAllWrittenBut, {kPartRightEar, kPartLeftEar}},
+    {"wuslane", CommandEffect::kAllWrittenBut, {kNoPart, kNoPart}},
 };
 
-void SetAllParts(int status) {
-  for (auto& s : PartStatus) s = status;
-}
-
-void ApplyCommand(Command c) {
-  switch (c) {
-    case Command::kZatlemp:
-      break;
-    case Command::kFundax:
-      SetAllParts(1);
-      PartStatus[kPartRightLittleFinger] = 0;
-      PartStatus[kPartLeftLittleFinger] = 0;
-      RoundState.writtenCount = kParts - 2;
-      break;
-    case Command::kBrevil:
-      SetAllParts(1);
-      PartStatus[kPartMember] = 0;
-      RoundState.writtenCount = kParts - 1;
-      break;
-    case Command::kPoxwerd:
-      SetAllParts(1);
-      PartStatus[kPartTesticles] = 0;
-      RoundState.writtenCount = kParts - 1;
-      break;
-    case Command::kGlimraSevu:
-      SetAllParts(0);
-      PartStatus[kPartMember] = 1;
-      RoundState.writtenCount = 1;
-      break;
-    case Command::kTordekaph:
-      SetAllParts(1);
-      PartStatus[kPartRightEar] = 0;
-      PartStatus[kPartLeftEar] = 0;
-      RoundState.writtenCount = kParts - 2;
-      break;
-    case Command::kWuslane:
-      SetAllParts(1);
-      RoundState.writtenCount = kParts;
-      break;
-  }
+void ApplyCommand(const CommandWord& c) {
   RoundState.quitFlag = 1;
+  if (c.effect == CommandEffect::kKeep) return;
+  const int listed = c.effect == CommandEffect::kAllWrittenBut ? 0 : 1;
+  for (auto& s : PartStatus) s = 1 - listed;
+  for (int part : c.parts) {
+    if (part != kNoPart) PartStatus[part] = listed;
+  }
+  RoundState.writtenCount =
+      static_cast<std::int32_t>(std::count(PartStatus, PartStatus + kParts, 1));
 }
 
 bool TryCommandWord(const char* typed) {
   for (const CommandWord& c : kCommandWords) {
     if (std::strcmp(typed, c.word) == 0) {
-      ApplyCommand(c.command);
+      ApplyCommand(c);
       return true;
     }
   }
