@@ -236,14 +236,15 @@ TEST_F(Round, ClockFormatting) {
 
 TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   StartRoundInMode(5);
-  EXPECT_EQ(MixedPool.size(), 299u);
+  const std::size_t lines = kBlocks * kLinesPerBlock;  // every line of every block
+  EXPECT_EQ(MixedPool.size(), lines - 1);
   std::set<int> seen;
   std::set<int> blocks;
   for (int turn = 0; turn < 60; ++turn) {
     seen.insert(RoundState.mode * 60 + RoundState.lineIndex);
     blocks.insert(RoundState.mode);
     if (turn == 59) {
-      EXPECT_EQ(MixedPool.size(), 240u);
+      EXPECT_EQ(MixedPool.size(), lines - 60);
     }
     // Every line is judged against its own block.
     TypeRight();

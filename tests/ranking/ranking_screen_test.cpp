@@ -163,7 +163,7 @@ TEST_F(RankingScreenTest, EntriesAndPlaceholdersFillTheirCells) {
   RankingTable.count = 4;
   SetRow(1, 60, 0, plat::Utf8ToCp932("ソレンジ"), "2031/04/05");
   SetRow(2, 7, 5, longName, "2030/12/31");
-  SetRow(3, 0, 6, "x", "1999/01/01");  // modes outside the table show as "---"
+  SetRow(3, 0, kModes, "x", "1999/01/01");  // modes outside the table show as "---"
   SetRow(4, -3, -1, " ", "y");
   SetRow(5, 55, 1, "stale", "stale");  // beyond count: never shown
   DrawRankingScreen(bb_);
