@@ -16,15 +16,20 @@ constexpr int kBlocks = 5;
 constexpr int kLinesPerBlock = 60;
 extern const ScriptureLine (&ScriptureTable)[kBlocks][kLinesPerBlock];
 
+// A play mode: everything that differs from one mode to another. The row's
+// index is the mode number, which the round keeps and ranking.dat stores.
 struct ModeRow {
   char menuLabel[30];
   char shortLabel[30];
-  std::int32_t timeLimit;
+  std::int32_t timeLimit;  // seconds
+  std::int32_t block;      // the block typed in order, or kMixedBlocks
+  const char* background;  // the round's background picture, by resource name
 };
+constexpr std::int32_t kMixedBlocks = -1;  // 60 lines drawn from all blocks
 constexpr int kModes = 6;
-constexpr int kMenuItems = 7;  // the six modes and "戻る"
+constexpr int kMenuItems = kModes + 1;  // the modes and "戻る"
 extern const ModeRow (&ModeTable)[kModes];
-// Menu label of item 0..6 (6 is "戻る"), CP932; "" for any other item.
+// Menu label of item 0..kModes (kModes is "戻る"), CP932; "" for any other.
 const char* MenuLabel(int item);
 
 struct BodyPart {
@@ -36,6 +41,13 @@ struct BodyPart {
 };
 static_assert(sizeof(BodyPart) == 64);
 constexpr int kParts = 60;
+// The parts the endings and the command words name by number.
+constexpr int kPartRightLittleFinger = 23;
+constexpr int kPartLeftLittleFinger = 32;
+constexpr int kPartMember = 36;
+constexpr int kPartTesticles = 37;
+constexpr int kPartRightEar = 58;  // the last two parts of every round
+constexpr int kPartLeftEar = 59;
 extern const BodyPart (&BodyPartTable)[kParts];
 extern const BodyPart (&OutlinePartTable)[kParts];
 // Size in pixels of each part's mask bitmap (PartMaskSizes) and of its "L_"

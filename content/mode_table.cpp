@@ -1,4 +1,5 @@
 // The six play modes and the mode menu's labels.
+#include <iterator>
 #include <string_view>
 
 #include "content/content.h"
@@ -13,13 +14,23 @@ struct ModeSource {
   std::string_view menuLabel;
   std::string_view shortLabel;
   std::int32_t timeLimit;  // seconds
+  std::int32_t block;
+  const char* background;
 };
 
-constexpr ModeSource kModesSource[kModes] = {
-    {"般若心経", "般若心経", 300},       {"観音経＜前＞", "観音＜前＞", 380},
-    {"観音経＜後＞", "観音＜後＞", 380}, {"仏説観無量寿経第九真身観文", "第九真身", 300},
-    {"コーラン", "コーラン", 300},       {"ごちゃまぜモード", "ごちゃまぜ", 300},
+// In mode number order: ranking.dat stores the index, so rows are only ever
+// added at the end.
+// clang-format off
+constexpr ModeSource kModesSource[] = {
+    {"般若心経",                   "般若心経",   300, 0,            "HAIKEI2"},
+    {"観音経＜前＞",               "観音＜前＞", 380, 1,            "HAIKEI3"},
+    {"観音経＜後＞",               "観音＜後＞", 380, 2,            "HAIKEI4"},
+    {"仏説観無量寿経第九真身観文", "第九真身",   300, 3,            "HAIKEI5"},
+    {"コーラン",                   "コーラン",   300, 4,            "HAIKEI6"},
+    {"ごちゃまぜモード",           "ごちゃまぜ", 300, kMixedBlocks, "HAIKEI7"},
 };
+// clang-format on
+static_assert(std::size(kModesSource) == kModes, "kModes counts the rows above");
 
 }  // namespace
 
@@ -36,6 +47,8 @@ void content_store::FillModeTable() {
     Store(kModesSource[m].menuLabel, gModes[m].menuLabel, sizeof gModes[m].menuLabel);
     Store(kModesSource[m].shortLabel, gModes[m].shortLabel, sizeof gModes[m].shortLabel);
     gModes[m].timeLimit = kModesSource[m].timeLimit;
+    gModes[m].block = kModesSource[m].block;
+    gModes[m].background = kModesSource[m].background;
   }
   Store("戻る", gBackLabel, sizeof gBackLabel);
 }

@@ -7,6 +7,7 @@
 
 #include "content/content.h"
 #include "pictures/pictures.h"
+#include "shell/drawing_state.h"
 #include "shell/shell.h"
 #include "shell/sjis.h"
 
@@ -20,7 +21,6 @@ constexpr plat::Color kBlack = plat::Rgb(0, 0, 0);
 
 constexpr int kLogoX = 80, kLogoY = 10;
 constexpr int kBiwaX = 130, kBiwaY = 170;
-constexpr int kCursorSize = 25;
 
 struct MenuGeometry {
   int textX, textY;      // text origin of item 0
@@ -32,7 +32,7 @@ constexpr MenuGeometry kModeMenu{130, 83, 100, 80, 100, 400};
 constexpr int kItemPitch = 30;
 
 const char* TitleItem(int i) {
-  static const char* const kItems[2] = {Sjis("ゲームスタート"), Sjis("ランキング")};
+  static const char* const kItems[kTitleItems] = {Sjis("ゲームスタート"), Sjis("ランキング")};
   return kItems[i];
 }
 
@@ -40,32 +40,18 @@ void Text(plat::Surface* bb, int x, int y, const char* s) {
   plat::TextOut(bb, x, y, s, static_cast<int>(std::strlen(s)));
 }
 
-// Sets the text colour, background colour and mode for a drawing and puts
-// the previous ones back when it goes.
-struct TextState {
-  plat::Surface* bb;
-  plat::Color text, back;
-  int mode;
-  TextState(plat::Surface* s, plat::Color textColor, plat::Color backColor, int backMode)
-      : bb(s),
-        text(plat::SetTextColor(s, textColor)),
-        back(plat::SetBkColor(s, backColor)),
-        mode(plat::SetBkMode(s, backMode)) {}
-  // A copy would restore the state a second time.
-  TextState(const TextState&) = delete;
-  TextState& operator=(const TextState&) = delete;
-  ~TextState() {
-    plat::SetTextColor(bb, text);
-    plat::SetBkColor(bb, back);
-    plat::SetBkMode(bb, mode);
-  }
-};
+// White text on black, opaque unless the cursor's picture must show through.
+void WhiteOnBlack(plat::Surface* bb, int backMode) {
+  plat::SetTextColor(bb, kWhite);
+  plat::SetBkColor(bb, kBlack);
+  plat::SetBkMode(bb, backMode);
+}
 
 void EraseTitleCursor(plat::Surface* bb, int item) {
   // Copy back the piece of BIWA under the old cursor; only what lies inside
   // the picture (the blit clips to its source).
   const int x = kTitleMenu.cursorX, y = kTitleMenu.cursorY + kItemPitch * item;
-  plat::BitBlt(bb, x, y, kCursorSize, kCursorSize, Biwa.context, x - kBiwaX, y - kBiwaY,
+  plat::BitBlt(bb, x, y, Bachi.width, Bachi.height, Biwa.context, x - kBiwaX, y - kBiwaY,
                plat::kSrcCopy);
 }
 
@@ -89,7 +75,8 @@ void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int state, int item) {
   DrawBiwa(bb, w);
   DrawMenuCursor(bb, w, state, item);
   {
-    const TextState state(bb, kWhite, kBlack, plat::kOpaque);
+    const SavedDrawingState saved(bb);
+    WhiteOnBlack(bb, plat::kOpaque);
     Text(bb, 70, 350, Sjis("↑↓で選ぶ　Enterで決める　　2026 Sumibara"));
   }
   plat::InvalidateRect(w, nullptr);
@@ -98,7 +85,8 @@ void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int state, int item) {
 void DrawModeMenuScreen(plat::Surface* bb, plat::Window* w) {
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
   {
-    const TextState state(bb, kWhite, kBlack, plat::kOpaque);
+    const SavedDrawingState saved(bb);
+    WhiteOnBlack(bb, plat::kOpaque);
     for (int i = 0; i < kMenuItems; ++i) {
       Text(bb, kModeMenu.textX, kModeMenu.textY + kItemPitch * i, MenuLabel(i));
     }
@@ -107,16 +95,17 @@ void DrawModeMenuScreen(plat::Surface* bb, plat::Window* w) {
 }
 
 void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
-  const bool title = state == 10;
+  const bool title = state == kSceneTitle;
   const MenuGeometry& g = title ? kTitleMenu : kModeMenu;
   const int last = LastCursorItem;
   const plat::Rect dirty{g.dirtyLeft, g.cursorY + kItemPitch * std::min(last, item), g.dirtyRight,
                          g.cursorY + kItemPitch * (std::max(last, item) + 1)};
   {
-    const TextState state(bb, kWhite, kBlack, title ? plat::kTransparent : plat::kOpaque);
+    const SavedDrawingState saved(bb);
+    WhiteOnBlack(bb, title ? plat::kTransparent : plat::kOpaque);
     if (title) {
       EraseTitleCursor(bb, last);
-      for (int i = 0; i < 2; ++i) {
+      for (int i = 0; i < kTitleItems; ++i) {
         plat::SetTextColor(bb, i == item ? kRed : kWhite);
         Text(bb, g.textX, g.textY + kItemPitch * i, TitleItem(i));
       }
@@ -128,8 +117,8 @@ void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
     }
   }
   const int cx = g.cursorX, cy = g.cursorY + kItemPitch * item;
-  plat::BitBlt(bb, cx, cy, kCursorSize, kCursorSize, BachiMask.context, 0, 0, plat::kSrcPaint);
-  plat::BitBlt(bb, cx, cy, kCursorSize, kCursorSize, Bachi.context, 0, 0, plat::kSrcAnd);
+  plat::BitBlt(bb, cx, cy, Bachi.width, Bachi.height, BachiMask.context, 0, 0, plat::kSrcPaint);
+  plat::BitBlt(bb, cx, cy, Bachi.width, Bachi.height, Bachi.context, 0, 0, plat::kSrcAnd);
   plat::InvalidateRect(w, &dirty);
   LastCursorItem = item;
 }

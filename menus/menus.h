@@ -3,6 +3,8 @@
 
 #include "platform/platform.h"
 
+constexpr int kTitleItems = 2;  // game start, ranking
+
 extern int LastCursorItem;
 
 void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int state, int item);

@@ -11,11 +11,11 @@ PictureSurface Bachi;
 PictureSurface BachiMask;
 PictureSurface Biwa;
 PictureSurface Logo;
-PictureSurface PartMasks[60];
-PictureSurface OutlineMasks[60];
+PictureSurface PartMasks[kParts];
+PictureSurface OutlineMasks[kParts];
 PictureSurface Haikei;
-PictureSurface RoundBackgrounds[6];
-PictureSurface FinalePictures[6];
+PictureSurface RoundBackgrounds[kModes];
+PictureSurface FinalePictures[kFinalePictures];
 
 int FigureWidth = 0;
 int FigureHeight = 0;
@@ -42,9 +42,9 @@ void ReleasePicture(PictureSurface& p) {
 
 }  // namespace
 
-// Our surfaces all share the BackBuffer's colour format, so the reference
-// only documents the dependency: the BackBuffer must exist first.
-void LoadBitmapSet(plat::Surface* /*reference*/) {
+// Our surfaces all share the BackBuffer's colour format; the reference gives
+// the size of SavedScreen, the copy of a whole screen.
+void LoadBitmapSet(plat::Surface* reference) {
   Bunkatsu = LoadPicture("BUNKATSU");
   FigureWidth = Bunkatsu.width;
   FigureHeight = Bunkatsu.height;
@@ -65,13 +65,11 @@ void LoadBitmapSet(plat::Surface* /*reference*/) {
   for (int k = 0; k < kParts; ++k) OutlineMasks[k] = LoadPicture(OutlinePartTable[k].bitmapName);
 
   Haikei = LoadPicture("HAIKEI");
-  static const char* const kBackgrounds[6] = {"HAIKEI2", "HAIKEI3", "HAIKEI4",
-                                              "HAIKEI5", "HAIKEI6", "HAIKEI7"};
-  for (int m = 0; m < 6; ++m) RoundBackgrounds[m] = LoadPicture(kBackgrounds[m]);
+  for (int m = 0; m < kModes; ++m) RoundBackgrounds[m] = LoadPicture(ModeTable[m].background);
 
-  SavedScreen = plat::CreateSurface(480, 400);
+  SavedScreen = plat::CreateSurface(plat::SurfaceWidth(reference), plat::SurfaceHeight(reference));
 
-  for (int n = 0; n < 6; ++n) {
+  for (int n = 0; n < kFinalePictures; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "PERFECT%d", n + 1);
     FinalePictures[n] = LoadPicture(name);

@@ -9,7 +9,6 @@ int HighlightIndex = 0;
 namespace {
 
 constexpr int kFigureLeft = 150;
-constexpr int kFigureTop = 60;
 
 // Calls f(x, y) for every figure pixel of part k, columns outside, rows
 // inside; nothing for a part that is not present or has no mask.

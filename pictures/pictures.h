@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "content/content.h"
 #include "platform/platform.h"
 
 struct PictureSurface {
@@ -21,11 +22,16 @@ extern PictureSurface Bachi;
 extern PictureSurface BachiMask;
 extern PictureSurface Biwa;
 extern PictureSurface Logo;
-extern PictureSurface PartMasks[60];
-extern PictureSurface OutlineMasks[60];
+extern PictureSurface PartMasks[kParts];
+extern PictureSurface OutlineMasks[kParts];
 extern PictureSurface Haikei;
-extern PictureSurface RoundBackgrounds[6];  // HAIKEI2..HAIKEI7, modes 0..5
-extern PictureSurface FinalePictures[6];    // PERFECT1..PERFECT6
+extern PictureSurface RoundBackgrounds[kModes];  // by mode, as the ModeTable names them
+constexpr int kFinalePictures = 6;
+extern PictureSurface FinalePictures[kFinalePictures];  // PERFECT1..PERFECT6
+
+// The body figure's top edge on the screen, on the round screen and on the
+// aftermath picture alike.
+constexpr int kFigureTop = 60;
 
 // Working surfaces.
 extern int FigureWidth;  // BUNKATSU's size: 200 x 261

@@ -1,9 +1,9 @@
 // The platform layer: everything the game needs from the machine, in the shape
 // the game was designed against (device contexts, GDI blits and text, one main
 // window with a message procedure, edit boxes, timers, message boxes, a
-// run-time loaded library). The game includes this header and the standard
-// library only; a backend (sdl/, headless/, later win32/) supplies the window
-// half, the portable files beside this header supply the drawing half.
+// run-time loaded library). The game includes this header, cp932.h for its
+// text codec, and the standard library only; a backend (sdl/, headless/, later win32/) supplies the
+// window half, the portable files beside this header supply the drawing half.
 //
 // Conventions kept from the original API so game code reads naturally:
 //  - colours are 0x00BBGGRR (red in the low byte), built with Rgb();
@@ -104,7 +104,8 @@ enum DrawTextFlags : unsigned {
 int DrawText(Surface* s, const char* text, int len, const Rect& r, unsigned flags);
 
 // ---------------------------------------------------------------- CP932
-// Declared in cp932.h: Cp932ToUtf8, Utf8ToCp932, DecodeCp932Char.
+// Declared in cp932.h: Utf8ToCp932, Cp932ToUtf8, IsCp932LeadByte, NextCp932 and
+// the code-by-code conversions.
 
 // ---------------------------------------------------------------- resources
 // Bitmaps and icons are embedded from resources/sumibara.rc at build time.

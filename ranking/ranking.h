@@ -93,6 +93,6 @@ void DrawRankingScreen(plat::Surface* bb);
 // the ranking music, the result placed unless the round was quit; returns the
 // focused NameBox on the new row, or null.
 plat::InputBox* EnterRanking(plat::Window* w, plat::Surface* bb, int mode);
-// Enter in the NameBox: the box goes (if the caller has not removed it yet),
+// After Enter in the NameBox, which the scene controller has already removed:
 // the name is stored, its cell redrawn, and the file saved.
 void ConfirmRankingName(plat::Surface* bb, plat::Window* w, int place, const char* inputText);

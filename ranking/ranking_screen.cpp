@@ -5,11 +5,11 @@
 #include <string>
 
 #include "content/content.h"
-#include "platform/cp932.h"
 #include "platform/platform.h"
 #include "ranking/ranking.h"
 #include "round/round.h"
 #include "shell/shell.h"
+#include "shell/sjis.h"
 #include "sound/sound.h"
 
 std::int32_t RankingPlace = 0;
@@ -28,8 +28,7 @@ struct ScreenTexts {
   std::string noEntry;     // name and mode placeholder
 };
 const ScreenTexts& Texts() {
-  static const ScreenTexts texts{{plat::Utf8ToCp932("スコア"), plat::Utf8ToCp932("名前"),
-                                  plat::Utf8ToCp932("日付"), plat::Utf8ToCp932("モード")},
+  static const ScreenTexts texts{{Sjis("スコア"), Sjis("名前"), Sjis("日付"), Sjis("モード")},
                                  "---"};
   return texts;
 }
@@ -98,15 +97,14 @@ int ShowRanking(plat::Surface* bb, plat::Window* w, int insertFlag, int mode) {
 }
 
 plat::InputBox* EnterRanking(plat::Window* w, plat::Surface* bb, int mode) {
-  SceneState = 100;
+  SceneState = kSceneRanking;
   RankingPlace = 0;
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);
   if (local == nullptr || std::strftime(ResultDate, sizeof ResultDate, "%Y/%m/%d", local) == 0) {
     ResultDate[0] = '\0';
   }
-  EZS_OpenStream("hours4.wav", 1000);
-  EZS_PlayStream(1);
+  StartStream("hours4.wav");
   if (RoundState.quitFlag == 0) {
     RankingPlace = ShowRanking(bb, w, 1, mode);
   } else {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "content/content.h"
 #include "platform/platform.h"
 
 struct RoundStateFields {
@@ -17,7 +18,7 @@ struct RoundStateFields {
   std::int32_t quitFlag;
 };
 extern RoundStateFields RoundState;
-extern std::int32_t PartStatus[60];
+extern std::int32_t PartStatus[kParts];
 extern std::vector<std::int32_t> MixedPool;
 
 void StartRound(plat::Window* w);

@@ -1,5 +1,7 @@
 // The rules of a round: judging a typed line byte for byte, the command
 // words, the order of lines and parts, and the clock.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -13,73 +15,52 @@
 #include "story/story.h"
 
 RoundStateFields RoundState = {};
-std::int32_t PartStatus[60] = {};
+std::int32_t PartStatus[kParts] = {};
 std::vector<std::int32_t> MixedPool;
 
 namespace {
 
-constexpr int kTurns = 60;
+constexpr int kTurns = kParts;  // one line for each part
 
-enum class Command { kZatlemp, kFundax, kBrevil, kPoxwerd, kGlimraSevu, kTordekaph, kWuslane };
+// What a command word does to the part statuses before it ends the round.
+enum class CommandEffect {
+  kKeep,           // the statuses stay as typed so far
+  kAllWrittenBut,  // every part written except the listed ones
+  kOnlyWritten,    // only the listed parts written
+};
+constexpr int kNoPart = -1;
 struct CommandWord {
   const char* word;
-  Command command;
+  CommandEffect effect;
+  std::array<int, 2> parts;  // kNoPart where unused
 };
 // Tried in this order, each against the whole typed text.
-const CommandWord kCommandWords[] = {
-    {"zatlemp", Command::kZatlemp},        {"fundax", Command::kFundax},
-    {"brevil", Command::kBrevil},          {"poxwerd", Command::kPoxwerd},
-    {"glimra sevu", Command::kGlimraSevu}, {"tordekaph", Command::kTordekaph},
-    {"wuslane", Command::kWuslane},
+constexpr CommandWord kCommandWords[] = {
+    {"zatlemp", CommandEffect::kKeep, {kNoPart, kNoPart}},
+    {"fundax", CommandEffect::kAllWrittenBut, {kPartRightLittleFinger, kPartLeftLittleFinger}},
+    {"brevil", CommandEffect::kAllWrittenBut, {kPartMember, kNoPart}},
+    {"poxwerd", CommandEffect::kAllWrittenBut, {kPartTesticles, kNoPart}},
+    {"glimra sevu", CommandEffect::kOnlyWritten, {kPartMember, kNoPart}},
+    {"tordekaph", CommandEffect::kAllWrittenBut, {kPartRightEar, kPartLeftEar}},
+    {"wuslane", CommandEffect::kAllWrittenBut, {kNoPart, kNoPart}},
 };
 
-void SetAllParts(int status) {
-  for (auto& s : PartStatus) s = status;
-}
-
-void ApplyCommand(Command c) {
-  switch (c) {
-    case Command::kZatlemp:
-      break;
-    case Command::kFundax:
-      SetAllParts(1);
-      PartStatus[23] = 0;
-      PartStatus[32] = 0;
-      RoundState.writtenCount = 58;
-      break;
-    case Command::kBrevil:
-      SetAllParts(1);
-      PartStatus[36] = 0;
-      RoundState.writtenCount = 59;
-      break;
-    case Command::kPoxwerd:
-      SetAllParts(1);
-      PartStatus[37] = 0;
-      RoundState.writtenCount = 59;
-      break;
-    case Command::kGlimraSevu:
-      SetAllParts(0);
-      PartStatus[36] = 1;
-      RoundState.writtenCount = 1;
-      break;
-    case Command::kTordekaph:
-      SetAllParts(1);
-      PartStatus[58] = 0;
-      PartStatus[59] = 0;
-      RoundState.writtenCount = 58;
-      break;
-    case Command::kWuslane:
-      SetAllParts(1);
-      RoundState.writtenCount = 60;
-      break;
-  }
+void ApplyCommand(const CommandWord& c) {
   RoundState.quitFlag = 1;
+  if (c.effect == CommandEffect::kKeep) return;
+  const int listed = c.effect == CommandEffect::kAllWrittenBut ? 0 : 1;
+  for (auto& s : PartStatus) s = 1 - listed;
+  for (int part : c.parts) {
+    if (part != kNoPart) PartStatus[part] = listed;
+  }
+  RoundState.writtenCount =
+      static_cast<std::int32_t>(std::count(PartStatus, PartStatus + kParts, 1));
 }
 
 bool TryCommandWord(const char* typed) {
   for (const CommandWord& c : kCommandWords) {
     if (std::strcmp(typed, c.word) == 0) {
-      ApplyCommand(c.command);
+      ApplyCommand(c);
       return true;
     }
   }
@@ -120,7 +101,7 @@ int DrawMixedLine(int restartFlag) {
 }
 
 void StartRound(plat::Window* w) {
-  SceneState = 30;
+  SceneState = kSceneRound;
   DrawRoundBackground(BackBuffer, w, MenuCursor);
   DrawClock(BackBuffer, w);
   if (RoundState.mixedFlag == 1) DrawMixedLine(1);
@@ -131,8 +112,7 @@ void StartRound(plat::Window* w) {
   AnswerBox = CreateAnswerBox(w);
   plat::SetFocusBox(AnswerBox);
   plat::SetTimer(w, kClockTimerId, 1000);
-  EZS_OpenStream("hannya3.wav", 1000);
-  EZS_PlayStream(1);
+  StartStream("hannya3.wav");
   plat::InvalidateRect(w, nullptr);
 }
 
@@ -140,15 +120,15 @@ void SubmitAnswer(plat::Window* w) {
   const ScriptureLine& line = ScriptureTable[RoundState.mode][RoundState.lineIndex];
   // Both texts are zero-terminated; equal up to and including the zero.
   if (std::strcmp(InputText, line.text) == 0) {
-    EZS_Stop(0);
-    EZS_Stop(1);
-    EZS_Play(0, 0);
+    EZS_Stop(kEffectRight);
+    EZS_Stop(kEffectWrong);
+    EZS_Play(kEffectRight, 0);
     PartStatus[RoundState.partIndex] = 1;
     RoundState.writtenCount += 1;
   } else if (!TryCommandWord(InputText)) {
-    EZS_Stop(0);
-    EZS_Stop(1);
-    EZS_Play(1, 0);
+    EZS_Stop(kEffectRight);
+    EZS_Stop(kEffectWrong);
+    EZS_Play(kEffectWrong, 0);
     PartStatus[RoundState.partIndex] = 0;
   }
   RoundState.partIndex += 1;
@@ -172,7 +152,7 @@ void SubmitAnswer(plat::Window* w) {
 }
 
 void ClockTick(plat::Window* w) {
-  if (SceneState != 30) return;
+  if (SceneState != kSceneRound) return;
   if (RoundState.secondsLeft >= 0) {
     DrawClock(BackBuffer, w);
     RoundState.secondsLeft -= 1;

@@ -7,7 +7,9 @@
 #include "content/content.h"
 #include "pictures/pictures.h"
 #include "round/round.h"
+#include "shell/drawing_state.h"
 #include "shell/shell.h"
+#include "shell/sjis.h"
 
 namespace {
 
@@ -16,12 +18,29 @@ constexpr plat::Rect kCounterBox{50, 50, 100, 80};
 constexpr plat::Rect kLabelBox{295, 10, 445, 40};
 constexpr plat::Rect kLineArea{50, 95, 430, 345};
 
-constexpr int kCharsPerRow = 6;
-constexpr int kCellWidth = 60;
-constexpr int kRowPitch = 80;
-constexpr int kLineLeft = 50;
-constexpr int kReadingTop = 95;
-constexpr int kCharTop = 115;
+// The line is laid out in full-width cells of LineFont with the readings in
+// ReadingFont above them; both fonts are fixed-pitch, so one full-width
+// character gives every cell's width.
+
+struct LineGeometry {
+  int cellWidth;         // a character of the line
+  int readingByteWidth;  // half a full-width reading character
+  int readingHeight;     // the readings' band above each row of characters
+  int rowPitch;          // readings and characters
+  int charsPerRow;       // as many whole cells as the line area holds
+};
+
+LineGeometry LineLayout() {
+  const char* fullWidthSpace = Sjis("　");
+  LineGeometry g{};
+  g.cellWidth = plat::TextWidth(LineFont, fullWidthSpace, 2);
+  g.readingByteWidth = plat::TextWidth(ReadingFont, fullWidthSpace, 2) / 2;
+  g.readingHeight = plat::FontHeight(ReadingFont);
+  g.rowPitch = g.readingHeight + plat::FontHeight(LineFont);
+  g.charsPerRow =
+      g.cellWidth > 0 ? std::max(1, (kLineArea.right - kLineArea.left) / g.cellWidth) : 1;
+  return g;
+}
 
 void FillWhite(plat::Surface* bb, const plat::Rect& r) {
   plat::PatBlt(bb, r.left, r.top, r.right - r.left, r.bottom - r.top, plat::kWhiteness);
@@ -52,8 +71,9 @@ void DrawClock(plat::Surface* bb, plat::Window* w) {
 
 void DrawWrittenCounter(plat::Surface* bb, plat::Window* w) {
   char text[32];
-  std::snprintf(text, sizeof text, RoundState.writtenCount < 10 ? " %d/60" : "%d/60",
-                RoundState.writtenCount);
+  // One digit gets a leading space: the text keeps its width.
+  std::snprintf(text, sizeof text, RoundState.writtenCount < 10 ? " %d/%d" : "%d/%d",
+                RoundState.writtenCount, kParts);
   BoxText(bb, w, kCounterBox, 55, 57, text);
 }
 
@@ -62,27 +82,30 @@ void DrawScriptureLine(plat::Surface* bb, plat::Window* w, int block, int line) 
   char entries[kMaxReadings][kMaxReadingBytes + 1];
   const int count = SplitReadings(l.readings, entries);
 
-  const int oldMode = plat::SetBkMode(bb, plat::kTransparent);
-  plat::Font* oldFont = plat::SelectFont(bb, ReadingFont);
+  const LineGeometry g = LineLayout();
+  const SavedDrawingState saved(bb);
+  plat::SetBkMode(bb, plat::kTransparent);
+  plat::SelectFont(bb, ReadingFont);
+  // Reading i stands centred over character i.
   for (int i = 0; i < count; ++i) {
     const int n = static_cast<int>(std::strlen(entries[i]));
-    const int c = i % kCharsPerRow;
-    const int r = i / kCharsPerRow;
-    plat::TextOut(bb, kLineLeft + kCellWidth * c + (kCellWidth - 10 * n) / 2,
-                  kReadingTop + kRowPitch * r, entries[i], n);
+    const int c = i % g.charsPerRow;
+    const int r = i / g.charsPerRow;
+    plat::TextOut(bb, kLineArea.left + g.cellWidth * c + (g.cellWidth - g.readingByteWidth * n) / 2,
+                  kLineArea.top + g.rowPitch * r, entries[i], n);
   }
 
   plat::SelectFont(bb, LineFont);
   const int bytes = static_cast<int>(std::find(l.text, l.text + sizeof l.text, 0) - l.text);
-  const int m = bytes / 2;
-  for (int i = 0; i < m; i += kCharsPerRow) {
-    const int len = m - i < kCharsPerRow ? bytes - 2 * i : 2 * kCharsPerRow;
-    plat::TextOut(bb, kLineLeft, kCharTop + kRowPitch * (i / kCharsPerRow), l.text + 2 * i, len);
+  const int m = bytes / 2;  // every character is double-byte
+  for (int i = 0; i < m; i += g.charsPerRow) {
+    const int len = m - i < g.charsPerRow ? bytes - 2 * i : 2 * g.charsPerRow;
+    plat::TextOut(bb, kLineArea.left,
+                  kLineArea.top + g.readingHeight + g.rowPitch * (i / g.charsPerRow),
+                  l.text + 2 * i, len);
   }
 
-  plat::SelectFont(bb, oldFont);
   plat::InvalidateRect(w, &kLineArea);
-  plat::SetBkMode(bb, oldMode);
 }
 
 void DrawPartLabel(plat::Surface* bb, plat::Window* w, int part) {

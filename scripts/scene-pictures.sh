@@ -20,8 +20,8 @@ rm -rf "$out"
 "$build/bin/scenepics" "$out"
 if [ $readme -eq 1 ]; then
   mkdir -p "$here/docs/screens"
-  for name in title-item0 modemenu-item0 round-mode0-start round-mode0-after-eleven \
+  for name in title-item0 modemenu-item0 round-mode0-start round-mode0-part11 \
               round-mode4-start nickname-scene70 ending-earless finale-scene169 ranking-full; do
-    cp "$out"/*-"$name".png "$here/docs/screens/$name.png"
+    cp "$out/$name.png" "$here/docs/screens/$name.png"
   done
 fi

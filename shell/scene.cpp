@@ -8,30 +8,20 @@
 #include "sound/sound.h"
 #include "story/story.h"
 
-int SceneState = 10;
+int SceneState = kSceneTitle;
 int MenuCursor = 0;
 plat::InputBox* AnswerBox = nullptr;
 plat::InputBox* NameBox = nullptr;
 
 namespace {
 
-void StopStream() {
-  EZS_StopStream();
-  EZS_CloseStream();
-}
-
-void StartStream(const char* file) {
-  EZS_OpenStream(file, 1000);
-  EZS_PlayStream(1);
-}
-
 void EnterOnTitle(plat::Window* w) {
   if (MenuCursor == 0) {
-    SceneState = 15;
+    SceneState = kSceneModeMenu;
     DrawModeMenuScreen(BackBuffer, w);
-    DrawMenuCursor(BackBuffer, w, 15, 0);
+    DrawMenuCursor(BackBuffer, w, kSceneModeMenu, 0);
   } else {
-    SceneState = 100;
+    SceneState = kSceneRanking;
     StopStream();
     StartStream("hours4.wav");
     ShowRanking(BackBuffer, w, 0, MenuCursor);
@@ -39,66 +29,69 @@ void EnterOnTitle(plat::Window* w) {
 }
 
 void EnterOnModeMenu(plat::Window* w) {
-  if (MenuCursor == 6) {
-    SceneState = 10;
+  if (MenuCursor == kModes) {  // 戻る
+    SceneState = kSceneTitle;
     MenuCursor = 0;
-    DrawTitleScreen(BackBuffer, w, 10, 0);
+    DrawTitleScreen(BackBuffer, w, kSceneTitle, 0);
     return;
   }
-  SceneState = 20;
-  RoundState.mode = MenuCursor;
-  RoundState.secondsLeft = ModeTable[MenuCursor].timeLimit;
-  if (MenuCursor == 5) RoundState.mixedFlag = 1;
+  SceneState = kSceneIntroFirst;
+  const ModeRow& row = ModeTable[MenuCursor];
+  // The mixed mode draws its first line, and with it the block, as the round
+  // starts.
+  RoundState.mode = row.block == kMixedBlocks ? MenuCursor : row.block;
+  RoundState.secondsLeft = row.timeLimit;
+  if (row.block == kMixedBlocks) RoundState.mixedFlag = 1;
   for (auto& s : PartStatus) s = 0;
   ShowIntroText(BackBuffer, w, 0);
   StopStream();
-  EZS_Play(3, 0);
+  EZS_Play(kEffectGunshot, 0);
 }
 
 void EnterOnRanking(plat::Window* w) {
-  SceneState = 10;
+  SceneState = kSceneTitle;
   MenuCursor = 0;
   RoundState.writtenCount = 0;
   RoundState.mixedFlag = 0;
   RoundState.quitFlag = 0;
   RoundState.lineIndex = 0;
   RoundState.partIndex = 0;
-  DrawTitleScreen(BackBuffer, w, 10, 0);
+  DrawTitleScreen(BackBuffer, w, kSceneTitle, 0);
   StopStream();
   StartStream("gion5.wav");
 }
 
 void Enter(plat::Window* w) {
   switch (SceneState) {
-    case 10:
+    case kSceneTitle:
       EnterOnTitle(w);
       break;
-    case 15:
+    case kSceneModeMenu:
       EnterOnModeMenu(w);
       break;
-    case 20:
-      SceneState = 21;
+    case kSceneIntroFirst:
+      SceneState = kSceneIntroSecond;
       ShowIntroText(BackBuffer, w, 1);
-      EZS_Stop(3);
-      EZS_Play(3, 0);
+      EZS_Stop(kEffectGunshot);
+      EZS_Play(kEffectGunshot, 0);
       break;
-    case 21:
+    case kSceneIntroSecond:
       StartRound(w);
       break;
-    case 30:
+    case kSceneRound:
       break;  // lines are typed into the AnswerBox
-    case 90:
+    case kSceneEndingShown:
       StopStream();
       EZS_SetDSoundVol(SavedMasterVolume);
       NameBox = EnterRanking(w, BackBuffer, MenuCursor);
       break;
-    case 100:
+    case kSceneRanking:
       EnterOnRanking(w);
       break;
     default:
-      if (SceneState >= 150 && SceneState <= 170) {
+      if (SceneState >= kSceneFinaleFirst && SceneState <= kSceneFinaleLast) {
         FinaleEnter(w);
-      } else if (SceneState >= 40 && SceneState <= 72) {
+      } else if (SceneState >= kSceneTimeToGo && SceneState <= kSceneNicknameShown) {
         StoryEnter(w);
       }
       break;
@@ -106,7 +99,7 @@ void Enter(plat::Window* w) {
 }
 
 void MoveCursor(plat::Window* w, int step) {
-  const int items = SceneState == 10 ? 2 : kMenuItems;
+  const int items = SceneState == kSceneTitle ? kTitleItems : kMenuItems;
   MenuCursor = (MenuCursor + step + items) % items;
   DrawMenuCursor(BackBuffer, w, SceneState, MenuCursor);
 }
@@ -116,10 +109,10 @@ void MoveCursor(plat::Window* w, int step) {
 void SceneKeyDown(plat::Window* w, unsigned vk) {
   switch (vk) {
     case plat::kVkUp:
-      if (SceneState == 10 || SceneState == 15) MoveCursor(w, -1);
+      if (SceneState == kSceneTitle || SceneState == kSceneModeMenu) MoveCursor(w, -1);
       break;
     case plat::kVkDown:
-      if (SceneState == 10 || SceneState == 15) MoveCursor(w, +1);
+      if (SceneState == kSceneTitle || SceneState == kSceneModeMenu) MoveCursor(w, +1);
       break;
     case plat::kVkReturn:
       Enter(w);

@@ -29,6 +29,33 @@ extern plat::Font* FinaleFont;
 extern char InputText[256];
 extern int SavedMasterVolume;
 
+// The values of SceneState. The numbers are the scene numbers the game has
+// always used; the names say what is on screen in that state.
+constexpr int kSceneTitle = 10;
+constexpr int kSceneModeMenu = 15;
+constexpr int kSceneIntroFirst = 20;   // story entry 0
+constexpr int kSceneIntroSecond = 21;  // story entry 1
+constexpr int kSceneRound = 30;
+// The story after a round (story/): who speaks, the aftermath picture, the
+// ending.
+constexpr int kSceneTimeToGo = 40;       // the acolyte calls the master away
+constexpr int kSceneWarning = 41;        // the master's warning
+constexpr int kSceneHoursLater = 42;     // "数時間後…"
+constexpr int kSceneScream = 43;         // the master comes back and screams
+constexpr int kScenePity = 50;           // the master pities the priest
+constexpr int kSceneAftermath = 60;      // the aftermath picture
+constexpr int kSceneLament = 61;         // the master's lament over the picture
+constexpr int kSceneLamentList = 62;     // with the list of the forgotten parts
+constexpr int kSceneLamentEnd = 70;      // the whole lament; Enter chooses the ending
+constexpr int kSceneNickname = 71;       // the nickname ending begins
+constexpr int kSceneNicknameShown = 72;  // with the nickname
+// The long finale after a fully written body: every state from first to last,
+// one story entry each.
+constexpr int kSceneFinaleFirst = 150;
+constexpr int kSceneFinaleLast = 170;
+constexpr int kSceneEndingShown = 90;  // the last text of an ending is on screen
+constexpr int kSceneRanking = 100;
+
 // Owned by the scene controller.
 extern int SceneState;
 extern int MenuCursor;
@@ -44,6 +71,11 @@ plat::InputBox* CreateNameBox(plat::Window* w, int row);
 plat::Window* CreateGameWindow();
 // The whole program: window, message loop, exit code.
 int SumibaraMain();
+// Puts every program-wide variable that a run changes back as the program
+// starts with it, for another fresh run in the same process (the tests, the
+// scene pictures). Only while no window exists: what lives with the window
+// (fonts, pictures, sound) is released by its destruction.
+void ResetProgramState();
 
 // Scene controller branches of the window procedure.
 void SceneKeyDown(plat::Window* w, unsigned vk);

@@ -48,7 +48,7 @@ void InputLineProc(plat::InputBox* box, unsigned vk) {
 
 void OnCreate(plat::Window* w) {
   MainWindow = w;
-  SceneState = 10;
+  SceneState = kSceneTitle;
   MenuCursor = 0;
   RoundState.mode = 0;
   RoundState.lineIndex = 0;
@@ -70,7 +70,7 @@ void OnCreate(plat::Window* w) {
   BackBuffer = plat::CreateSurface(kBackBufferWidth, kBackBufferHeight);
   LoadBitmapSet(BackBuffer);
   plat::SelectFont(BackBuffer, BaseFont);
-  DrawTitleScreen(BackBuffer, w, 10, 0);
+  DrawTitleScreen(BackBuffer, w, kSceneTitle, 0);
   plat::SetTimer(w, kTitleMusicTimerId, 100);
   static_cast<void>(bind());  // a failed bind has told the player; the game plays on silent
   SavedMasterVolume = EZS_GetDSoundVol();
@@ -102,9 +102,9 @@ void OnPaint(plat::Window* w) {
 }
 
 void OnSetFocus() {
-  if (SceneState == 30 && AnswerBox) {
+  if (SceneState == kSceneRound && AnswerBox) {
     plat::SetFocusBox(AnswerBox);
-  } else if (SceneState == 100 && NameBox) {
+  } else if (SceneState == kSceneRanking && NameBox) {
     plat::SetFocusBox(NameBox);
   }
 }
@@ -129,10 +129,7 @@ std::intptr_t MainWindowProc(plat::Window* w, unsigned msg, std::uintptr_t wPara
       return 0;
     case plat::kWmTimer:
       if (wParam == kTitleMusicTimerId) {
-        if (SceneState == 10) {
-          EZS_OpenStream("gion5.wav", 1000);
-          EZS_PlayStream(1);
-        }
+        if (SceneState == kSceneTitle) StartStream("gion5.wav");
         plat::KillTimer(w, kTitleMusicTimerId);
       } else {
         SceneTimer(w, static_cast<unsigned>(wParam));

@@ -1,7 +1,7 @@
 #include "sound/sound.h"
 
-#include "platform/cp932.h"
 #include "platform/platform.h"
+#include "shell/sjis.h"
 
 const char* const kEffectFiles[kEffectSlotCount] = {"CHIMES2.WAV", "CHORD2.WAV",  "unmei2.WAV",
                                                     "GUNSHOT.WAV", "TESTSND.WAV", "dram.WAV"};
@@ -16,9 +16,10 @@ const char kKitFile[] = "EZSOUND.DLL";
 const char kKitFile[] = "libezsound.so";
 #endif
 
+constexpr int kStreamBufferMs = 1000;
+
 int Fail(const char* messageUtf8) {
-  plat::MessageBox(nullptr, plat::Utf8ToCp932(messageUtf8).c_str(),
-                   plat::kMbOk | plat::kMbIconStop);
+  plat::MessageBox(nullptr, Sjis(messageUtf8), plat::kMbOk | plat::kMbIconStop);
   return -1;
 }
 
@@ -44,8 +45,20 @@ int bind() {
   }
   SoundService.table = table;
   SoundService.bound = true;
-  for (int slot = 0; slot < kEffectSlotCount; ++slot) EZS_LoadWave(slot, kEffectFiles[slot]);
+  for (int slot = kEffectRight; slot < kEffectSlotCount; ++slot) {
+    EZS_LoadWave(slot, kEffectFiles[slot]);
+  }
   return 0;
+}
+
+void StartStream(const char* file) {
+  EZS_OpenStream(file, kStreamBufferMs);
+  EZS_PlayStream(1);
+}
+
+void StopStream() {
+  EZS_StopStream();
+  EZS_CloseStream();
 }
 
 void unbind() {

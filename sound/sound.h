@@ -25,6 +25,12 @@ struct SoundBinding {
 };
 extern SoundBinding SoundService;
 
+// The one background track. Starting opens file with a one-second buffer and
+// plays it looped; the kit refuses it while a track is open, so every start
+// follows a stop or comes where none is open. Stopping stops and closes it.
+void StartStream(const char* file);
+void StopStream();
+
 // At window creation: loads the kit, sets it up and loads the six effects.
 // 0 on success; -1 after telling the player what failed.
 int bind();

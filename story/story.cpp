@@ -11,6 +11,7 @@
 #include "content/content.h"
 #include "pictures/pictures.h"
 #include "round/round.h"
+#include "shell/drawing_state.h"
 #include "shell/shell.h"
 #include "shell/sjis.h"
 #include "sound/sound.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr plat::Rect kSceneRect{50, 100, 430, 400};
 constexpr plat::Rect kListRect{50, 150, 430, 400};
 constexpr plat::Rect kCountRect{140, 20, 340, 50};
-constexpr int kFigureTop = 60;
 constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
 constexpr std::size_t kMaxJoined = 999;
 
@@ -44,13 +44,11 @@ bool OverAftermath(int entry) {
 // surface's state afterwards.
 void DrawWhiteText(plat::Surface* bb, plat::Font* font, const std::string& text,
                    const plat::Rect& r, unsigned flags) {
-  const int oldMode = plat::SetBkMode(bb, plat::kTransparent);
-  const plat::Color oldColor = plat::SetTextColor(bb, kWhite);
-  plat::Font* oldFont = plat::SelectFont(bb, font);
+  const SavedDrawingState saved(bb);
+  plat::SetBkMode(bb, plat::kTransparent);
+  plat::SetTextColor(bb, kWhite);
+  plat::SelectFont(bb, font);
   plat::DrawText(bb, text.c_str(), static_cast<int>(text.size()), r, flags);
-  plat::SelectFont(bb, oldFont);
-  plat::SetTextColor(bb, oldColor);
-  plat::SetBkMode(bb, oldMode);
 }
 
 void AppendLimited(std::string& s, const char* more) {
@@ -65,19 +63,21 @@ void Scene(plat::Window* w, std::initializer_list<int> entries) {
 // The ending by exactly which parts stayed unwritten, as the story entry
 // of its text; 10 opens the nickname ending.
 int ChosenEnding() {
-  if (PartsExactlyHave(0, {23, 32}) || PartsExactlyHave(0, {23}) || PartsExactlyHave(0, {32})) {
+  constexpr int kRight = kPartRightLittleFinger, kLeft = kPartLeftLittleFinger;
+  if (PartsExactlyHave(0, {kRight, kLeft}) || PartsExactlyHave(0, {kRight}) ||
+      PartsExactlyHave(0, {kLeft})) {
     return 13;  // the little fingers
   }
-  if (PartsExactlyHave(0, {36})) return 14;      // the member
-  if (PartsExactlyHave(0, {37})) return 15;      // the testicles
-  if (PartsExactlyHave(1, {36})) return 16;      // only the member written
-  if (PartsExactlyHave(0, {58, 59})) return 17;  // the ears
+  if (PartsExactlyHave(0, {kPartMember})) return 14;                  // the member
+  if (PartsExactlyHave(0, {kPartTesticles})) return 15;               // the testicles
+  if (PartsExactlyHave(1, {kPartMember})) return 16;                  // only the member written
+  if (PartsExactlyHave(0, {kPartRightEar, kPartLeftEar})) return 17;  // the ears
   return 10;
 }
 
 void SelectEnding(plat::Window* w) {
   const int entry = ChosenEnding();
-  SceneState = entry == 10 ? 71 : 90;
+  SceneState = entry == 10 ? kSceneNickname : kSceneEndingShown;
   Scene(w, {entry});
 }
 
@@ -86,13 +86,12 @@ void StartFinale(plat::Window* w);
 }  // namespace
 
 void EndRound(plat::Window* w, plat::InputBox* answerBox, plat::Surface* bb) {
-  SceneState = 40;
+  SceneState = kSceneTimeToGo;
   plat::DestroyInputBox(answerBox);
   plat::SetFocusMain(w);
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
   ShowSceneText(bb, w, StoryFont, kSceneRect, {2});
-  EZS_StopStream();
-  EZS_CloseStream();
+  StopStream();
   plat::KillTimer(w, kClockTimerId);
 }
 
@@ -164,7 +163,7 @@ void DrawAftermathPicture(plat::Surface* bb, plat::Window* w) {
   }
   plat::BitBlt(bb, figureLeft, kFigureTop, W, H, FigureCanvas, 0, 0, plat::kSrcCopy);
   char count[16];
-  std::snprintf(count, sizeof count, "%d/60", RoundState.writtenCount);
+  std::snprintf(count, sizeof count, "%d/%d", RoundState.writtenCount, kParts);
   DrawWhiteText(bb, CountFont, count, kCountRect,
                 plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
   plat::BitBlt(SavedScreen, 0, 0, kBackBufferWidth, kBackBufferHeight, bb, 0, 0, plat::kSrcCopy);
@@ -182,56 +181,55 @@ bool PartsExactlyHave(int status, std::initializer_list<int> parts) {
 
 void StoryEnter(plat::Window* w) {
   switch (SceneState) {
-    case 40:
-      SceneState = 41;
+    case kSceneTimeToGo:
+      SceneState = kSceneWarning;
       Scene(w, {2, 3});
       break;
-    case 41:
-      SceneState = 42;
+    case kSceneWarning:
+      SceneState = kSceneHoursLater;
       Scene(w, {4});
-      EZS_Play(4, 0);
+      EZS_Play(kEffectHours, 0);
       break;
-    case 42:
-      if (RoundState.writtenCount >= 60) {
+    case kSceneHoursLater:
+      if (RoundState.writtenCount >= kParts) {
         StartFinale(w);
       } else {
-        SceneState = 43;
+        SceneState = kSceneScream;
         Scene(w, {5});
       }
       break;
-    case 43:
-      SceneState = 50;
+    case kSceneScream:
+      SceneState = kScenePity;
       Scene(w, {5, 6});
       break;
-    case 50:
-      SceneState = 60;
+    case kScenePity:
+      SceneState = kSceneAftermath;
       DrawAftermathPicture(BackBuffer, w);
-      EZS_Play(2, 0);
-      EZS_OpenStream("nam.wav", 1000);
-      EZS_PlayStream(1);
+      EZS_Play(kEffectFate, 0);
+      StartStream("nam.wav");
       break;
-    case 60:
-      SceneState = 61;
+    case kSceneAftermath:
+      SceneState = kSceneLament;
       Scene(w, {7});
       break;
-    case 61:
-      SceneState = 62;
+    case kSceneLament:
+      SceneState = kSceneLamentList;
       ShowMissingPartsList(BackBuffer, w, 0);
       break;
-    case 62:
-      SceneState = 70;
+    case kSceneLamentList:
+      SceneState = kSceneLamentEnd;
       Scene(w, {7, 8, 8, 8, 9});
       ShowMissingPartsList(BackBuffer, w, 0);
       break;
-    case 70:
+    case kSceneLamentEnd:
       SelectEnding(w);
       break;
-    case 71:
-      SceneState = 72;
+    case kSceneNickname:
+      SceneState = kSceneNicknameShown;
       ShowMissingPartsList(BackBuffer, w, 1);
       break;
-    case 72:
-      SceneState = 90;
+    case kSceneNicknameShown:
+      SceneState = kSceneEndingShown;
       Scene(w, {10, 11, 11, 11, 11, 12});
       ShowMissingPartsList(BackBuffer, w, 1);
       break;
@@ -245,8 +243,19 @@ void StoryEnter(plat::Window* w) {
 namespace {
 
 constexpr plat::Rect kFinaleRect{50, 320, 430, 400};
+// Each finale state shows one story entry, from this one on.
+constexpr int kFinaleFirstEntry = 18;
+static_assert(kFinaleFirstEntry + (kSceneFinaleLast - kSceneFinaleFirst) < kStoryEntries);
+// The finale states where a picture or the music changes.
+constexpr int kFinaleDrumRoll = 154;  // the first picture, under a drum roll
+constexpr int kFinaleMusic = 155;     // the second picture, with the finale music
+constexpr int kFinaleThirdPicture = 158;
+constexpr int kFinaleMusicEnds = 160;  // the picture goes, the master volume comes back
+constexpr int kFinaleFourthPicture = 163;
+constexpr int kFinaleClosingMusic = 169;  // the fifth picture, with the closing music
 constexpr int kPictureX = 12;
 constexpr int kPictureY = 15;
+constexpr int kDrumRollVolume = -1500;  // 15 dB down, under the text
 
 void FinaleText(plat::Window* w, int entry) {
   ShowSceneText(BackBuffer, w, FinaleFont, kFinaleRect, {entry});
@@ -264,60 +273,55 @@ void ShowPicture(int n) {
 }
 
 void StartFinale(plat::Window* w) {
-  SceneState = 150;
+  SceneState = kSceneFinaleFirst;
   plat::PatBlt(BackBuffer, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
-  FinaleText(w, 18);
+  FinaleText(w, kFinaleFirstEntry);
 }
 
 }  // namespace
 
 void FinaleEnter(plat::Window* w) {
-  const int from = SceneState;
-  if (from == 170) {
-    SceneState = 90;
-    const PictureSurface& p = FinalePictures[5];
+  if (SceneState == kSceneFinaleLast) {
+    SceneState = kSceneEndingShown;
+    const PictureSurface& p = FinalePictures[kFinalePictures - 1];
     plat::BitBlt(BackBuffer, 0, 0, p.width, p.height, p.context, 0, 0, plat::kSrcCopy);
     plat::InvalidateRect(w, nullptr);
     return;
   }
-  SceneState = from + 1;
-  switch (from) {
-    case 153:
-      EZS_SetVolume(5, -1500);
-      EZS_Play(5, 1);
+  SceneState += 1;
+  switch (SceneState) {
+    case kFinaleDrumRoll:
+      EZS_SetVolume(kEffectDrumRoll, kDrumRollVolume);
+      EZS_Play(kEffectDrumRoll, 1);
       ShowPicture(1);
       break;
-    case 154:
-      EZS_Stop(5);
+    case kFinaleMusic:
+      EZS_Stop(kEffectDrumRoll);
       EZS_SetDSoundVol(0);
-      EZS_OpenStream("tchaikovsky.WAV", 1000);
-      EZS_PlayStream(1);
+      StartStream("tchaikovsky.WAV");
       ClearPicture(1);
       ShowPicture(2);
       break;
-    case 157:
+    case kFinaleThirdPicture:
       ClearPicture(2);
       ShowPicture(3);
       break;
-    case 159:
-      EZS_StopStream();
-      EZS_CloseStream();
+    case kFinaleMusicEnds:
+      StopStream();
       EZS_SetDSoundVol(SavedMasterVolume);
       ClearPicture(3);
       break;
-    case 162:
+    case kFinaleFourthPicture:
       ShowPicture(4);
       break;
-    case 168:
+    case kFinaleClosingMusic:
       EZS_SetDSoundVol(0);
-      EZS_OpenStream("end.WAV", 1000);
-      EZS_PlayStream(1);
+      StartStream("end.WAV");
       ClearPicture(4);
       ShowPicture(5);
       break;
     default:
       break;
   }
-  // Entry e is on screen in state 132 + e.
-  FinaleText(w, SceneState - 132);
+  FinaleText(w, kFinaleFirstEntry + (SceneState - kSceneFinaleFirst));
 }

@@ -107,8 +107,9 @@ constexpr std::string_view kListedTexts[4][60] = {
     },
 };
 
-TEST(ScriptureLayout, FiveBlocksOfSixtyRecordsOf200BytesBlockAfterBlock) {
-  EXPECT_EQ(sizeof ScriptureTable, 60000u);
+TEST(ScriptureLayout, BlocksOfSixtyRecordsOf200BytesBlockAfterBlock) {
+  EXPECT_GE(kBlocks, 5);  // the four sutra blocks and the verses
+  EXPECT_EQ(sizeof ScriptureTable, kBlocks * 12000u);
   EXPECT_EQ(sizeof ScriptureTable[0], 12000u);
   const char* base = reinterpret_cast<const char*>(&ScriptureTable);
   EXPECT_EQ(reinterpret_cast<const char*>(&ScriptureTable[1][0]) - base, 12000);

@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"MasterScalesEffect", false, true, -1500, -15.0},
                       LevelCase{"MasterScalesStream", true, true, -1500, -15.0},
                       LevelCase{"MasterFortyDown", true, true, -4000, -40.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(KitTest, PanAttenuatesTheFarSideOnly) {
   InitKit();

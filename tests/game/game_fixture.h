@@ -78,7 +78,7 @@ class GameTest : public ::testing::Test {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     headless::Reset();
-    ResetProgramState();
+    ResetProgramState();  // each test is a fresh run of the program
     headless::SetProgramDir(RecorderDir());
     rec.Open();
     if (rec.clear) rec.clear();
@@ -93,19 +93,6 @@ class GameTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   virtual void BeforeCreate() {}
-
-  // Each test is a fresh run of the program: the program-wide variables
-  // start as they do at program start.
-  static void ResetProgramState() {
-    RoundState = {};
-    for (auto& st : PartStatus) st = 0;
-    MixedPool.clear();
-    LastCursorItem = 0;
-    HighlightIndex = 0;
-    RankingPlace = 0;
-    SceneState = 10;
-    MenuCursor = 0;
-  }
 
   void Enter(int times = 1) {
     if (times > 0) headless::PressKey(plat::kVkReturn, times);

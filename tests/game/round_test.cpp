@@ -46,8 +46,25 @@ TEST_F(Round, JudgingOfTypedTexts) {
     EXPECT_EQ(RoundState.partIndex, 1);
     EXPECT_EQ(RoundState.lineIndex, 1);
     EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 0", "Stop 1", c.sound}));
-    EXPECT_EQ(SceneState, 30);
+    EXPECT_EQ(SceneState, kSceneRound);
     EXPECT_EQ(headless::BoxTextUtf8(AnswerBox), "") << "a fresh box for every line";
+  }
+}
+
+TEST_F(Round, EveryModeTypesItsOwnBlockAgainstItsOwnClock) {
+  for (int m = 0; m < kModes; ++m) {
+    SCOPED_TRACE(m);
+    TearDown();
+    SetUp();
+    StartRoundInMode(m);
+    const ModeRow& row = ModeTable[m];
+    EXPECT_EQ(RoundState.secondsLeft, row.timeLimit);
+    EXPECT_EQ(RoundState.mixedFlag, row.block == kMixedBlocks ? 1 : 0);
+    if (row.block != kMixedBlocks) {
+      EXPECT_EQ(RoundState.mode, row.block);
+      EXPECT_EQ(RoundState.lineIndex, 0);
+    }
+    EXPECT_EQ(BackPixel(5, 385), plat::GetPixel(RoundBackgrounds[m].context, 5, 385));
   }
 }
 
@@ -99,7 +116,7 @@ TEST_F(Round, CommandWords) {
     EXPECT_EQ(RoundState.quitFlag, 1);
     EXPECT_EQ(RoundState.writtenCount, c.writtenAfter);
     EXPECT_EQ(RoundState.partIndex, 4);
-    EXPECT_EQ(SceneState, 40);
+    EXPECT_EQ(SceneState, kSceneTimeToGo);
     EXPECT_EQ(AnswerBox, nullptr);
     EXPECT_FALSE(headless::TimerActive(kClockTimerId));
     for (const std::string& l : rec.Since()) EXPECT_NE(l.rfind("Play", 0), 0u) << l;
@@ -131,7 +148,7 @@ TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
   EXPECT_EQ(PartStatus[59], 1);
   EXPECT_EQ(RoundState.partIndex, 60);
   EXPECT_EQ(RoundState.writtenCount, 2);
-  EXPECT_EQ(SceneState, 40);
+  EXPECT_EQ(SceneState, kSceneTimeToGo);
   EXPECT_EQ(AnswerBox, nullptr);
   EXPECT_EQ(headless::LiveBoxCount(), 0);
   auto since = rec.Since();
@@ -139,7 +156,9 @@ TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
   EXPECT_EQ(since[2], "Play 0 0");
   EXPECT_EQ(since[3], "StopStream");
   EXPECT_EQ(since[4], "CloseStream");
-  (void)presentsBefore;
+  headless::Screen();
+  EXPECT_GT(headless::PresentCount(), presentsBefore) << "the end of the round is shown";
+  EXPECT_EQ(ScreenPixel(5, 5), plat::Rgb(0, 0, 0)) << "on the black of the first story scene";
 }
 
 TEST_F(Round, HoldingEnterJudgesOneLinePerRepeat) {
@@ -193,10 +212,10 @@ TEST_F(Round, ClockSequence) {
     EXPECT_EQ(ClockBox(), RenderedClock("0:01"));
     headless::AdvanceTime(1000);  // tick T + 1
     EXPECT_EQ(ClockBox(), RenderedClock("0:00"));
-    EXPECT_EQ(SceneState, 30);
+    EXPECT_EQ(SceneState, kSceneRound);
     EXPECT_EQ(RoundState.secondsLeft, -1);
     headless::AdvanceTime(1000);  // tick T + 2 ends the round
-    EXPECT_EQ(SceneState, 40);
+    EXPECT_EQ(SceneState, kSceneTimeToGo);
     EXPECT_FALSE(headless::TimerActive(kClockTimerId));
     for (const int status : PartStatus) EXPECT_EQ(status, 0);
   }
@@ -217,14 +236,15 @@ TEST_F(Round, ClockFormatting) {
 
 TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   StartRoundInMode(5);
-  EXPECT_EQ(MixedPool.size(), 299u);
+  const std::size_t lines = kBlocks * kLinesPerBlock;  // every line of every block
+  EXPECT_EQ(MixedPool.size(), lines - 1);
   std::set<int> seen;
   std::set<int> blocks;
   for (int turn = 0; turn < 60; ++turn) {
     seen.insert(RoundState.mode * 60 + RoundState.lineIndex);
     blocks.insert(RoundState.mode);
     if (turn == 59) {
-      EXPECT_EQ(MixedPool.size(), 240u);
+      EXPECT_EQ(MixedPool.size(), lines - 60);
     }
     // Every line is judged against its own block.
     TypeRight();
@@ -232,7 +252,7 @@ TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   EXPECT_EQ(seen.size(), 60u);
   EXPECT_GE(blocks.size(), 3u);
   EXPECT_EQ(RoundState.writtenCount, 60);
-  EXPECT_EQ(SceneState, 40);
+  EXPECT_EQ(SceneState, kSceneTimeToGo);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ void ExpectOneStreamAtATime(const std::vector<std::string>& lines) {
 using SceneFlow = GameTest;
 
 TEST_F(SceneFlow, TitleMusicStartsOnceByTheTimer) {
-  EXPECT_EQ(SceneState, 10);
+  EXPECT_EQ(SceneState, kSceneTitle);
   EXPECT_TRUE(headless::TimerActive(kTitleMusicTimerId));
   headless::AdvanceTime(150);
   EXPECT_FALSE(headless::TimerActive(kTitleMusicTimerId));
@@ -42,7 +42,7 @@ TEST_F(SceneFlow, TitleMusicStartsOnceByTheTimer) {
 TEST_F(SceneFlow, EnterBeforeTheTimerLeavesTheTitleWithoutMusic) {
   Enter();  // within 100 ms: to the mode menu
   headless::AdvanceTime(500);
-  EXPECT_EQ(SceneState, 15);
+  EXPECT_EQ(SceneState, kSceneModeMenu);
   EXPECT_FALSE(Has(rec.Lines(), "OpenStream gion5.wav 1000"));
 }
 
@@ -63,7 +63,7 @@ TEST_F(SceneFlow, MenusWrapBothWays) {
     unsigned key;
     int expected;
   };
-  // Title: two items; mode menu: seven.
+  // Title: two items; mode menu: the modes and 戻る.
   Up();
   EXPECT_EQ(MenuCursor, 1);
   Up();
@@ -73,12 +73,13 @@ TEST_F(SceneFlow, MenusWrapBothWays) {
   Down();
   EXPECT_EQ(MenuCursor, 0);
   Enter();
-  ASSERT_EQ(SceneState, 15);
-  const Case cases[] = {{15, 1, plat::kVkUp, 6},
-                        {15, 1, plat::kVkDown, 0},
-                        {15, 6, plat::kVkDown, 6},
-                        {15, 1, plat::kVkDown, 0},
-                        {15, 8, plat::kVkUp, 6}};
+  ASSERT_EQ(SceneState, kSceneModeMenu);
+  const int back = kMenuItems - 1;
+  const Case cases[] = {{kSceneModeMenu, 1, plat::kVkUp, back},
+                        {kSceneModeMenu, 1, plat::kVkDown, 0},
+                        {kSceneModeMenu, back, plat::kVkDown, back},
+                        {kSceneModeMenu, 1, plat::kVkDown, 0},
+                        {kSceneModeMenu, kMenuItems + 1, plat::kVkUp, back}};
   for (const Case& c : cases) {
     headless::PressKey(c.key, c.presses);
     EXPECT_EQ(MenuCursor, c.expected) << "after " << c.presses << " x key " << c.key;
@@ -92,7 +93,7 @@ TEST_F(SceneFlow, BackItemReturnsToTitleWithoutStoppingTheMusic) {
   Up();  // 戻る
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 10);
+  EXPECT_EQ(SceneState, kSceneTitle);
   EXPECT_EQ(MenuCursor, 0);
   EXPECT_TRUE(rec.Since().empty()) << rec.Since().front();
 }
@@ -103,25 +104,25 @@ TEST_F(SceneFlow, ModeChoiceAndIntroductions) {
   Down(1);
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 20);
+  EXPECT_EQ(SceneState, kSceneIntroFirst);
   EXPECT_EQ(RoundState.mode, 1);
   EXPECT_EQ(RoundState.secondsLeft, 380);
   EXPECT_EQ(RoundState.mixedFlag, 0);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream", "Play 3 0"}));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 21);
+  EXPECT_EQ(SceneState, kSceneIntroSecond);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 3", "Play 3 0"}));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 30);
+  EXPECT_EQ(SceneState, kSceneRound);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"OpenStream hannya3.wav 1000", "PlayStream 1"}));
   EXPECT_NE(AnswerBox, nullptr);
   EXPECT_EQ(headless::FocusedBox(), AnswerBox);
   EXPECT_TRUE(headless::TimerActive(kClockTimerId));
   // Enter on the main window during a round changes nothing.
   plat::SendMessage(window, plat::kWmKeyDown, plat::kVkReturn, 0);
-  EXPECT_EQ(SceneState, 30);
+  EXPECT_EQ(SceneState, kSceneRound);
   ExpectOneStreamAtATime(rec.Lines());
 }
 
@@ -130,13 +131,13 @@ TEST_F(SceneFlow, RankingFromTheTitleAndBackRestartsTheTitleMusic) {
   Down();
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 100);
+  EXPECT_EQ(SceneState, kSceneRanking);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
                                                    "OpenStream hours4.wav 1000", "PlayStream 1"}));
   EXPECT_EQ(NameBox, nullptr);
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 10);
+  EXPECT_EQ(SceneState, kSceneTitle);
   EXPECT_EQ(MenuCursor, 0);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
                                                    "OpenStream gion5.wav 1000", "PlayStream 1"}));
@@ -162,6 +163,52 @@ TEST_F(SceneFlow, FocusReturnsToTheAnswerBoxOnActivation) {
   EXPECT_EQ(headless::FocusedBox(), AnswerBox);
   headless::ActivateWindow();
   EXPECT_EQ(headless::FocusedBox(), AnswerBox);
+}
+
+// After ResetProgramState a run in the same process starts as the first
+// did: the same screens and the same kit calls, even after a game that was
+// left on the ranking screen with its counts still set.
+TEST_F(SceneFlow, ARunAfterAPlayedGameStartsAsTheFirst) {
+  auto firstScreens = [&] {
+    std::vector<std::vector<plat::Color>> screens;
+    auto take = [&] {
+      const plat::Surface* s = headless::Screen();
+      screens.emplace_back(plat::SurfacePixels(s),
+                           plat::SurfacePixels(s) + plat::SurfaceWidth(s) * plat::SurfaceHeight(s));
+    };
+    headless::AdvanceTime(150);
+    take();
+    Down();
+    take();
+    Down();
+    Enter();
+    Up();
+    take();
+    Down();  // from 戻る to the first mode, into its round
+    Enter();
+    Enter();
+    Enter();
+    take();
+    TypeWrong();
+    take();
+    return screens;
+  };
+  const auto first = firstScreens();
+  const auto firstCalls = rec.Lines();
+
+  Type("wuslane");  // the game ends with every part written
+  while (SceneState != kSceneRanking) Enter();
+  headless::CloseWindow();
+
+  headless::Reset();
+  ResetProgramState();
+  headless::SetProgramDir(RecorderDir());
+  if (rec.clear) rec.clear();
+  std::filesystem::remove("ranking.dat");
+  window = CreateGameWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(firstScreens(), first);
+  EXPECT_EQ(rec.Lines(), firstCalls);
 }
 
 TEST_F(SceneFlow, ClosingTheWindowReleasesTheKitAndQuits) {

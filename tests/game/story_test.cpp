@@ -21,7 +21,7 @@ class StoryGame : public GameTest {
   }
   // From the end of a round to state 70, where the ending is chosen.
   void ToEndingChoice() {
-    while (SceneState != 70 && SceneState != 150) Enter();
+    while (SceneState != kSceneLamentEnd && SceneState != kSceneFinaleFirst) Enter();
   }
   std::vector<plat::Color> SceneRectPixels() {
     std::vector<plat::Color> px;
@@ -91,9 +91,9 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
     PlayLeaving(c.unwritten);
     EXPECT_EQ(RoundState.writtenCount, 60 - static_cast<int>(c.unwritten.size()));
     ToEndingChoice();
-    ASSERT_EQ(SceneState, 70);
+    ASSERT_EQ(SceneState, kSceneLamentEnd);
     Enter();
-    EXPECT_EQ(SceneState, c.ending == 10 ? 71 : 90);
+    EXPECT_EQ(SceneState, c.ending == 10 ? kSceneNickname : kSceneEndingShown);
     EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({c.ending}));
   }
 }
@@ -111,11 +111,11 @@ TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
     StartRoundInMode(0);
     Type(c.word);
     ToEndingChoice();
-    ASSERT_EQ(SceneState, 70);
+    ASSERT_EQ(SceneState, kSceneLamentEnd);
     Enter();
     EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({c.ending}));
     // Shown, but not recorded.
-    while (SceneState != 100) Enter();
+    while (SceneState != kSceneRanking) Enter();
     EXPECT_EQ(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, 0);
     EXPECT_FALSE(std::filesystem::exists("ranking.dat"));
@@ -124,7 +124,7 @@ TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
 
 TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
   PlayLeaving({5, 6, 7});
-  EXPECT_EQ(SceneState, 40);
+  EXPECT_EQ(SceneState, kSceneTimeToGo);
   // Entry 2 on black after the round.
   EXPECT_EQ(BackPixel(20, 20), plat::Rgb(0, 0, 0));
   struct Step {
@@ -161,9 +161,9 @@ TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
 TEST_F(StoryGame, HoldingEnterAdvancesOneScenePerRepeat) {
   PlayLeaving({0});
   Enter(3);
-  EXPECT_EQ(SceneState, 43);
+  EXPECT_EQ(SceneState, kSceneScream);
   Enter(2);
-  EXPECT_EQ(SceneState, 60);
+  EXPECT_EQ(SceneState, kSceneAftermath);
 }
 
 TEST_F(StoryGame, AftermathPictureShowsWrittenPartsOnly) {
@@ -208,7 +208,7 @@ TEST_F(StoryGame, FinaleStepByStep) {
   Type("wuslane");
   EXPECT_EQ(RoundState.writtenCount, 60);
   Enter(2);  // 40 -> 41 -> 42
-  ASSERT_EQ(SceneState, 42);
+  ASSERT_EQ(SceneState, kSceneHoursLater);
   struct Step {
     int before;
     std::vector<std::string> calls;
@@ -247,14 +247,14 @@ TEST_F(StoryGame, FinaleStepByStep) {
       EXPECT_EQ(BackPixel(12 + 100, 15 + 100), plat::GetPixel(FinalePictures[0].context, 100, 100));
     }
   }
-  EXPECT_EQ(SceneState, 90);
+  EXPECT_EQ(SceneState, kSceneEndingShown);
   // PERFECT6 alone covers the screen.
   for (int y = 0; y < 375; y += 37)
     for (int x = 0; x < 474; x += 47)
       EXPECT_EQ(ScreenPixel(x, y), plat::GetPixel(FinalePictures[5].context, x, y));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, 100);
+  EXPECT_EQ(SceneState, kSceneRanking);
   EXPECT_EQ(NameBox, nullptr);  // a command-word round is not recorded
 }
 
@@ -262,8 +262,8 @@ TEST_F(StoryGame, FinaleAfterSixtyRightLinesIsRecorded) {
   PlayLeaving({});
   Enter(2);
   Enter();
-  EXPECT_EQ(SceneState, 150);
-  while (SceneState != 100) Enter();
+  EXPECT_EQ(SceneState, kSceneFinaleFirst);
+  while (SceneState != kSceneRanking) Enter();
   ASSERT_NE(NameBox, nullptr);
   EXPECT_EQ(RankingPlace, 1);
 }
@@ -285,7 +285,7 @@ TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
     std::set<int> bare;
     for (int k = 0; k < row - 1; ++k) bare.insert(k);
     PlayLeaving(bare);
-    while (SceneState != 100) Enter();
+    while (SceneState != kSceneRanking) Enter();
     ASSERT_NE(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, row);
     EXPECT_EQ(headless::FocusedBox(), NameBox);
@@ -299,10 +299,10 @@ TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
     EXPECT_EQ(InkIn(plat::Rect{121, 30 * row + 21, 240, top}), 0);
     Enter();  // confirms the name
     EXPECT_EQ(NameBox, nullptr);
-    EXPECT_EQ(SceneState, 100);
+    EXPECT_EQ(SceneState, kSceneRanking);
     EXPECT_GT(InkIn(box), 10) << "the stored name is drawn in its cell";
     Enter();  // back to the title
-    EXPECT_EQ(SceneState, 10);
+    EXPECT_EQ(SceneState, kSceneTitle);
   }
   EXPECT_TRUE(std::filesystem::exists("ranking.dat"));
 }
@@ -311,12 +311,12 @@ TEST_F(StoryGame, NameBoxOnTheTenthRow) {
   // Nine results above: a round with no part written places tenth.
   for (int g = 0; g < 9; ++g) {
     PlayLeaving({});
-    while (SceneState != 100) Enter();
+    while (SceneState != kSceneRanking) Enter();
     Enter();
     Enter();
   }
   PlayLeaving({0, 1, 2});
-  while (SceneState != 100) Enter();
+  while (SceneState != kSceneRanking) Enter();
   ASSERT_EQ(RankingPlace, 10);
   const int caretOnly = InkIn(plat::Rect{121, 326, 240, 350});
   headless::CommitText("僧");

@@ -201,7 +201,7 @@ TEST_P(BmpDepthTest, DecodesEveryPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BmpDepthTest, testing::ValuesIn(kDepthCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& testCase) { return CaseName(testCase.param.what); });
 
 // Written out by hand rather than by the encoder above, so that a wrong idea
 // shared by encoder and decoder (nibble order, row order) still shows.
@@ -251,7 +251,7 @@ TEST_P(BmpMonoTest, MasksHoldPureBlackAndWhiteByTheirPalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BmpMonoTest, testing::ValuesIn(kMonoCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& testCase) { return CaseName(testCase.param.what); });
 
 TEST(Bmp, ShortPaletteGivesBlackBeyondIt) {
   Picture p = Sample(8, 4, 4);  // indices up to 30-odd
@@ -320,7 +320,7 @@ TEST_P(BmpMalformedTest, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BmpMalformedTest, testing::ValuesIn(kMalformedCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& testCase) { return CaseName(testCase.param.what); });
 
 TEST(Bmp, OddButValidFieldsAreAccepted) {
   const Picture p = Sample(8, 4, 3);
@@ -400,7 +400,9 @@ TEST_P(IcoDepthTest, DecodesColoursAndMask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, IcoDepthTest, testing::Values(1, 4, 8, 24),
-                         [](const auto& info) { return std::to_string(info.param) + "_bits"; });
+                         [](const auto& testCase) {
+                           return std::to_string(testCase.param) + "_bits";
+                         });
 
 TEST(Ico, ThirtyTwoBitAlphaWinsOverTheMask) {
   Picture p = Sample(32, 4, 2);

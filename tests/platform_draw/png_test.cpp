@@ -142,9 +142,9 @@ TEST_P(PngTest, WritesAReadableRgbImage) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PngTest,
                          testing::Values(std::pair{1, 1}, std::pair{3, 2}, std::pair{200, 120},
                                          std::pair{30000, 2}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "x" +
-                                  std::to_string(info.param.second);
+                         [](const auto& testCase) {
+                           return std::to_string(testCase.param.first) + "x" +
+                                  std::to_string(testCase.param.second);
                          });
 
 TEST(Png, PythonZlibReadsIt) {

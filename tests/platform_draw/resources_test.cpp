@@ -175,7 +175,7 @@ TEST_P(EmbedToolTest, AcceptsOrRefusesWithALocatedMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EmbedToolTest, testing::ValuesIn(kScriptCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& testCase) { return CaseName(testCase.param.what); });
 
 // ------------------------------------------------------------------ the game's own
 

@@ -169,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlitTest,
                          testing::Combine(testing::ValuesIn(kBlitCases),
                                           testing::Values(plat::kSrcCopy, plat::kSrcPaint,
                                                           plat::kSrcAnd)),
-                         [](const auto& info) {
-                           const plat::Rop rop = std::get<1>(info.param);
-                           return CaseName(std::get<0>(info.param).what) +
+                         [](const auto& testCase) {
+                           const plat::Rop rop = std::get<1>(testCase.param);
+                           return CaseName(std::get<0>(testCase.param).what) +
                                   (rop == plat::kSrcCopy    ? "_copy"
                                    : rop == plat::kSrcPaint ? "_paint"
                                                             : "_and");
@@ -259,10 +259,10 @@ TEST_P(FillTest, FillsExactlyTheClippedRectangle) {
 INSTANTIATE_TEST_SUITE_P(Cases, FillTest,
                          testing::Combine(testing::ValuesIn(kFillCases),
                                           testing::Values(plat::kBlackness, plat::kWhiteness)),
-                         [](const auto& info) {
-                           return CaseName(std::get<0>(info.param).what) +
-                                  (std::get<1>(info.param) == plat::kWhiteness ? "_white"
-                                                                               : "_black");
+                         [](const auto& testCase) {
+                           return CaseName(std::get<0>(testCase.param).what) +
+                                  (std::get<1>(testCase.param) == plat::kWhiteness ? "_white"
+                                                                                   : "_black");
                          });
 
 TEST(Blit, UnknownRopsChangeNothing) {
@@ -342,7 +342,7 @@ TEST_P(LineTest, DrawsBlackPixelsExcludingTheEndPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineTest, testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& testCase) { return CaseName(testCase.param.what); });
 
 // The pixels of the line from (x0, y0) to (x1, y1): one per step of the
 // longer axis, the other coordinate the nearest to the true line (halves

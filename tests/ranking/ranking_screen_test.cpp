@@ -163,7 +163,7 @@ TEST_F(RankingScreenTest, EntriesAndPlaceholdersFillTheirCells) {
   RankingTable.count = 4;
   SetRow(1, 60, 0, plat::Utf8ToCp932("ソレンジ"), "2031/04/05");
   SetRow(2, 7, 5, longName, "2030/12/31");
-  SetRow(3, 0, 6, "x", "1999/01/01");  // modes outside the table show as "---"
+  SetRow(3, 0, kModes, "x", "1999/01/01");  // modes outside the table show as "---"
   SetRow(4, -3, -1, " ", "y");
   SetRow(5, 55, 1, "stale", "stale");  // beyond count: never shown
   DrawRankingScreen(bb_);
@@ -284,12 +284,12 @@ TEST_F(RankingScreenTest, EntryFromTheClosingScene) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     WritePlainFile(full);
-    SceneState = 90;
+    SceneState = kSceneEndingShown;
     RankingPlace = 7;
     RoundState.quitFlag = c.quit;
     RoundState.writtenCount = c.written;
     plat::InputBox* box = EnterRanking(window_, bb_, 3);
-    EXPECT_EQ(SceneState, 100);
+    EXPECT_EQ(SceneState, kSceneRanking);
     EXPECT_EQ(RankingPlace, c.place);
     EXPECT_EQ(box != nullptr, c.place != 0);
     if (box != nullptr) {

@@ -116,6 +116,17 @@ TEST_F(BindingTest, TheRecorderRefusesASecondStreamAsTheKitDoes) {
   EXPECT_EQ(Log(), "OpenStream gion5.wav 1000\nREFUSED OpenStream hours4.wav 1000\n");
 }
 
+TEST_F(BindingTest, AStreamStartsAndStopsInTheKitsOrder) {
+  ASSERT_EQ(bind(), 0);
+  clear_();
+  StartStream("nam.wav");
+  StopStream();
+  StartStream("gion5.wav");  // accepted: the first one was closed
+  EXPECT_EQ(Log(),
+            "OpenStream nam.wav 1000\nPlayStream 1\nStopStream\nCloseStream\n"
+            "OpenStream gion5.wav 1000\nPlayStream 1\n");
+}
+
 TEST_F(BindingTest, UnbindReleasesTheKitLastAndSilencesTheGame) {
   ASSERT_EQ(bind(), 0);
   clear_();
@@ -198,6 +209,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"GlobalFocusFails", RECORDER_DIR, "SetGlobalFocus",
                     "グローバルフォーカスの設定に失敗しました。",
                     "Init 44100 16 2 6\nSetGlobalFocus 1\nRelease\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

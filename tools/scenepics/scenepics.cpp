@@ -1,7 +1,9 @@
 // scenepics OUTDIR: plays the game's scenes on the headless backend and saves
-// what the window shows at each step as OUTDIR/NN-name.png.
+// what the window shows at each step as OUTDIR/name.png, the name made from
+// what is on screen (the scene, the mode, the menu item).
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "content/content.h"
@@ -17,16 +19,26 @@
 namespace {
 
 std::filesystem::path outDir;
-int shot = 0;
+std::set<std::string> shots;
+bool failed = false;
 
 void Shot(const std::string& name) {
-  char file[64];
-  std::snprintf(file, sizeof file, "%02d-%s.png", shot++, name.c_str());
-  const auto path = outDir / file;
+  // Two pictures of one name would mean a script that lost its way.
+  if (!shots.insert(name).second) {
+    std::fprintf(stderr, "scenepics: a second picture named %s\n", name.c_str());
+    failed = true;
+    return;
+  }
+  const auto path = outDir / (name + ".png");
   if (!plat::SavePng(headless::Screen(), path.string().c_str())) {
     std::fprintf(stderr, "scenepics: cannot write %s\n", path.string().c_str());
+    failed = true;
   }
 }
+
+std::string Scene() { return "scene" + std::to_string(SceneState); }
+std::string Item() { return "item" + std::to_string(MenuCursor); }
+std::string RoundMode() { return "round-mode" + std::to_string(MenuCursor); }
 
 void Key(unsigned vk, int n = 1) {
   if (n > 0) headless::PressKey(vk, n);
@@ -46,14 +58,7 @@ void TypeLine(bool right) {
 void NewGame() {
   if (headless::MainWindow()) headless::CloseWindow();
   headless::Reset();
-  // Every game here is a fresh run of the program.
-  RoundState = {};
-  for (auto& st : PartStatus) st = 0;
-  MixedPool.clear();
-  LastCursorItem = 0;
-  HighlightIndex = 0;
-  SceneState = 10;
-  MenuCursor = 0;
+  ResetProgramState();  // every game here is a fresh run of the program
   headless::SetProgramDir(std::string(SUMIBARA_BIN_DIR) + "/../recorder");
   CreateGameWindow();
   headless::AdvanceTime(150);
@@ -71,14 +76,14 @@ void ToRound(int m) {
 // Plays a round to its end by the pattern (true: right line) or a command word.
 void PlayPattern(const std::string& pattern) {
   for (char c : pattern) {
-    if (SceneState != 30) break;
+    if (SceneState != kSceneRound) break;
     TypeLine(c == '1');
   }
 }
 
 void StoryToRanking(const std::string& prefix) {
-  for (int guard = 0; guard < 40 && SceneState != 100; ++guard) {
-    Shot(prefix + "-scene" + std::to_string(SceneState));
+  for (int guard = 0; guard < 40 && SceneState != kSceneRanking; ++guard) {
+    Shot(prefix + "-" + Scene());
     Enter();
   }
   Shot(prefix + "-ranking");
@@ -100,32 +105,32 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(work);
 
   NewGame();
-  Shot("title-item0");
+  Shot("title-" + Item());
   Key(plat::kVkDown);
-  Shot("title-item1");
+  Shot("title-" + Item());
   Key(plat::kVkDown);
   Enter();
-  for (int i = 0; i < 7; ++i) {
-    Shot("modemenu-item" + std::to_string(i));
+  do {  // every item once, back to the first
+    Shot("modemenu-" + Item());
     Key(plat::kVkDown);
-  }
+  } while (MenuCursor != 0);
   Enter();  // mode 0
-  Shot("intro1");
+  Shot("intro-" + Scene());
   Enter();
-  Shot("intro2");
+  Shot("intro-" + Scene());
   Enter();
-  Shot("round-mode0-start");
+  Shot(RoundMode() + "-start");
   headless::SetComposition("まかはんにゃ");
-  Shot("round-mode0-composing");
+  Shot(RoundMode() + "-composing");
   headless::CommitText("摩か般若波羅");
-  Shot("round-mode0-typed");
+  Shot(RoundMode() + "-typed");
   Enter();
   PlayPattern("1101101001");
-  Shot("round-mode0-after-eleven");
-  headless::AdvanceTime(302000 - 1000);
-  Shot("round-mode0-clock-0-00");
+  Shot(RoundMode() + "-part" + std::to_string(RoundState.partIndex));
+  headless::AdvanceTime(1000 * (RoundState.secondsLeft + 1));
+  Shot(RoundMode() + "-clock-0-00");
   headless::AdvanceTime(1000);
-  Shot("round-end-black");
+  Shot("round-end-" + Scene());
   StoryToRanking("nickname");
   // Name entry on the ranking screen.
   headless::CommitText("住職");
@@ -135,10 +140,10 @@ int main(int argc, char** argv) {
   Enter();
   Shot("title-again");
 
-  for (int m = 1; m < 6; ++m) {
+  for (int m = 1; m < kModes; ++m) {
     NewGame();
     ToRound(m);
-    Shot("round-mode" + std::to_string(m) + "-start");
+    Shot(RoundMode() + "-start");
   }
 
   struct Ending {
@@ -154,7 +159,7 @@ int main(int argc, char** argv) {
     headless::CommitText(e.word);
     Enter();
     // Straight to the ending text.
-    while (SceneState != 90 && SceneState != 100) Enter();
+    while (SceneState != kSceneEndingShown && SceneState != kSceneRanking) Enter();
     Shot(std::string("ending-") + e.name);
   }
 
@@ -169,13 +174,13 @@ int main(int argc, char** argv) {
   for (int g = 0; g < 11; ++g) {
     ToRound(g % 5);
     PlayPattern(std::string(static_cast<std::size_t>(g * 5 % 61), '1') + std::string(60, '0'));
-    while (SceneState != 100) Enter();
+    while (SceneState != kSceneRanking) Enter();
     headless::CommitText(g % 2 ? "ソレンジ" : "小僧");
     Enter();
     if (g == 10) Shot("ranking-full");
     Enter();
   }
   headless::CloseWindow();
-  std::printf("scenepics: %d pictures in %s\n", shot, outDir.string().c_str());
-  return 0;
+  std::printf("scenepics: %zu pictures in %s\n", shots.size(), outDir.string().c_str());
+  return failed ? 1 : 0;
 }
