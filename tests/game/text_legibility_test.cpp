@@ -1,6 +1,8 @@
 // Text as the player reads it in a whole game: menu items that stay crisp
 // however often they are redrawn, lines of the story that never begin with
 // a comma or a closing mark.
+#include <cmath>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +90,85 @@ TEST_F(TextLegibility, StoryTextsNeverStartALineWithACommaOrClosingMark) {
     for (const std::string& first : LineStarts(StoryFont, StoryTable[e], 430 - 50)) {
       EXPECT_FALSE(BadStart(first)) << "entry " << e << " has a line starting with " << first;
     }
+  }
+}
+
+// Relative luminance of a colour, as contrast ratios are measured.
+double Luminance(plat::Color c) {
+  const auto lin = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(plat::RedOf(c)) + 0.7152 * lin(plat::GreenOf(c)) +
+         0.0722 * lin(plat::BlueOf(c));
+}
+
+struct Contrast {
+  int textPixels = 0;  // white text pixels drawn over bright picture
+  double ratio = 0;    // of white against the mean of their surround
+};
+
+// The white text pixels that lie on a bright part of the aftermath picture,
+// against the pixels next to them that are not text.
+Contrast TextOverBrightPicture() {
+  Contrast c;
+  double surround = 0;
+  int neighbours = 0;
+  const plat::Color white = plat::Rgb(255, 255, 255);
+  const auto isText = [&](int x, int y) {
+    const plat::Color p = plat::GetPixel(BackBuffer, x, y);
+    return p == white && p != plat::GetPixel(SavedScreen, x, y);
+  };
+  for (int y = 100; y < 375; ++y) {
+    for (int x = 50; x < 430; ++x) {
+      if (!isText(x, y) || Luminance(plat::GetPixel(SavedScreen, x, y)) < 0.4) continue;
+      ++c.textPixels;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (isText(x + dx, y + dy)) continue;
+          surround += Luminance(plat::GetPixel(BackBuffer, x + dx, y + dy));
+          ++neighbours;
+        }
+      }
+    }
+  }
+  if (neighbours > 0) c.ratio = 1.05 / (surround / neighbours + 0.05);
+  return c;
+}
+
+class StoryText : public GameTest {
+ protected:
+  void PlayLeaving(const std::set<int>& unwritten) {
+    StartRoundInMode(0);
+    for (int k = 0; k < 60; ++k) unwritten.contains(k) ? TypeWrong() : TypeRight();
+  }
+};
+
+// White on the pale figure must read as well as text on a page: a contrast
+// of at least 4.5 to 1 against the pixels right around the strokes.
+TEST_F(StoryText, EndingsStayLegibleWhereTheyCrossTheFigure) {
+  struct Case {
+    const char* name;
+    std::set<int> unwritten;
+    int scene;  // the state whose screen is measured
+  };
+  const std::vector<Case> cases = {
+      {"little fingers", {23, 32}, 90},
+      {"member", {36}, 90},
+      {"testicles", {37}, 90},
+      {"earless", {58, 59}, 90},
+      {"lament with its list", {58}, 70},
+      {"nickname with its list", {58}, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    PlayLeaving(c.unwritten);
+    while (SceneState != c.scene) Enter();
+    const Contrast m = TextOverBrightPicture();
+    EXPECT_GT(m.textPixels, 40);
+    EXPECT_GE(m.ratio, 4.5);
   }
 }
 
