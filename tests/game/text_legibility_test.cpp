@@ -172,5 +172,46 @@ TEST_F(StoryText, EndingsStayLegibleWhereTheyCrossTheFigure) {
   }
 }
 
+// Ink rows of the screen (what the player sees, input box included) in a rectangle.
+std::pair<int, int> InkRows(const plat::Rect& r) {
+  int top = -1, bottom = -1;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      const plat::Color c = plat::GetPixel(headless::Screen(), x, y);
+      if (plat::RedOf(c) + plat::GreenOf(c) + plat::BlueOf(c) >= 300) continue;
+      if (top < 0) top = y;
+      bottom = y + 1;
+    }
+  }
+  return {top, bottom};
+}
+
+// The name being typed stands on the same baseline as the rest of its row:
+// the very name, once confirmed and drawn into the cell, does not move.
+TEST_F(StoryText, NameBeingTypedSitsOnTheBaselineOfItsRow) {
+  for (int row = 1; row <= 2; ++row) {
+    SCOPED_TRACE(row);
+    std::set<int> bare;
+    for (int k = 0; k < row - 1; ++k) bare.insert(k);
+    PlayLeaving(bare);
+    while (SceneState != 100) Enter();
+    ASSERT_EQ(RankingPlace, row);
+    // The left of the name column of the row, within its grid lines: the
+    // centred name's first character, clear of the caret after its last.
+    const plat::Rect cell{122, 30 * row + 21, 180, 30 * row + 50};
+    headless::CommitText("住職");
+    const auto typed = InkRows(cell);
+    Enter();
+    ASSERT_EQ(NameBox, nullptr);
+    const auto drawn = InkRows(cell);
+    ASSERT_GE(drawn.first, 0);
+    EXPECT_EQ(typed, drawn);
+    // The date beside it shares the baseline: its digits end on the same row.
+    const auto date = InkRows(plat::Rect{241, 30 * row + 21, 359, 30 * row + 50});
+    EXPECT_EQ(date.second, drawn.second);
+    Enter();
+  }
+}
+
 }  // namespace
 }  // namespace gametest
