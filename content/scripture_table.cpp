@@ -277,13 +277,14 @@ constexpr LineSource kBlock3[kLinesPerBlock] = {
 
 // A verse rendering of four short suras: 103, 104, 110 and 112. The round
 // screen shows six characters to a row, so every row ends where a phrase
-// ends. Readings stand over the kanji an input method does not offer from
-// their everyday reading or a player may not know (御名, 汝, 赦, 謗 ...);
-// blank entries pass over the others.
+// ends. Readings stand over the kanji an input method does not offer first
+// from their everyday reading, or a player may not know (汝, 赦, 謗 ...);
+// blank entries pass over the others. み名 keeps its み in kana: 御名 is not
+// offered for みな.
 constexpr LineSource kBlock4[kLinesPerBlock] = {
     // Sura 103, al-'Asr (Time), with the invocation.
     {"恵みあまねく慈しみ深き", ""},  // 0
-    {"神の御名にて", " , ,み,な,"},  // 1
+    {"神のみ名にて", ""},            // 1
     {"移りゆく時にかけて", ""},      // 2
     {"まことに人は皆", ""},          // 3
     {"損失のうちにある", ""},        // 4
@@ -297,7 +298,7 @@ constexpr LineSource kBlock4[kLinesPerBlock] = {
     {"損失を免れる", ""},            // 12
     // Sura 104, al-Humaza (The Slanderer), with the invocation.
     {"恵みあまねく慈しみ深き", ""},      // 13
-    {"神の御名にて", " , ,み,な,"},      // 14
+    {"神のみ名にて", ""},                // 14
     {"災いあれ、", ""},                  // 15
     {"謗り嘲る者に", "そし, ,あざけ,"},  // 16
     {"富を集めて", ""},                  // 17
@@ -322,7 +323,7 @@ constexpr LineSource kBlock4[kLinesPerBlock] = {
     {"柱の中にて", ""},                  // 36
     // Sura 110, an-Nasr (Help), with the invocation.
     {"恵みあまねく慈しみ深き", ""},  // 37
-    {"神の御名にて", " , ,み,な,"},  // 38
+    {"神のみ名にて", ""},            // 38
     {"神の助けと", ""},              // 39
     {"勝利とが訪れ", ""},            // 40
     {"人々が群れをなして", ""},      // 41

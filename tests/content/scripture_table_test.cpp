@@ -383,7 +383,7 @@ TEST(VerseBlock, MostLinesWithoutReadingsAndTheOthersOverRareKanji) {
     EXPECT_EQ(readings.find("  "), std::string_view::npos);
     EXPECT_EQ(readings.find(",,"), std::string_view::npos);
   }
-  EXPECT_EQ(empty, 50);
+  EXPECT_EQ(empty, 53);
 }
 
 TEST(VerseBlock, ThreeSurasOpenWithTheSameTwoLineInvocation) {
@@ -397,10 +397,7 @@ TEST(VerseBlock, ThreeSurasOpenWithTheSameTwoLineInvocation) {
   // Each sura after the first has at least one line of its own before the next.
   EXPECT_GT(openings[1], 2);
   EXPECT_GT(openings[2], openings[1] + 2);
-  for (int i : openings) {
-    EXPECT_EQ(Readings(4, i), Readings(4, 0));
-    EXPECT_EQ(Readings(4, i + 1), Readings(4, 1));
-  }
+  for (int i : openings) EXPECT_TRUE(Readings(4, i).empty() && Readings(4, i + 1).empty());
 }
 
 TEST(VerseBlock, FullWidthPunctuationIsTypedAndBracketsPair) {
@@ -468,12 +465,15 @@ TEST(VerseBlock, RowsOfSixEndWherePhrasesEnd) {
 }
 
 // A reading shown over a kanji is the one its phrase is typed with, and the
-// kanji an input method does not offer from their everyday reading, or that a
-// player may not know, always carry one: 御名 does not come from みな, 汝 is
-// offered after 何時 and 爾, 赦 after 許.
+// kanji an input method does not offer first from their everyday reading, or
+// that a player may not know, always carry one: 汝 is offered after 何時 and
+// 爾, 赦 after 許. 御名 is not offered for みな at all: it is written み名.
 TEST(VerseBlock, ShownReadingsArePartOfTheTypedOnesAndRareKanjiHaveThem) {
-  const std::set<std::string> needReading = {Cp("御"), Cp("汝"), Cp("赦"), Cp("謗"),
-                                             Cp("嘲"), Cp("熾"), Cp("讃"), Cp("縋")};
+  const std::set<std::string> needReading = {Cp("汝"), Cp("赦"), Cp("謗"), Cp("嘲"),
+                                             Cp("熾"), Cp("讃"), Cp("縋")};
+  for (int i = 0; i < kLinesPerBlock; ++i) {
+    EXPECT_EQ(Text(4, i).find(Cp("御名")), std::string_view::npos) << Where(4, i);
+  }
   const auto lines = VersePhrases();
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLinesPerBlock));
   std::set<std::string> seen;
