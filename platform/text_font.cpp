@@ -311,11 +311,10 @@ const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
   if (index == 0 || !Activate(f)) return nullptr;
   const bool bilevel = f->height <= kMaxBilevelHeight;
   // An embedded bitmap of the exact size is the face's own bi-level design.
-  // Without one the outline is fitted to the pixel grid by FreeType's own
-  // hinter: IPAMincho's bytecode, run for monochrome, drops thin strokes of
-  // kana at 11 and 16 pixels (で, ぶ, グ break up); the auto-hinter keeps them.
-  const FT_Int32 load = bilevel ? (FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT)
-                                : (FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT);
+  // Without one the face's own hints fit the outline to the pixel grid for
+  // monochrome (FreeType's auto-hinter where it has none): at 11 pixels they
+  // keep the left parts of 親, 腕 and 額 that the auto-hinter drops.
+  const FT_Int32 load = bilevel ? FT_LOAD_TARGET_MONO : (FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT);
   if (FT_Load_Glyph(face, index, load) != 0) return nullptr;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE && slot->format != FT_GLYPH_FORMAT_BITMAP) {
