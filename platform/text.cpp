@@ -56,9 +56,13 @@ bool IsSpace(const Char& c) { return c.cp == U' ' || c.cp == U'\t'; }
 // Japanese text may break between any two characters; half-width katakana too.
 bool IsWide(const Char& c) { return c.bytes == 2 || (c.cp >= 0xFF61 && c.cp <= 0xFF9F); }
 
+// Kinsoku: closing brackets, stops and commas (full-width, half-width and
+// ASCII), the long-vowel mark and small kana never begin a line.
 bool MustNotStartLine(const Char& c) {
   static constexpr std::u32string_view kNoStart =
-      U"。、」』）！？，．ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ｡､｣ｧｨｩｪｫｯｬｭｮ";
+      U"。、，．・：；！？」』）］｝〕〉》】〙〗〟’”ーぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮ"
+      U"ヵヶ"
+      U"｡､｣･ｰｧｨｩｪｫｯｬｭｮ,.:;!?)]}";
   return kNoStart.find(c.cp) != std::u32string_view::npos;
 }
 
@@ -247,8 +251,11 @@ int DrawText(Surface* s, const char* text, int len, const Rect& r, unsigned flag
     if (y + f->height > r.top) {
       int x = r.left;
       if ((flags & kDtCenter) != 0) x = r.left + (r.right - r.left - line.width) / 2;
-      if (s->bkMode == kOpaque) FillRect(s, x, y, x + line.width, y + f->height, s->bkColor, r);
-      DrawRun(s, f, x, y, text, line.begin, line.end, r);
+      // A mark that hangs past the right edge stays visible.
+      Rect clip = r;
+      if ((flags & kDtWordBreak) != 0) clip.right = std::max(r.right, x + line.width);
+      if (s->bkMode == kOpaque) FillRect(s, x, y, x + line.width, y + f->height, s->bkColor, clip);
+      DrawRun(s, f, x, y, text, line.begin, line.end, clip);
     }
     y += f->height;
   }

@@ -1,4 +1,6 @@
-// Fonts: fontconfig finds the file, FreeType renders grey-level glyphs.
+// Fonts: fontconfig finds the file, FreeType renders the glyphs: bi-level and
+// fully hinted up to kMaxBilevelHeight, as the system Mincho's bitmaps are,
+// grey-level above.
 // A face is opened once per file and shared; each Font has its own FT_Size
 // on it and its own glyph cache.
 #include <fontconfig/fontconfig.h>
@@ -208,8 +210,41 @@ int CellUnits(FT_Face face) {
   return cell > 0 ? cell : face->units_per_EM;
 }
 
+// Small text is drawn bi-level: grey edges at these sizes blur the strokes
+// ("1" reads as "l") and text redrawn over itself would grow heavier.
+constexpr int kMaxBilevelHeight = 20;
+
 bool Activate(Font* f) {
   return f->face != nullptr && FT_Activate_Size(static_cast<FT_Size>(f->size)) == 0;
+}
+
+// At bi-level sizes a Mincho "1" and "l" can hint to the same pixels (a stem
+// with a one-pixel flag), so the clock's 0:01 reads 0:0l. The "1" then gets
+// its flag drawn one pixel further down and to the left, as the hand-made
+// bitmaps of Japanese system fonts have it.
+void LengthenFlag(Glyph& g) {
+  int fx = g.width, fy = -1, top = -1;
+  for (int y = 0; y < g.rows && (top < 0 || y < top + 3); ++y) {
+    for (int x = 0; x < g.width; ++x) {
+      if (g.coverage[static_cast<std::size_t>(y) * g.width + x] == 0) continue;
+      if (top < 0) top = y;
+      if (x <= fx) fx = x, fy = y;
+      break;
+    }
+  }
+  if (fy < 0 || fy + 1 >= g.rows) return;
+  if (fx == 0) {  // no room on the left: widen the bitmap by one column
+    std::vector<std::uint8_t> wider(static_cast<std::size_t>(g.width + 1) * g.rows, 0);
+    for (int y = 0; y < g.rows; ++y) {
+      std::memcpy(&wider[static_cast<std::size_t>(y) * (g.width + 1) + 1],
+                  &g.coverage[static_cast<std::size_t>(y) * g.width], g.width);
+    }
+    g.coverage = std::move(wider);
+    ++g.width;
+    --g.left;
+    ++fx;
+  }
+  g.coverage[static_cast<std::size_t>(fy + 1) * g.width + fx - 1] = 255;
 }
 
 }  // namespace
@@ -274,20 +309,32 @@ const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
   FT_Face face = f->face->face;
   const FT_UInt index = FT_Get_Char_Index(face, cp);
   if (index == 0 || !Activate(f)) return nullptr;
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return nullptr;
+  const bool bilevel = f->height <= kMaxBilevelHeight;
+  // An embedded bitmap of the exact size is the face's own bi-level design.
+  // Without one the face's own hints fit the outline to the pixel grid for
+  // monochrome (FreeType's auto-hinter where it has none): at 11 pixels they
+  // keep the left parts of 親, 腕 and 額 that the auto-hinter drops.
+  const FT_Int32 load = bilevel ? FT_LOAD_TARGET_MONO : (FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT);
+  if (FT_Load_Glyph(face, index, load) != 0) return nullptr;
   FT_GlyphSlot slot = face->glyph;
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE && slot->format != FT_GLYPH_FORMAT_BITMAP) {
+    return nullptr;
+  }
   FT_Pos faceAdvance = slot->advance.x;
-  if (f->weight >= 700) {
+  if (f->weight >= 700 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     // A stroke of 1/32 em: as heavy as a bold Mincho looks without spilling
     // far out of the fixed cell (FreeType's own 1/24 em does).
     const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 32;
     FT_Outline_EmboldenXY(&slot->outline, strength, strength);
     faceAdvance += strength;
   }
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return nullptr;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE &&
+      FT_Render_Glyph(slot, bilevel ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
+    return nullptr;
+  }
   const FT_Bitmap& bm = slot->bitmap;
-  if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return nullptr;
+  if (bm.width == 0 || bm.rows == 0) return nullptr;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return nullptr;
 
   // Centre the face's own advance box in ours (fixed pitch whatever the face).
   const FT_Pos box = static_cast<FT_Pos>(CharAdvance(f, doubleByte)) * 64;
@@ -299,7 +346,23 @@ const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
   g.coverage.resize(static_cast<std::size_t>(g.width) * g.rows);
   for (int y = 0; y < g.rows; ++y) {
     const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-    std::memcpy(&g.coverage[static_cast<std::size_t>(y) * g.width], src, g.width);
+    std::uint8_t* dst = &g.coverage[static_cast<std::size_t>(y) * g.width];
+    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+      for (int x = 0; x < g.width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+    } else if (bilevel) {
+      // A grey embedded bitmap at a bi-level size: keep what is mostly ink.
+      for (int x = 0; x < g.width; ++x) dst[x] = src[x] >= 128 ? 255 : 0;
+    } else {
+      std::memcpy(dst, src, g.width);
+    }
+  }
+  if (bilevel && cp == U'1' && !doubleByte) {
+    // Element references of the cache stay valid while it grows.
+    const Glyph* ell = FindGlyph(f, U'l', false);
+    if (ell != nullptr && ell->left == g.left && ell->top == g.top && ell->width == g.width &&
+        ell->coverage == g.coverage) {
+      LengthenFlag(g);
+    }
   }
   return &g;
 }

@@ -16,8 +16,9 @@ struct TextLine {
 // Splits text into lines as DrawText does with these flags: line breaks
 // (LF, CR, CR LF) unless kDtSingleLine; with kDtWordBreak lines wrap to
 // maxWidth, Japanese between any two characters, ASCII at spaces, a word
-// longer than the line where it must; 。、」』）！？ and small kana never start
-// a wrapped line (they stay on the previous one, even past maxWidth).
+// longer than the line where it must; closing brackets, stops and commas
+// (full-width or ASCII), ー and small kana never start a wrapped line (they
+// stay on the previous one, even past maxWidth).
 std::vector<TextLine> LayoutText(const Font* f, const char* text, int len, int maxWidth,
                                  unsigned flags);
 

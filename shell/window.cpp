@@ -162,8 +162,11 @@ plat::InputBox* CreateAnswerBox(plat::Window* w) {
                    plat::kBoxClientEdge);
 }
 
+// As high as its font and at the text top of the ranking row's cells, so the
+// name being typed stands on their baseline, whether the box centres its text
+// or, as the system's edit control, puts it at its top.
 plat::InputBox* CreateNameBox(plat::Window* w, int row) {
-  return CreateBox(w, 121, row * 30 + 26, 119, 24, kNameBoxId, BaseFont, plat::kBoxCenter);
+  return CreateBox(w, 121, row * 30 + 27, 119, 17, kNameBoxId, BaseFont, plat::kBoxCenter);
 }
 
 plat::Window* CreateGameWindow() {

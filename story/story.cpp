@@ -22,6 +22,7 @@ constexpr plat::Rect kSceneRect{50, 100, 430, 400};
 constexpr plat::Rect kListRect{50, 150, 430, 400};
 constexpr plat::Rect kCountRect{140, 20, 340, 50};
 constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
+constexpr plat::Color kTextRim = plat::Rgb(24, 16, 8);  // sumi ink
 constexpr std::size_t kMaxJoined = 999;
 
 // The first entries that are drawn over the aftermath picture.
@@ -41,14 +42,27 @@ bool OverAftermath(int entry) {
 }
 
 // Draws white text on a transparent background in the font, restoring the
-// surface's state afterwards.
+// surface's state afterwards. Over the aftermath picture the text gets a
+// one-pixel dark rim first: the figure there is pale, and white strokes on it
+// vanish.
 void DrawWhiteText(plat::Surface* bb, plat::Font* font, const std::string& text,
-                   const plat::Rect& r, unsigned flags) {
+                   const plat::Rect& r, unsigned flags, bool overPicture = false) {
   const SavedDrawingState saved(bb);
   plat::SetBkMode(bb, plat::kTransparent);
-  plat::SetTextColor(bb, kWhite);
   plat::SelectFont(bb, font);
-  plat::DrawText(bb, text.c_str(), static_cast<int>(text.size()), r, flags);
+  const int len = static_cast<int>(text.size());
+  if (overPicture) {
+    plat::SetTextColor(bb, kTextRim);
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        const plat::Rect moved{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        plat::DrawText(bb, text.c_str(), len, moved, flags);
+      }
+    }
+  }
+  plat::SetTextColor(bb, kWhite);
+  plat::DrawText(bb, text.c_str(), len, r, flags);
 }
 
 void AppendLimited(std::string& s, const char* more) {
@@ -117,7 +131,7 @@ void ShowSceneText(plat::Surface* bb, plat::Window* w, plat::Font* font, const p
     plat::PatBlt(bb, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  plat::kBlackness);
   }
-  DrawWhiteText(bb, font, joined, rect, plat::kDtWordBreak);
+  DrawWhiteText(bb, font, joined, rect, plat::kDtWordBreak, OverAftermath(e1));
   plat::InvalidateRect(w, nullptr);
 }
 
@@ -132,7 +146,8 @@ void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, int framed) {
   }
   if (framed == 1) AppendLimited(text, Sjis("なしソレンジ」"));
   plat::Font* font = RoundState.writtenCount > 40 ? StoryFont : ListSmallFont;
-  DrawWhiteText(bb, font, text, kListRect, plat::kDtWordBreak);
+  // The list is only ever shown over the aftermath picture.
+  DrawWhiteText(bb, font, text, kListRect, plat::kDtWordBreak, true);
   plat::InvalidateRect(w, nullptr);
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -38,7 +40,8 @@ std::string Where(int b, int i) {
          "\" \"" + Utf8(Readings(b, i)) + "\"";
 }
 
-// The text every line of blocks 0 to 3 must be typed as.
+// The text every line of blocks 0 to 3 must be typed as: the sutras' own
+// text (無眼界, to list "no realm of the eye"; 滅除, to remove).
 constexpr std::string_view kListedTexts[4][60] = {
     {
         "摩か般若波羅",   "蜜多心経",         "観自在菩薩",       "行深般若波羅",
@@ -46,7 +49,7 @@ constexpr std::string_view kListedTexts[4][60] = {
         "色不異空",       "空不異色",         "色即是空",         "空即是色",
         "受想行識",       "亦復如是",         "舎利子",           "是諸法空相",
         "不生不滅",       "不垢不浄",         "不増不減",         "是故空中",
-        "無色無受想行識", "無眼耳鼻舌身意",   "無色声香味触法",   "無限界",
+        "無色無受想行識", "無眼耳鼻舌身意",   "無色声香味触法",   "無眼界",
         "乃至無意識界",   "無無明",           "亦無無明尽",       "乃至無老死",
         "亦無老死尽",     "無苦集滅道",       "無智亦無得",       "以無所得故",
         "菩提薩た",       "依般若波羅",       "蜜多故",           "心無けいげ",
@@ -78,7 +81,7 @@ constexpr std::string_view kListedTexts[4][60] = {
         "種種諸悪趣",   "地獄鬼畜生",       "生老病死苦",   "以漸悉令滅",
         "真観清浄観",   "広大智慧観",       "悲観及慈観",   "常願常せん仰",
         "無垢清浄光",   "慧日破諸闇",       "能伏災風火",   "普明照世間",
-        "悲体戒雷震",   "慈意妙大雲",       "じゅ甘露法雨", "滅徐煩悩焔",
+        "悲体戒雷震",   "慈意妙大雲",       "じゅ甘露法雨", "滅除煩悩焔",
         "諍訟経官処",   "怖畏軍陣中",       "念彼観音力",   "衆怨悉退散",
         "妙音観世音",   "梵音海潮音",       "勝彼世間音",   "是故須常念",
         "念念勿生疑",   "観世音浄聖",       "於苦悩死厄",   "能為作依怙",
@@ -192,7 +195,8 @@ TEST(ScriptureTexts, TellingRowsAndTheExceptionalRowsWithTheirReadings) {
       {0, 59, "般若心経", "はん,にゃ,しん,ぎょう"},
       {1, 0, "世尊妙相具", "せー,そん,みょう,そう,ぐー"},
       {1, 41, "手足被ちゅう械", "しゅー,そく,ひー,ちゅう,かい"},
-      {2, 43, "是故応頂礼", "ぜー,こ,ー,ちょう,らい"},
+      // Chanted ぜーこーおうちょうらい: 応 has a reading it can be typed from.
+      {2, 43, "是故応頂礼", "ぜー,こー,おう,ちょう,らい"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(Text(r.block, r.line), Cp(r.text)) << Where(r.block, r.line);
@@ -275,10 +279,8 @@ TEST(ReadingsConvention, KanjiReadingsAreOneToThreeKanaAndBlockZeroIsPlain) {
         const auto chars = Chars(p.entry);
         ASSERT_FALSE(chars.empty());
         EXPECT_LE(chars.size(), 3u) << Utf8(p.entry);
-        // A reading starts with a kana: the only bare "ー" is 応 in 是故応頂礼.
-        if (!(b == 2 && i == 43 && p.ch == Cp("応"))) {
-          EXPECT_TRUE(IsHiragana(chars[0])) << Utf8(p.entry);
-        }
+        // A reading starts with a kana: "ー" alone lengthens nothing a player types.
+        EXPECT_TRUE(IsHiragana(chars[0])) << Utf8(p.entry);
       }
     }
   }
@@ -295,7 +297,7 @@ TEST(ReadingsConvention, ChantedBlocksLengthenOneSyllableReadingsOnly) {
         auto chars = Chars(pairs[k].entry);
         const bool long_mark = !chars.empty() && IsLongMark(chars.back());
         if (long_mark) chars.pop_back();
-        if (chars.empty()) continue;  // 応 carrying only "ー"
+        ASSERT_FALSE(chars.empty()) << Where(b, i);
         if (OneSyllable(chars)) {
           if (long_mark)
             ++lengthened;
@@ -307,11 +309,10 @@ TEST(ReadingsConvention, ChantedBlocksLengthenOneSyllableReadingsOnly) {
       }
     }
   }
-  // 310 of the 311 one-syllable readings are lengthened; the one bare reading
-  // is 故 in 是故応頂礼, whose lengthening the next entry carries.
-  EXPECT_GE(lengthened, 308);
-  EXPECT_LE(lengthened, 312);
-  EXPECT_EQ(bare, (std::set<Place>{{2, 43, 1}}));
+  // All 311 one-syllable readings are lengthened.
+  EXPECT_GE(lengthened, 309);
+  EXPECT_LE(lengthened, 313);
+  EXPECT_TRUE(bare.empty()) << bare.size() << " one-syllable readings not lengthened";
   EXPECT_TRUE(overLong.empty()) << overLong.size() << " multi-syllable readings lengthened";
 }
 
@@ -353,7 +354,7 @@ TEST(ReadingsConvention, ShaIsVoicedAfterNAndOnlyThere) {
   EXPECT_GT(plain, 0);
 }
 
-TEST(VerseBlock, FiftySixLinesWithoutReadingsAndFourOverRareKanji) {
+TEST(VerseBlock, MostLinesWithoutReadingsAndTheOthersOverRareKanji) {
   int empty = 0;
   for (int i = 0; i < kLinesPerBlock; ++i) {
     const auto text = Text(4, i);
@@ -383,7 +384,7 @@ TEST(VerseBlock, FiftySixLinesWithoutReadingsAndFourOverRareKanji) {
     EXPECT_EQ(readings.find("  "), std::string_view::npos);
     EXPECT_EQ(readings.find(",,"), std::string_view::npos);
   }
-  EXPECT_EQ(empty, 56);
+  EXPECT_EQ(empty, 53);
 }
 
 TEST(VerseBlock, ThreeSurasOpenWithTheSameTwoLineInvocation) {
@@ -414,6 +415,89 @@ TEST(VerseBlock, FullWidthPunctuationIsTypedAndBracketsPair) {
   EXPECT_GT(commas, 0);
   EXPECT_GT(open, 0);
   EXPECT_EQ(open, close);
+}
+
+// The verse cut into its phrases, with the readings a player types.
+struct Phrase {
+  std::string text;  // CP932
+  std::string kana;  // CP932; the text itself when it has no kanji
+};
+
+std::vector<std::vector<Phrase>> VersePhrases() {
+  std::vector<std::vector<Phrase>> lines;
+  std::ifstream in(std::string(SUMIBARA_SOURCE_DIR) + "/tests/content/verse_words.txt");
+  std::string row;
+  while (std::getline(in, row)) {
+    if (row.empty() || row[0] == '#') continue;
+    std::vector<Phrase> phrases;
+    std::stringstream cut(row);
+    std::string piece;
+    while (std::getline(cut, piece, '|')) {
+      const std::size_t slash = piece.find('/');
+      const std::string text = piece.substr(0, slash);
+      phrases.push_back(
+          {Cp(text), Cp(slash == std::string::npos ? text : piece.substr(slash + 1))});
+    }
+    lines.push_back(phrases);
+  }
+  return lines;
+}
+
+// The round screen lays a line out six characters to a row: a row must
+// never end inside a phrase (まことに人の／子は cuts 人の子).
+TEST(VerseBlock, RowsOfSixEndWherePhrasesEnd) {
+  const auto lines = VersePhrases();
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLinesPerBlock));
+  for (int i = 0; i < kLinesPerBlock; ++i) {
+    SCOPED_TRACE(Where(4, i));
+    std::string joined;
+    std::set<std::size_t> ends;  // character counts at which a phrase ends
+    std::size_t count = 0;
+    for (const Phrase& p : lines[i]) {
+      joined += p.text;
+      count += Chars(p.text).size();
+      ends.insert(count);
+    }
+    ASSERT_EQ(joined, Text(4, i)) << "the phrase list is out of step with the table";
+    for (std::size_t row = 6; row < count; row += 6) {
+      EXPECT_TRUE(ends.contains(row)) << "a row ends inside a phrase after character " << row;
+    }
+  }
+}
+
+// A reading shown over a kanji is the one its phrase is typed with, and the
+// kanji an input method does not offer first from their everyday reading, or
+// that a player may not know, always carry one: 汝 is offered after 何時 and
+// 爾, 赦 after 許. 御名 is not offered for みな at all: it is written み名.
+TEST(VerseBlock, ShownReadingsArePartOfTheTypedOnesAndRareKanjiHaveThem) {
+  const std::set<std::string> needReading = {Cp("汝"), Cp("赦"), Cp("謗"), Cp("嘲"),
+                                             Cp("熾"), Cp("讃"), Cp("縋")};
+  for (int i = 0; i < kLinesPerBlock; ++i) {
+    EXPECT_EQ(Text(4, i).find(Cp("御名")), std::string_view::npos) << Where(4, i);
+  }
+  const auto lines = VersePhrases();
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLinesPerBlock));
+  std::set<std::string> seen;
+  for (int i = 0; i < kLinesPerBlock; ++i) {
+    SCOPED_TRACE(Where(4, i));
+    const auto entries = Entries(Readings(4, i));
+    std::size_t k = 0;
+    for (const Phrase& p : lines[i]) {
+      for (const auto& ch : Chars(p.text)) {
+        const std::string shown = k < entries.size() && entries[k] != " " ? entries[k] : "";
+        if (!shown.empty()) {
+          EXPECT_NE(p.kana.find(shown), std::string::npos)
+              << Utf8(shown) << " over " << Utf8(ch) << " is not in " << Utf8(p.kana);
+        }
+        if (needReading.contains(ch)) {
+          seen.insert(ch);
+          EXPECT_FALSE(shown.empty()) << Utf8(ch) << " needs its reading shown";
+        }
+        ++k;
+      }
+    }
+  }
+  EXPECT_EQ(seen, needReading);
 }
 
 }  // namespace

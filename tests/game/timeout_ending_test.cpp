@@ -32,10 +32,15 @@ TEST_F(TimedOut, AtPart23TheRestIsListedInTheNickname) {
   }
   list += plat::Utf8ToCp932("なしソレンジ」");
   plat::SetBkMode(expected, plat::kTransparent);
-  plat::SetTextColor(expected, plat::Rgb(255, 255, 255));
   plat::SelectFont(expected, ListSmallFont);  // 23 written: the small font
-  plat::DrawText(expected, list.c_str(), static_cast<int>(list.size()),
-                 plat::Rect{50, 150, 430, 400}, plat::kDtWordBreak);
+  // White over a one-pixel dark rim, as all text over the aftermath picture.
+  for (int d = 0; d < 10; ++d) {
+    if (d == 4) continue;  // the centre, drawn last in white
+    const int dx = d == 9 ? 0 : d % 3 - 1, dy = d == 9 ? 0 : d / 3 - 1;
+    plat::SetTextColor(expected, d == 9 ? plat::Rgb(255, 255, 255) : plat::Rgb(24, 16, 8));
+    plat::DrawText(expected, list.c_str(), static_cast<int>(list.size()),
+                   plat::Rect{50 + dx, 150 + dy, 430 + dx, 400 + dy}, plat::kDtWordBreak);
+  }
   for (int y = 100; y < 375; ++y) {
     for (int x = 50; x < 430; ++x) {
       ASSERT_EQ(BackPixel(x, y), plat::GetPixel(expected, x, y)) << x << "," << y;

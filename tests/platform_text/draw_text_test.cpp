@@ -69,6 +69,11 @@ TEST(DrawTextLayout, LinesBreakWrapAndKeepClosingMarksOnTheirLine) {
       {"parenthesis and exclamation", "あいう）！", 60, wb, {"あいう）！"}},
       {"small kana hangs", "あいうっえ", 60, wb, {"あいうっ", "え"}},
       {"opening bracket may start a line", "あいう「え」", 60, wb, {"あいう", "「え」"}},
+      {"ASCII comma and its space stay behind", "あいう, え", 60, wb, {"あいう,", "え"}},
+      {"full-width comma", "あいう，え", 60, wb, {"あいう，", "え"}},
+      {"long vowel mark", "あいうーえ", 60, wb, {"あいうー", "え"}},
+      {"other closing brackets", "あいう】〕え", 60, wb, {"あいう】〕", "え"}},
+      {"ASCII stop after Japanese", "あいう.え", 60, wb, {"あいう.", "え"}},
   };
   auto f = Mincho(20);
   for (const LayoutCase& c : cases) {
@@ -170,6 +175,23 @@ TEST(DrawTextPlacement, EverythingIsClippedToTheRectangle) {
     EXPECT_GE(ink.top, r.top);
     EXPECT_LE(ink.right, r.right);
     EXPECT_LE(ink.bottom, r.bottom);
+  }
+}
+
+// A comma kept at the end of its line may pass the right edge; cutting it
+// off there would lose it, so it is drawn whole.
+TEST(DrawTextPlacement, AHangingMarkIsDrawnPastTheRightEdge) {
+  auto f = Mincho(20);
+  auto s = MakeSurface(100, 40);
+  s->font = f.get();
+  s->bkMode = kTransparent;
+  DrawText(s.get(), Sj("あいう、え").c_str(), -1, Rect{0, 0, 60, 40}, kDtWordBreak);
+  auto comma = MakeSurface(20, 20);
+  comma->font = f.get();
+  comma->bkMode = kTransparent;
+  TextOut(comma.get(), 0, 0, Sj("、").c_str());
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(At(*s, 60 + x, y), At(*comma, x, y)) << x << "," << y;
   }
 }
 

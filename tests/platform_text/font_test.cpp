@@ -190,6 +190,64 @@ TEST(GlyphPlacement, EdgesAreBlendedInTheTextColour) {
   EXPECT_EQ(other, 0);
 }
 
+// Up to 20 pixels text is bi-level, as the system Mincho's bitmaps are; the
+// large line and count fonts keep their grey edges.
+TEST(GlyphRendering, SmallSizesAreBiLevelLargeOnesSmooth) {
+  struct Case {
+    int height;
+    int weight;
+    bool bilevel;
+  };
+  const std::vector<Case> cases = {
+      {11, 400, true},  {16, 400, true},  {18, 400, true},  {20, 400, true},
+      {21, 400, false}, {30, 700, false}, {60, 700, false},
+  };
+  const std::string text = Sj("般若波羅蜜多ランキング0123456789l");
+  for (const Case& c : cases) {
+    auto f = Mincho(c.height, c.weight);
+    auto s = MakeSurface(TextWidth(f.get(), text.c_str()), c.height, Rgb(0, 0, 0));
+    s->font = f.get();
+    s->textColor = kWhite;
+    s->bkMode = kTransparent;
+    TextOut(s.get(), 0, 0, text.c_str());
+    int ink = 0, grey = 0;
+    for (Color px : s->pixels) {
+      if (px != Rgb(0, 0, 0)) ++ink;
+      if (px != kWhite && px != Rgb(0, 0, 0)) ++grey;
+    }
+    EXPECT_GT(ink, 20 * c.height) << c.height;
+    if (c.bilevel) {
+      EXPECT_EQ(grey, 0) << c.height;
+    } else {
+      EXPECT_GT(grey, ink / 4) << c.height;
+    }
+  }
+}
+
+// The clock and the ranking's dates must be read at 16 pixels: no two
+// digits share a bitmap, and "1" is no "l" (0:01 is not 0:0l).
+TEST(GlyphRendering, DigitsAtSixteenPixelsAreToldApart) {
+  auto f = Mincho(16);
+  const auto bitmap = [&](char ch) {
+    auto s = MakeSurface(8, 16);
+    s->font = f.get();
+    s->textColor = Rgb(0, 0, 0);
+    s->bkMode = kTransparent;
+    const char text[2] = {ch, 0};
+    TextOut(s.get(), 0, 0, text);
+    return s->pixels;
+  };
+  const std::string chars = "0123456789l";
+  std::vector<std::vector<Color>> maps;
+  for (char ch : chars) maps.push_back(bitmap(ch));
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    EXPECT_NE(maps[i], MakeSurface(8, 16)->pixels) << chars[i] << " draws nothing";
+    for (std::size_t j = i + 1; j < maps.size(); ++j) {
+      EXPECT_NE(maps[i], maps[j]) << chars[i] << " and " << chars[j] << " draw alike";
+    }
+  }
+}
+
 TEST(TextOutBackground, OpaqueFillsTheCellsTransparentLeavesThem) {
   auto f = Mincho(20);
   const std::string text = Sj("あa");  // 30 px wide

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Which scripture lines can be typed from the readings the round screen shows?
+
+Types each line's shown readings (ー dropped: it only lengthens a vowel) into
+Mozc through mozc_emacs_helper, as romaji, and converts. A line counts as
+typeable when it can be cut into pieces that each convert to their own text
+(the player may convert a line piece by piece). Block 4 is typed from the
+phrase readings in tests/content/verse_words.txt. Prints one JSON object per
+line, then a summary. Run it through measure-readings.sh: Mozc refuses root.
+
+usage: measure_readings.py content/scripture_table.cpp tests/content/verse_words.txt
+"""
+import collections
+import json
+import re
+import subprocess
+import sys
+
+base = {
+ 'あ':'a','い':'i','う':'u','え':'e','お':'o','か':'ka','き':'ki','く':'ku','け':'ke','こ':'ko',
+ 'さ':'sa','し':'si','す':'su','せ':'se','そ':'so','た':'ta','ち':'ti','つ':'tu','て':'te','と':'to',
+ 'な':'na','に':'ni','ぬ':'nu','ね':'ne','の':'no','は':'ha','ひ':'hi','ふ':'hu','へ':'he','ほ':'ho',
+ 'ま':'ma','み':'mi','む':'mu','め':'me','も':'mo','や':'ya','ゆ':'yu','よ':'yo',
+ 'ら':'ra','り':'ri','る':'ru','れ':'re','ろ':'ro','わ':'wa','を':'wo','ん':"nn",
+ 'が':'ga','ぎ':'gi','ぐ':'gu','げ':'ge','ご':'go','ざ':'za','じ':'zi','ず':'zu','ぜ':'ze','ぞ':'zo',
+ 'だ':'da','ぢ':'di','づ':'du','で':'de','ど':'do','ば':'ba','び':'bi','ぶ':'bu','べ':'be','ぼ':'bo',
+ 'ぱ':'pa','ぴ':'pi','ぷ':'pu','ぺ':'pe','ぽ':'po','ぁ':'xa','ぃ':'xi','ぅ':'xu','ぇ':'xe','ぉ':'xo',
+ 'ゃ':'xya','ゅ':'xyu','ょ':'xyo','っ':'xtu','ゎ':'xwa','ゐ':'wi','ゑ':'we','ゔ':'vu',
+ '、':',','。':'.','「':'[','」':']','ー':'-','！':'!','？':'?',
+}
+def romaji(kana):
+    out=[]; i=0
+    while i < len(kana):
+        c=kana[i]; n=kana[i+1] if i+1<len(kana) else ''
+        if n and n in 'ゃゅょ' and c in base and c not in 'ゃゅょっ' and len(base[c])>=2:
+            stem=base[c][:-1]
+            y={'ゃ':'ya','ゅ':'yu','ょ':'yo'}[n]
+            if stem in ('s',): r='sy'+y[1]
+            elif stem=='t': r='ty'+y[1]
+            else: r=stem+y
+            out.append(r); i+=2; continue
+        if c=='っ' and n and n in base and base[n][0] not in 'aiueon,.[]-!?x':
+            out.append(base[n][0]); i+=1; continue
+        if c=='ん':
+            out.append('nn'); i+=1; continue
+        if c not in base: raise ValueError('no romaji for '+c)
+        out.append(base[c]); i+=1
+    return ''.join(out)
+
+def parse_candidates(resp):
+    m = resp.find('(all-candidate-words')
+    if m < 0: return []
+    return re.findall(r'\(value \. "((?:[^"\\]|\\.)*)"\)', resp[m:])
+
+def parse_segments(resp):
+    m = resp.find('(preedit')
+    # The preedit lists its segments as ((annotation . A)(value . V)(value-length . N)(key . K)).
+    segs = re.findall(r'\(\(annotation \. (\w+)\)\(value \. "((?:[^"\\]|\\.)*)"\)\(value-length \. \d+\)\(key \. "((?:[^"\\]|\\.)*)"\)\)', resp[m:]) if m>=0 else []
+    return segs
+
+class Mozc:
+    def __init__(self):
+        self.p = subprocess.Popen(['mozc_emacs_helper'], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.p.stdout.readline()
+        self.n = 0
+        self.sid = re.search(r'emacs-session-id \. (\d+)', self.send('CreateSession')).group(1)
+    def send(self, cmd):
+        self.n += 1
+        self.p.stdin.write(f'({self.n} {cmd})\n'); self.p.stdin.flush()
+        return self.p.stdout.readline()
+    def key(self, k):
+        return self.send(f'SendKey {self.sid} {k}')
+    def reset(self):
+        self.key('escape'); self.key('escape'); self.key('escape')
+    def can_convert(self, kana, target):
+        """True when the target can be chosen segment by segment after one conversion."""
+        self.reset()
+        r = ''
+        for ch in romaji(kana):
+            r = self.key(ord(ch))
+        r = self.key('space')
+        rest = target
+        segs = parse_segments(r)
+        for k in range(len(segs)):
+            cands = parse_candidates(r)
+            cur = [s for s in parse_segments(r) if s[0] == 'highlight']
+            if cur: cands = [cur[0][1]] + cands
+            best = max((c for c in cands if rest.startswith(c)), key=len, default=None)
+            if best is None:
+                self.reset(); return False
+            rest = rest[len(best):]
+            if k + 1 < len(segs): r = self.key('right')
+        self.reset()
+        return rest == ''
+
+
+def main():
+    src = open(sys.argv[1], encoding='utf-8').read()
+    words = [l.rstrip('\n') for l in open(sys.argv[2], encoding='utf-8')
+             if l.strip() and not l.startswith('#')]
+    blocks = []
+    for b in range(5):
+        m = re.search(r'constexpr LineSource kBlock%d\[kLinesPerBlock\] = \{(.*?)\n\};' % b, src, re.S)
+        blocks.append(re.findall(r'\{"([^"]*)", "([^"]*)"\}', m.group(1)))
+    def is_kana(c): return '\u3041' <= c <= '\u309f' or c in '、。「」'
+    def units(text, readings):
+        """(char, typed reading) per character, or per kana run carrying one entry."""
+        entries = [e for e in readings.split(',') if e != '']
+        out = []; k = 0; i = 0
+        while i < len(text):
+            c = text[i]
+            e = entries[k] if k < len(entries) else None
+            if is_kana(c):
+                if e and len(e) > 1 and text[i:i+len(e)] == e:
+                    out.append((e, e)); i += len(e); k += 1; continue
+                out.append((c, c)); i += 1; k += 1 if e is not None else 0; continue
+            r = (e or '').replace('ー', '').strip()
+            out.append((c, r)); i += 1; k += 1
+        return out
+    mz = Mozc()
+    cache = {}
+    def conv(kana, text):
+        key = (kana, text)
+        if key not in cache: cache[key] = bool(kana) and mz.can_convert(kana, text)
+        return cache[key]
+    def convertible(us):
+        n = len(us)
+        reach = [False] * (n + 1); reach[0] = True
+        for s in range(n):
+            if not reach[s]: continue
+            for e in range(n, s, -1):
+                if reach[e]: continue
+                if conv(''.join(u[1] for u in us[s:e]), ''.join(u[0] for u in us[s:e])): reach[e] = True
+        return reach[n]
+    def trouble(us):
+        """Characters no converting chunk of up to four units covers."""
+        n = len(us); covered = [False] * n
+        for s in range(n):
+            for e in range(s + 1, min(n, s + 4) + 1):
+                if conv(''.join(u[1] for u in us[s:e]), ''.join(u[0] for u in us[s:e])):
+                    for j in range(s, e): covered[j] = True
+        return [(us[j][0], us[j][1]) for j in range(n) if not covered[j]]
+    result = []
+    for b in range(5):
+        for i, (text, readings) in enumerate(blocks[b]):
+            if b < 4:
+                us = units(text, readings)
+            else:
+                us = [tuple(reversed(p.split('/'))) if '/' in p else (p, p) for p in words[i].split('|')]
+                us = [(t, k) for k, t in us]
+            ok = convertible(us)
+            result.append({'block': b, 'line': i, 'text': text, 'ok': ok, 'trouble': [] if ok else trouble(us)})
+            print(json.dumps(result[-1], ensure_ascii=False), flush=True)
+
+    bad = [r for r in result if not r['ok']]
+    by_block = collections.Counter(r['block'] for r in bad)
+    chars = collections.Counter((c, k) for r in bad for c, k in r['trouble'])
+    print(f'{len(bad)} of {len(result)} lines cannot be typed from their shown readings;',
+          'by block:', dict(sorted(by_block.items())))
+    for (c, k), n in chars.most_common():
+        print(f'  {c} shown {k}: {n} lines')
+
+
+if __name__ == '__main__':
+    main()
