@@ -45,12 +45,17 @@ void* CreateGdiFont(int emPixels, int weight, const char* faceCp932) {
   f->font = font;
   HDC dc = GlyphDc();
   HGDIOBJ old = SelectObject(dc, font);
+  // The cell is the em box: the baseline sits where the face's own design
+  // ascender and descender (its typographic ones) divide the em.
+  OUTLINETEXTMETRICW otm{};
+  otm.otmSize = sizeof otm;
   TEXTMETRICW tm{};
-  if (GetTextMetricsW(dc, &tm)) {
-    // Centre the em in the face's own ascent + descent, as a cell of em
-    // height would place the baseline.
+  if (GetOutlineTextMetricsW(dc, sizeof otm, &otm) != 0 && otm.otmAscent - otm.otmDescent > 0) {
+    const int design = otm.otmAscent - otm.otmDescent;
+    f->ascent = (emPixels * otm.otmAscent * 2 + design) / (2 * design);
+  } else if (GetTextMetricsW(dc, &tm) && tm.tmAscent + tm.tmDescent > 0) {
     const int cell = tm.tmAscent + tm.tmDescent;
-    f->ascent = tm.tmAscent - (cell - emPixels) * tm.tmAscent / std::max(1, cell);
+    f->ascent = (emPixels * tm.tmAscent * 2 + cell) / (2 * cell);
   } else {
     f->ascent = emPixels * 7 / 8;
   }

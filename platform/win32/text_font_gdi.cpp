@@ -1,5 +1,6 @@
 // Fonts of the Windows build: the system's faces through GDI, behind the same
 // Font as the FreeType build, so the text layout is the same on both.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,10 @@ const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
   const int box = CharAdvance(f, doubleByte);
   const int shift = (box - bits.advance + 1) / 2;
   g.left = bits.originX + shift;
+  // GDI's synthetic bold widens a full-width glyph past its cell: pull it
+  // back in while there is room on the left.
+  const int over = g.left + bits.width - box;
+  if (over > 0 && g.left > 0) g.left -= std::min(over, g.left);
   g.top = f->ascender - bits.originY;
   g.width = bits.width;
   g.rows = bits.rows;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_os.h"
+
 #include "content/content.h"
 #include "menus/menus.h"
 #include "pictures/pictures.h"
@@ -32,7 +34,7 @@ struct Recorder {
   void (*fail)(const char*) = nullptr;
 
   void Open() {
-    lib = plat::LoadProgramLibrary("libezsound.so");
+    lib = plat::LoadProgramLibrary(testos::kKitFile);
     if (!lib) return;
     log = reinterpret_cast<const char* (*)()>(plat::GetLibrarySymbol(lib, "EZSREC_Log"));
     clear = reinterpret_cast<void (*)()>(plat::GetLibrarySymbol(lib, "EZSREC_Clear"));

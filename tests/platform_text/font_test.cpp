@@ -9,6 +9,7 @@
 
 #include "platform/text_font.h"
 #include "tests/platform_text/text_test_util.h"
+#include "tests/test_os.h"
 
 namespace plat {
 namespace {
@@ -271,12 +272,15 @@ TEST(TextOutLayout, ExplicitLengthDrawsOnlyThoseBytes) {
 // Without any font file the layer still hands out fonts; they measure the
 // grid and draw nothing. Run in a child so fontconfig starts without fonts.
 TEST(FontChoice, WithoutAnyFontTextMeasuresButDrawsNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "GDI always has a font to give; there is no font configuration to empty";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         const std::string conf = ::testing::TempDir() + "no_fonts.conf";
         std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        testos::SetEnv("FONTCONFIG_FILE", conf);
         Font* f = CreateFont(20, 400, Sj("ＭＳ 明朝").c_str());
         auto s = MakeSurface(60, 20);
         s->font = f;

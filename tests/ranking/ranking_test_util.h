@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "tests/test_os.h"
 #include <optional>
 #include <string>
 
@@ -55,9 +57,9 @@ class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ranking_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    const std::string made = testos::MakeTempDir("ranking_test_");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
