@@ -21,8 +21,8 @@ constexpr bool kWindows = false;
 // A new empty folder in the system's temporary folder; empty on failure.
 inline std::string MakeTempDir(const std::string& prefix) {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
-  auto seed = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  auto seed =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     const std::filesystem::path dir = base / (prefix + std::to_string(seed % 1000000007ULL));

@@ -1,7 +1,7 @@
 // The main window on Win32: class, frame, scaling, presentation, the
 // message wait, keys, focus, the clipboard, IMM32 and the system message box.
-#include <windows.h>
 #include <imm.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <climits>
@@ -337,8 +337,8 @@ void ArmModalTimer(std::int64_t deadlineMs) {
     KillTimer(s.hwnd, kWakeTimer);
     return;
   }
-  const std::int64_t wait = std::clamp<std::int64_t>(deadlineMs - NowMs(), USER_TIMER_MINIMUM,
-                                                     0x7FFFFFFF);
+  const std::int64_t wait =
+      std::clamp<std::int64_t>(deadlineMs - NowMs(), USER_TIMER_MINIMUM, 0x7FFFFFFF);
   SetTimer(s.hwnd, kWakeTimer, static_cast<UINT>(wait), nullptr);
 }
 

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_os.h"
-
 #include "content/content.h"
 #include "menus/menus.h"
 #include "pictures/pictures.h"
@@ -21,6 +19,7 @@
 #include "ranking/ranking.h"
 #include "round/round.h"
 #include "shell/shell.h"
+#include "tests/test_os.h"
 
 namespace gametest {
 

@@ -10,12 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include "tests/test_os.h"
 #include <optional>
 #include <string>
 
 #include "ranking/ranking.h"
+#include "tests/test_os.h"
 
 namespace ranking_test {
 

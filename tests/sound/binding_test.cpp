@@ -11,10 +11,10 @@
 #include <string>
 
 #include "ezsound/recorder/recorder.h"
-#include "tests/test_os.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
+#include "tests/test_os.h"
 
 namespace {
 
