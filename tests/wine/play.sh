@@ -92,7 +92,24 @@ sleep 0.5
 xdotool type --delay 120 '住職'
 sleep 0.3
 shoot name
+# The save meets a folder in the way of its temporary file: the system's
+# box, owned by the main window, asks Retry or Cancel; the folder goes and
+# Retry saves.
+mkdir "$work/game/ranking.dat.tmp"
 enter 1
+i=0
+box=
+until [ -n "$box" ]; do
+  i=$((i + 1)); [ $i -gt 50 ] && fail "no message box for the failed save"
+  sleep 0.1
+  box=$(xdotool search --onlyvisible --name '^(エラー|Error)$' 2>/dev/null | head -n 1)
+done
+sleep 0.5
+import -window root -depth 8 "$shots/wine-message-box-owned.png"
+[ -f "$work/game/ranking.dat" ] && fail "ranking.dat written although the save failed"
+rmdir "$work/game/ranking.dat.tmp"
+xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return   # Retry, the first button
+sleep 0.3
 today=$(date +%Y/%m/%d)
 want="60,0,住職,$today,"
 tries=0
