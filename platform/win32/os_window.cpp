@@ -1,7 +1,8 @@
 // The main window on Win32: class, frame, scaling, presentation, the
 // message wait, keys, focus, the clipboard, IMM32 and the system message box.
-#include <imm.h>
 #include <windows.h>
+// imm.h builds on the types of windows.h.
+#include <imm.h>
 
 #include <algorithm>
 #include <climits>

@@ -2,6 +2,7 @@
 // glyph lands, weight, colours and the background modes of TextOut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -116,6 +117,33 @@ TEST(GlyphPlacement, FullWidthGlyphsFillTheirCell) {
     EXPECT_GE(ink.bottom - ink.top, height * 8 / 10) << height;
   }
 }
+
+#ifdef _WIN32
+// The system Mincho's em is its cell; so must any face's be, or a 60-pixel
+// line would come out in 54-pixel glyphs and break the layout.
+TEST(GdiText, TheEmIsTheCellHeight) {
+  for (int height : {20, 30, 60}) {
+    auto f = Mincho(height);
+    const Glyph* g = FindGlyph(f.get(), U'般', true);
+    ASSERT_NE(g, nullptr) << height;
+    EXPECT_GE(g->rows, height * 9 / 10) << height;
+    EXPECT_GE(g->width, height * 9 / 10) << height;
+  }
+}
+
+// As Windows draws its Mincho: plain on and off pixels up to 20 pixels,
+// grey levels above.
+TEST(GdiText, BiLevelUpToTwentyPixelsGreyAbove) {
+  for (int height : {11, 16, 18, 20, 30, 60}) {
+    auto f = Mincho(height);
+    const Glyph* g = FindGlyph(f.get(), U'若', true);
+    ASSERT_NE(g, nullptr) << height;
+    const bool grey = std::any_of(g->coverage.begin(), g->coverage.end(),
+                                  [](std::uint8_t v) { return v != 0 && v != 255; });
+    EXPECT_EQ(grey, height > 20) << height;
+  }
+}
+#endif
 
 // A proportional face still lands on the grid: each glyph is centred in its
 // fixed advance box instead of starting at its left edge.
