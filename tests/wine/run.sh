@@ -38,5 +38,8 @@ wineserver -w
 echo "== headless suite built for Windows, under Wine"
 (cd "$build" && ctest --output-on-failure -j"$jobs" -L windows)
 
+echo "== the input method through IMM32, in a real window under Wine"
+sh "$here/tests/wine/ime.sh" "$build/bin" "$tmp/ime" "$here"
+
 echo "== the Windows program in a real window under Wine"
 sh "$here/tests/wine/play.sh" "$build/bin" "$tmp/play" "$here" "$build/shots"
