@@ -16,6 +16,9 @@ namespace {
 plat::InputBox* box = nullptr;
 int submitted = 0;
 int failures = 0;
+int ticks = 0;
+int ticksInBox = -1;  // counted from the moment the box opens
+bool answered = false;
 
 void Check(bool ok, const char* what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
@@ -27,6 +30,10 @@ void Filter(plat::InputBox*, unsigned vk) {
 }
 
 std::intptr_t Proc(plat::Window* w, unsigned msg, std::uintptr_t, std::intptr_t) {
+  if (msg == plat::kWmTimer) {
+    ++ticks;
+    if (ticksInBox >= 0 && ++ticksInBox >= 5 && !answered) answered = imedrv::AnswerMessageBox();
+  }
   if (msg == plat::kWmCreate) {
     plat::Font* font = plat::CreateFont(18, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
     const plat::Rect c = plat::GetClientRect(w);
@@ -97,5 +104,12 @@ int main() {
   Check(imedrv::PendingLength() == 0, "the input method dropped it");
   Check(plat::wnd::BoxCompositionUtf8(box).empty() && plat::wnd::BoxTextCp932(box).empty(),
         "the next box starts empty");
+
+  // The system's message box runs its own loop: the window's timers go on
+  // firing meanwhile (here they answer it after five ticks).
+  ticksInBox = 0;
+  const int r = plat::MessageBox(w, "OK?", plat::kMbOk);
+  Check(r == plat::kIdOk && answered && ticksInBox >= 5,
+        "timers keep firing while a message box is open");
   return failures == 0 ? 0 : 1;
 }

@@ -53,6 +53,14 @@ int PendingLength() {
   return bytes > 0 ? static_cast<int>(bytes / sizeof(wchar_t)) : 0;
 }
 
+bool AnswerMessageBox() {
+  // The system's dialog class.
+  HWND box = FindWindowW(L"#32770", nullptr);
+  if (!box) return false;
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  return true;
+}
+
 void PostKeyDown(unsigned vk) {
   if (HWND h = Main()) PostMessageW(h, WM_KEYDOWN, vk, 1);
 }

@@ -14,6 +14,8 @@ void PostKeyDown(unsigned vk);
 bool CompositionWindowAt(int* x, int* y);
 // Length in UTF-16 units of what the input method still holds uncommitted.
 int PendingLength();
+// Answers the open system message box with OK; false when none is open.
+bool AnswerMessageBox();
 // Dispatches every message waiting for this thread.
 void Pump();
 

@@ -40,6 +40,14 @@ while [ -z "$wid" ]; do
   fi
 done
 echo "message boxes answered: $boxes"
+# The client area is 474 x 375 at a whole-number scale, and the window has
+# the program's icon.
+geom=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')
+w=${geom%x*} h=${geom#*x}
+[ $((w % 474)) -eq 0 ] && [ $((h % 375)) -eq 0 ] && [ $((w / 474)) -eq $((h / 375)) ] ||
+  fail "the client area is $geom, not 474x375 at a whole scale"
+echo "client area: $geom (scale $((w / 474)))"
+xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (32 x 32)' || fail "the window has no 32x32 icon"
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 sleep 0.8
 
