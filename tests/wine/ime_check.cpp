@@ -105,6 +105,10 @@ int main() {
   Check(plat::wnd::BoxCompositionUtf8(box).empty() && plat::wnd::BoxTextCp932(box).empty(),
         "the next box starts empty");
 
+  // Paste reads the system clipboard as Unicode text.
+  Check(imedrv::SetClipboardText(L"色即是空"), "text on the clipboard");
+  Check(plat::wnd::GetBackend().ClipboardUtf8() == "色即是空", "the clipboard reads back as UTF-8");
+
   // The system's message box runs its own loop: the window's timers go on
   // firing meanwhile (here they answer it after five ticks).
   ticksInBox = 0;

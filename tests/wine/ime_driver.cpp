@@ -61,6 +61,24 @@ bool AnswerMessageBox() {
   return true;
 }
 
+bool SetClipboardText(const wchar_t* text) {
+  const SIZE_T bytes = (lstrlenW(text) + 1) * sizeof(wchar_t);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!mem) return false;
+  void* p = GlobalLock(mem);
+  CopyMemory(p, text, bytes);
+  GlobalUnlock(mem);
+  if (!OpenClipboard(Main())) {
+    GlobalFree(mem);
+    return false;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+  CloseClipboard();
+  if (!ok) GlobalFree(mem);
+  return ok;
+}
+
 void PostKeyDown(unsigned vk) {
   if (HWND h = Main()) PostMessageW(h, WM_KEYDOWN, vk, 1);
 }

@@ -16,6 +16,8 @@ bool CompositionWindowAt(int* x, int* y);
 int PendingLength();
 // Answers the open system message box with OK; false when none is open.
 bool AnswerMessageBox();
+// Puts UTF-16 text on the system clipboard.
+bool SetClipboardText(const wchar_t* text);
 // Dispatches every message waiting for this thread.
 void Pump();
 
