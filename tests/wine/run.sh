@@ -19,10 +19,12 @@ fi
 
 tmp="$(mktemp -d)"
 export WINEPREFIX="$tmp/prefix" WINEARCH=win32 LANG=ja_JP.UTF-8 WINEDEBUG=-all
+# No .NET or HTML engine: a fresh prefix would offer to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$tmp"; }
 trap cleanup EXIT
 echo "== Wine prefix (one per run, shared by every test)"
-wineboot -i >/dev/null 2>&1
+timeout 300 wineboot -i >/dev/null 2>&1
 wineserver -w
 acp="$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null |
   tr -d '\r' | awk '$1 == "ACP" { print $3 }')"
