@@ -5,6 +5,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#undef ReplaceFile  // windows.h's macro would rename ours
 #endif
 
 namespace plat {

@@ -12,7 +12,6 @@ namespace plat {
 namespace {
 
 constexpr Color kColorMask = 0x00FFFFFF;
-__extension__ using Wide = __int128;
 // Larger requests are refused rather than risking an overflowing allocation.
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 
@@ -164,9 +163,14 @@ void LineTo(Surface* s, int x, int y) {
   const std::int64_t minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
   const std::int64_t majorLimit = xMajor ? s->width : s->height;
   const std::int64_t minorLimit = xMajor ? s->height : s->width;
-  // Coordinates span up to 2^32, so the product needs more than 64 bits.
+  // round(i * m / n), halves down: (2im + n - 1) / 2n. Coordinates span up to
+  // 2^32, so 2im may not fit in 64 bits; i * m does (i, m < 2^32), and with
+  // i * m = qn + r the quotient is q + (2r + n - 1) / 2n.
   auto minorOffset = [&](std::int64_t i) {
-    return static_cast<std::int64_t>((Wide{2} * i * m + n - 1) / (Wide{2} * n));
+    const auto un = static_cast<std::uint64_t>(n);
+    const std::uint64_t p = static_cast<std::uint64_t>(i) * static_cast<std::uint64_t>(m);
+    const std::uint64_t q = p / un, r = p % un;
+    return static_cast<std::int64_t>(q + (2 * r + un - 1) / (2 * un));
   };
 
   // Steps whose major coordinate is on the surface.

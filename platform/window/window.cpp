@@ -143,7 +143,9 @@ void ComposeAndPresent() {
     const bool caret = b == s.focusBox && s.modal.empty() && s.caretOn;
     DrawInputBox(frame, *b, caret);
   }
-  for (MessageBoxModel* m : s.modal) DrawMessageBox(frame, *m);
+  if (!GetBackend().SystemMessageBoxes()) {
+    for (MessageBoxModel* m : s.modal) DrawMessageBox(frame, *m);
+  }
   s.overlayDirty = false;
   ++s.presents;
   GetBackend().Present(*frame);

@@ -74,6 +74,9 @@ class Backend {
   // it into whatever box comes next.
   virtual void CancelComposition() {}
   virtual bool CaretBlinks() const = 0;
+  // True when message boxes are the system's own windows: the layer then
+  // draws none over the frame.
+  virtual bool SystemMessageBoxes() const { return false; }
   // Runs an open message box until it is answered. The default runs a
   // nested loop that keeps firing timers and painting.
   virtual void RunMessageBox(MessageBoxModel& box);

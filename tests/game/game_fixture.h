@@ -19,6 +19,7 @@
 #include "ranking/ranking.h"
 #include "round/round.h"
 #include "shell/shell.h"
+#include "tests/test_os.h"
 
 namespace gametest {
 
@@ -32,7 +33,7 @@ struct Recorder {
   void (*fail)(const char*) = nullptr;
 
   void Open() {
-    lib = plat::LoadProgramLibrary("libezsound.so");
+    lib = plat::LoadProgramLibrary(testos::kKitFile);
     if (!lib) return;
     log = reinterpret_cast<const char* (*)()>(plat::GetLibrarySymbol(lib, "EZSREC_Log"));
     clear = reinterpret_cast<void (*)()>(plat::GetLibrarySymbol(lib, "EZSREC_Clear"));

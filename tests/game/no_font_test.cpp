@@ -18,7 +18,7 @@ int RunWithFontsFrom(const std::string& dir) {
                       << (dir.empty() ? "" : "<dir>" + dir + "</dir>") << "<cachedir>"
                       << std::filesystem::temp_directory_path().string()
                       << "/sumibara-fc-cache</cachedir></fontconfig>\n";
-  ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+  testos::SetEnv("FONTCONFIG_FILE", conf.string());
   headless::Reset();
   headless::SetProgramDir(RecorderDir());
   std::vector<std::string> texts;
@@ -46,11 +46,13 @@ int RunWithFontsFrom(const std::string& dir) {
 }
 
 TEST(NoJapaneseFont, OneMessageNamesThePackage) {
+  if (testos::kWindows) GTEST_SKIP() << "Windows always has its system fonts; no fontconfig";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(RunWithFontsFrom("")), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NoJapaneseFont, TheMessageIsReadableWithALatinFont) {
+  if (testos::kWindows) GTEST_SKIP() << "Windows always has its system fonts; no fontconfig";
   // fontconfig itself depends on one of these Latin families.
   std::string dir;
   for (const char* d :

@@ -148,6 +148,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngTest,
                          });
 
 TEST(Png, PythonZlibReadsIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "runs the build machine's python3, which a Windows program cannot start";
+#endif
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
   SurfacePtr s(plat::CreateSurface(300, 250));  // two blocks
   for (int y = 0; y < 250; ++y) {

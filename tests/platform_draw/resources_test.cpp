@@ -162,6 +162,9 @@ const ScriptCase kScriptCases[] = {
 class EmbedToolTest : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(EmbedToolTest, AcceptsOrRefusesWithALocatedMessage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the embedding tool is a build-machine program, not a Windows one";
+#endif
   const ScriptCase& c = GetParam();
   const ToolRun r = RunTool(c.script, CaseName(c.what));
   if (!c.error) {

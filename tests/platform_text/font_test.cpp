@@ -2,6 +2,7 @@
 // glyph lands, weight, colours and the background modes of TextOut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/text_font.h"
 #include "tests/platform_text/text_test_util.h"
+#include "tests/test_os.h"
 
 namespace plat {
 namespace {
@@ -115,6 +117,33 @@ TEST(GlyphPlacement, FullWidthGlyphsFillTheirCell) {
     EXPECT_GE(ink.bottom - ink.top, height * 8 / 10) << height;
   }
 }
+
+#ifdef _WIN32
+// The system Mincho's em is its cell; so must any face's be, or a 60-pixel
+// line would come out in 54-pixel glyphs and break the layout.
+TEST(GdiText, TheEmIsTheCellHeight) {
+  for (int height : {20, 30, 60}) {
+    auto f = Mincho(height);
+    const Glyph* g = FindGlyph(f.get(), U'般', true);
+    ASSERT_NE(g, nullptr) << height;
+    EXPECT_GE(g->rows, height * 9 / 10) << height;
+    EXPECT_GE(g->width, height * 9 / 10) << height;
+  }
+}
+
+// As Windows draws its Mincho: plain on and off pixels up to 20 pixels,
+// grey levels above.
+TEST(GdiText, BiLevelUpToTwentyPixelsGreyAbove) {
+  for (int height : {11, 16, 18, 20, 30, 60}) {
+    auto f = Mincho(height);
+    const Glyph* g = FindGlyph(f.get(), U'若', true);
+    ASSERT_NE(g, nullptr) << height;
+    const bool grey = std::any_of(g->coverage.begin(), g->coverage.end(),
+                                  [](std::uint8_t v) { return v != 0 && v != 255; });
+    EXPECT_EQ(grey, height > 20) << height;
+  }
+}
+#endif
 
 // A proportional face still lands on the grid: each glyph is centred in its
 // fixed advance box instead of starting at its left edge.
@@ -329,12 +358,15 @@ TEST(TextOutLayout, ExplicitLengthDrawsOnlyThoseBytes) {
 // Without any font file the layer still hands out fonts; they measure the
 // grid and draw nothing. Run in a child so fontconfig starts without fonts.
 TEST(FontChoice, WithoutAnyFontTextMeasuresButDrawsNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "GDI always has a font to give; there is no font configuration to empty";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         const std::string conf = ::testing::TempDir() + "no_fonts.conf";
         std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        testos::SetEnv("FONTCONFIG_FILE", conf);
         Font* f = CreateFont(20, 400, Sj("ＭＳ 明朝").c_str());
         auto s = MakeSurface(60, 20);
         s->font = f;

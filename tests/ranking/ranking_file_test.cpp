@@ -3,9 +3,11 @@
 // Retry/Cancel box, and the copy kept of an unreadable file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstring>
@@ -458,6 +460,16 @@ class InterruptedSaveTest : public RankingFileTest {
   std::string newPlain_;
 };
 
+#ifdef _WIN32
+// Both cut a save short with a file-size limit (and the second with a child
+// process it kills there): Windows has neither.
+TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFile) {
+  GTEST_SKIP() << "Windows has no file-size limit to stop a write at a given byte";
+}
+TEST_F(InterruptedSaveTest, DeathAtEveryByteKeepsTheOldFile) {
+  GTEST_SKIP() << "Windows has no file-size limit that ends a process at a given byte";
+}
+#else
 TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFile) {
   std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
   for (size_t limit = 0; limit <= newPlain_.size() + 1; ++limit) {
@@ -507,6 +519,7 @@ TEST_F(InterruptedSaveTest, DeathAtEveryByteKeepsTheOldFile) {
     }
   }
 }
+#endif
 
 // The temporary file cannot be created while a directory stands in its way.
 TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ranking/ranking.h"
+#include "tests/test_os.h"
 
 namespace ranking_test {
 
@@ -55,9 +56,9 @@ class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ranking_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    const std::string made = testos::MakeTempDir("ranking_test_");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 // Draws, on the headless backend, what the real window must show at the
 // moments the real-window game test photographs, as binary PPM files.
 //   realgame_reference round OUT.ppm    mode 0, one right line, one wrong line
+//   realgame_reference first OUT.ppm    mode 0, one right line
 //   realgame_reference ranking OUT.ppm  the ranking screen from the title, for
 //                                       the ranking.dat in the working folder
 //   realgame_reference lines            the 60 lines of mode 0, UTF-8, one a line
@@ -50,7 +51,14 @@ int main(int argc, char** argv) {
   headless::SetProgramDir(std::string(SUMIBARA_BIN_DIR) + "/../recorder");
   if (!CreateGameWindow()) return 1;
   headless::AdvanceTime(150);
-  if (std::strcmp(argv[1], "round") == 0) {
+  if (std::strcmp(argv[1], "first") == 0) {
+    Enter();  // game start
+    Enter();  // mode 0
+    Enter();
+    Enter();  // the round
+    headless::CommitText(plat::Cp932ToUtf8(ScriptureTable[0][0].text));
+    Enter();
+  } else if (std::strcmp(argv[1], "round") == 0) {
     Enter();  // game start
     Enter();  // mode 0
     Enter();

@@ -1,9 +1,10 @@
 // bind and unbind against the recording kit: the calls in their order, the
 // four failures with their messages and the silence after them.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <functional>
@@ -13,10 +14,29 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
+#include "tests/test_os.h"
 
 namespace {
 
-const std::string kRecorder = std::string(RECORDER_DIR) + "/libezsound.so";
+const std::string kRecorder = std::string(RECORDER_DIR) + "/" + testos::kKitFile;
+
+// The library's own handle, taken the way the game takes it.
+void* OpenRecorder() {
+  headless::SetProgramDir(RECORDER_DIR);
+  return plat::LoadProgramLibrary(testos::kKitFile);
+}
+void* Sym(void* lib, const char* name) { return plat::GetLibrarySymbol(lib, name); }
+
+// Whether the kit is in the process at all, without loading it.
+bool RecorderLoaded() {
+#ifdef _WIN32
+  return GetModuleHandleA(testos::kKitFile) != nullptr;
+#else
+  void* probe = dlopen(kRecorder.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (probe != nullptr) dlclose(probe);  // the probe's own reference
+  return probe != nullptr;
+#endif
+}
 
 const char kBindCalls[] =
     "Init 44100 16 2 6\n"
@@ -34,19 +54,19 @@ class BindingTest : public ::testing::Test {
   void SetUp() override {
     headless::Reset();
     headless::SetProgramDir(RECORDER_DIR);
-    rec_ = dlopen(kRecorder.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(rec_, nullptr) << dlerror();
-    log_ = reinterpret_cast<EzsrecLogProc>(dlsym(rec_, "EZSREC_Log"));
-    clear_ = reinterpret_cast<EzsrecClearProc>(dlsym(rec_, "EZSREC_Clear"));
-    fail_ = reinterpret_cast<EzsrecFailProc>(dlsym(rec_, "EZSREC_Fail"));
-    master_ = reinterpret_cast<EzsrecSetMasterVolumeProc>(dlsym(rec_, "EZSREC_SetMasterVolume"));
-    auto reset = reinterpret_cast<EzsrecResetProc>(dlsym(rec_, "EZSREC_Reset"));
+    rec_ = OpenRecorder();
+    ASSERT_NE(rec_, nullptr) << kRecorder;
+    log_ = reinterpret_cast<EzsrecLogProc>(Sym(rec_, "EZSREC_Log"));
+    clear_ = reinterpret_cast<EzsrecClearProc>(Sym(rec_, "EZSREC_Clear"));
+    fail_ = reinterpret_cast<EzsrecFailProc>(Sym(rec_, "EZSREC_Fail"));
+    master_ = reinterpret_cast<EzsrecSetMasterVolumeProc>(Sym(rec_, "EZSREC_SetMasterVolume"));
+    auto reset = reinterpret_cast<EzsrecResetProc>(Sym(rec_, "EZSREC_Reset"));
     ASSERT_TRUE(log_ && clear_ && fail_ && master_ && reset);
     reset();
   }
   void TearDown() override {
     unbind();
-    if (rec_) dlclose(rec_);
+    if (rec_) plat::FreeProgramLibrary(rec_);
   }
   std::string Log() const { return log_(); }
 
@@ -143,13 +163,9 @@ TEST(BindingUnload, UnbindUnloadsTheLibrary) {
   headless::Reset();
   headless::SetProgramDir(RECORDER_DIR);
   ASSERT_EQ(bind(), 0);
-  void* probe = dlopen(kRecorder.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(probe, nullptr) << "loaded while bound";
-  dlclose(probe);  // the probe's own reference
+  ASSERT_TRUE(RecorderLoaded()) << "loaded while bound";
   unbind();
-  void* left = dlopen(kRecorder.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_EQ(left, nullptr) << "still loaded after unbind";
-  if (left != nullptr) dlclose(left);
+  EXPECT_FALSE(RecorderLoaded()) << "still loaded after unbind";
 }
 
 // ---------------------------------------------------------------- failures
@@ -172,9 +188,8 @@ TEST_P(BindFailureTest, ShowsItsMessageAndLeavesTheGameSilent) {
   if (c.programDir) {
     headless::SetProgramDir(c.programDir);
   } else {
-    char tmpl[] = "/tmp/sumibara_nokit_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    empty = tmpl;
+    empty = testos::MakeTempDir("sumibara_nokit_");
+    ASSERT_FALSE(empty.empty());
     headless::SetProgramDir(empty);
   }
   if (c.failingOp) fail_(c.failingOp);

@@ -1,9 +1,13 @@
 // Focus rules, painting of the frame, and the window's life cycle.
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/test_os.h"
 #include "window_fixture.h"
 
 namespace {
@@ -240,20 +244,45 @@ TEST_F(PaintTest, CreationFailsWhenTheCreateHandlerRefuses) {
 
 TEST(ProgramLibrary, LoadsByFileNameFromTheProgramFolder) {
   headless::Reset();
+#ifdef _WIN32
+  // The recording kit: a DLL of our own in a folder of its own.
+  std::string dir = std::string(SUMIBARA_BIN_DIR) + "/../recorder";
+  const std::string file = testos::kKitFile;
+  const char* symbol = "EZS_GetFunction";
+#else
   Dl_info info{};
   ASSERT_NE(dladdr(reinterpret_cast<void*>(&dlopen), &info), 0);
   std::string dir = info.dli_fname;
   const std::string file = dir.substr(dir.rfind('/') + 1);
   if (const auto slash = dir.rfind('/'); slash != std::string::npos) dir.resize(slash);
+  const char* symbol = "dlopen";
+#endif
   headless::SetProgramDir(dir);
   void* lib = plat::LoadProgramLibrary(file.c_str());
   ASSERT_NE(lib, nullptr) << dir << "/" << file;
-  EXPECT_NE(plat::GetLibrarySymbol(lib, "dlopen"), nullptr);
+  EXPECT_NE(plat::GetLibrarySymbol(lib, symbol), nullptr);
   EXPECT_EQ(plat::GetLibrarySymbol(lib, "NoSuchSymbol"), nullptr);
   plat::FreeProgramLibrary(lib);
   headless::SetProgramDir("/nonexistent");
   EXPECT_EQ(plat::LoadProgramLibrary(file.c_str()), nullptr);
   headless::SetProgramDir("");
+}
+
+// A kit of the same name in the current folder (or anywhere on the search
+// path) is not the program's: it must not load.
+TEST(ProgramLibrary, NeverLoadsAPlantedKitFromTheCurrentFolder) {
+  headless::Reset();
+  const std::string empty = testos::MakeTempDir("sumibara_nolib_");
+  ASSERT_FALSE(empty.empty());
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(std::string(SUMIBARA_BIN_DIR) + "/../recorder");
+  headless::SetProgramDir(empty);
+  void* lib = plat::LoadProgramLibrary(testos::kKitFile);
+  EXPECT_EQ(lib, nullptr) << "the kit in the current folder was loaded";
+  if (lib) plat::FreeProgramLibrary(lib);
+  std::filesystem::current_path(previous);
+  headless::SetProgramDir("");
+  std::filesystem::remove_all(empty);
 }
 
 }  // namespace

@@ -1,0 +1,446 @@
+// The main window on Win32: class, frame, scaling, presentation, the
+// message wait, keys, focus, the clipboard, IMM32 and the system message box.
+#include <windows.h>
+// imm.h builds on the types of windows.h.
+#include <imm.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/win32/os.h"
+
+namespace w32 {
+namespace {
+
+constexpr UINT_PTR kWakeTimer = 1;
+
+struct WindowState {
+  Events ev;
+  HWND hwnd = nullptr;
+  HICON iconBig = nullptr;
+  HICON iconSmall = nullptr;
+  HIMC imeContext = nullptr;  // the window's own context, kept while the IME is off
+  bool imeOn = false;
+  bool composing = false;
+  int clientW = 0;
+  int clientH = 0;
+  int scale = 1;
+  int modalDepth = 0;
+  std::vector<std::uint32_t> pixels;  // last frame, as the DIB wants it
+  int frameW = 0;
+  int frameH = 0;
+  std::wstring className;
+};
+
+WindowState& W() {
+  static WindowState s;
+  return s;
+}
+
+std::wstring Wide(const char* text, UINT codePage) {
+  if (!text || !*text) return {};
+  const int n = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+  if (n > 0) MultiByteToWideChar(codePage, 0, text, -1, w.data(), n);
+  w.resize(w.size() - 1);
+  return w;
+}
+
+std::string Utf8(const wchar_t* w, int len) {
+  if (!w || len <= 0) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w, len, nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w, len, s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// Counts UTF-16 units as characters: everything CP932 holds is in the BMP.
+int CharsIn(const std::wstring& w, std::size_t units) {
+  return static_cast<int>(std::min(units, w.size()));
+}
+
+// The first image of an .ico file as an icon of the given size.
+HICON IconFromIco(const std::uint8_t* ico, std::size_t size, int want) {
+  if (!ico || size < 22) return nullptr;
+  const unsigned count = ico[4] | (ico[5] << 8);
+  if (ico[2] != 1 || count == 0) return nullptr;
+  const std::uint8_t* e = ico + 6;
+  const DWORD bytes = e[8] | (e[9] << 8) | (e[10] << 16) | (static_cast<DWORD>(e[11]) << 24);
+  const DWORD offset = e[12] | (e[13] << 8) | (e[14] << 16) | (static_cast<DWORD>(e[15]) << 24);
+  if (offset > size || bytes > size - offset) return nullptr;
+  return CreateIconFromResourceEx(const_cast<PBYTE>(ico + offset), bytes, TRUE, 0x00030000, want,
+                                  want, LR_DEFAULTCOLOR);
+}
+
+unsigned Mods() {
+  unsigned m = 0;
+  if (GetKeyState(VK_CONTROL) < 0) m |= kModCtrl;
+  if (GetKeyState(VK_SHIFT) < 0) m |= kModShift;
+  return m;
+}
+
+void PaintFrame(HDC dc) {
+  WindowState& s = W();
+  if (s.pixels.empty()) {
+    RECT r{0, 0, s.clientW * s.scale, s.clientH * s.scale};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    return;
+  }
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = s.frameW;
+  bi.bmiHeader.biHeight = -s.frameH;  // top-down rows
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  if (s.scale == 1) {
+    SetDIBitsToDevice(dc, 0, 0, s.frameW, s.frameH, 0, 0, 0, s.frameH, s.pixels.data(), &bi,
+                      DIB_RGB_COLORS);
+  } else {
+    SetStretchBltMode(dc, COLORONCOLOR);  // pixel for pixel, no smoothing
+    StretchDIBits(dc, 0, 0, s.frameW * s.scale, s.frameH * s.scale, 0, 0, s.frameW, s.frameH,
+                  s.pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+  }
+}
+
+// The composition as the layer wants it: its text, the caret, and the clause
+// being converted (the attribute marks it as the target).
+void ReportComposition(HWND hwnd) {
+  WindowState& s = W();
+  HIMC imc = ImmGetContext(hwnd);
+  if (!imc) return;
+  std::wstring text;
+  const LONG bytes = ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0);
+  if (bytes > 0) {
+    text.resize(static_cast<std::size_t>(bytes) / sizeof(wchar_t));
+    ImmGetCompositionStringW(imc, GCS_COMPSTR, text.data(), static_cast<DWORD>(bytes));
+  }
+  const LONG cursor = ImmGetCompositionStringW(imc, GCS_CURSORPOS, nullptr, 0);
+  std::vector<BYTE> attr;
+  const LONG attrBytes = ImmGetCompositionStringW(imc, GCS_COMPATTR, nullptr, 0);
+  if (attrBytes > 0) {
+    attr.resize(static_cast<std::size_t>(attrBytes));
+    ImmGetCompositionStringW(imc, GCS_COMPATTR, attr.data(), static_cast<DWORD>(attrBytes));
+  }
+  ImmReleaseContext(hwnd, imc);
+  int targetStart = -1, targetLength = 0;
+  for (std::size_t i = 0; i < attr.size() && i < text.size(); ++i) {
+    if (attr[i] == ATTR_TARGET_CONVERTED || attr[i] == ATTR_TARGET_NOTCONVERTED) {
+      if (targetStart < 0) targetStart = CharsIn(text, i);
+      targetLength = CharsIn(text, i + 1) - targetStart;
+    } else if (targetStart >= 0) {
+      break;  // one target clause
+    }
+  }
+  s.composing = !text.empty();
+  const int cur = cursor >= 0 ? CharsIn(text, static_cast<std::size_t>(cursor)) : -1;
+  if (s.ev.composition) {
+    s.ev.composition(Utf8(text.data(), static_cast<int>(text.size())), cur, targetStart,
+                     targetLength);
+  }
+}
+
+void ReportResult(HWND hwnd) {
+  WindowState& s = W();
+  HIMC imc = ImmGetContext(hwnd);
+  if (!imc) return;
+  std::wstring text;
+  const LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
+  if (bytes > 0) {
+    text.resize(static_cast<std::size_t>(bytes) / sizeof(wchar_t));
+    ImmGetCompositionStringW(imc, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
+  }
+  ImmReleaseContext(hwnd, imc);
+  if (!text.empty() && s.ev.text) s.ev.text(Utf8(text.data(), static_cast<int>(text.size())));
+}
+
+LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  WindowState& s = W();
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      PaintFrame(dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // the frame covers the whole client area
+    case WM_CLOSE:
+      if (s.ev.closeRequested) s.ev.closeRequested();
+      return 0;
+    case WM_ACTIVATE:
+      if (s.ev.activated) s.ev.activated(LOWORD(wp) != WA_INACTIVE);
+      break;
+    case WM_TIMER:
+      if (wp == kWakeTimer) {
+        KillTimer(hwnd, kWakeTimer);
+        if (s.modalDepth > 0 && s.ev.modalTick) s.ev.modalTick();
+        return 0;
+      }
+      break;
+    case WM_KEYDOWN:
+      // Keys the input method takes arrive as VK_PROCESSKEY; and while a
+      // composition is pending, Enter and the editing keys are its own.
+      if (wp == VK_PROCESSKEY || s.composing || s.modalDepth > 0) return 0;
+      if (s.ev.keyDown) s.ev.keyDown(static_cast<unsigned>(wp), Mods(), (lp & (1L << 30)) != 0);
+      return 0;
+    case WM_CHAR: {
+      const auto c = static_cast<wchar_t>(wp);
+      // Control keys come as key-downs; a system message box owns the keys.
+      if (c < 0x20 || c == 0x7F || s.composing || s.modalDepth > 0) return 0;
+      if (s.ev.text) s.ev.text(Utf8(&c, 1));
+      return 0;
+    }
+    case WM_IME_SETCONTEXT:
+      // The composition is drawn in the input line itself, not in the
+      // system's window.
+      lp &= ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW);
+      break;
+    case WM_IME_STARTCOMPOSITION:
+      s.composing = true;
+      return 0;
+    case WM_IME_COMPOSITION:
+      if (lp & GCS_RESULTSTR) {
+        ReportResult(hwnd);
+        if (s.ev.composition) s.ev.composition(std::string(), -1, -1, 0);
+      }
+      if (lp & GCS_COMPSTR) ReportComposition(hwnd);
+      if (!(lp & (GCS_RESULTSTR | GCS_COMPSTR))) break;
+      return 0;
+    case WM_IME_ENDCOMPOSITION:
+      if (s.composing && s.ev.composition) s.ev.composition(std::string(), -1, -1, 0);
+      s.composing = false;
+      return 0;
+    case WM_IME_CHAR:
+      return 0;  // the result already came with WM_IME_COMPOSITION
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+}  // namespace
+
+bool OpenMainWindow(const Events& ev, const char* className, const char* caption, int clientW,
+                    int clientH, const std::uint8_t* icoBytes, std::size_t icoSize) {
+  WindowState& s = W();
+  if (s.hwnd) return true;
+  s.ev = ev;
+  s.clientW = clientW;
+  s.clientH = clientH;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  s.className = Wide(className && *className ? className : "sorenji", CP_ACP);
+  s.iconBig = IconFromIco(icoBytes, icoSize, GetSystemMetrics(SM_CXICON));
+  s.iconSmall = IconFromIco(icoBytes, icoSize, GetSystemMetrics(SM_CXSMICON));
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &WndProc;
+  wc.hInstance = inst;
+  wc.hIcon = s.iconBig;
+  wc.hIconSm = s.iconSmall;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = s.className.c_str();
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+  // The largest whole factor that leaves the window comfortably on the
+  // work area; 1 on small displays.
+  RECT work{0, 0, 0, 0};
+  s.scale = 1;
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    const int byW = (work.right - work.left) * 9 / 10 / clientW;
+    const int byH = ((work.bottom - work.top) * 9 / 10 - 40) / clientH;
+    s.scale = std::max(1, std::min(byW, byH));
+  }
+  // The frame is whatever this system draws around the client area.
+  RECT r{0, 0, clientW * s.scale, clientH * s.scale};
+  AdjustWindowRectEx(&r, kStyle, FALSE, 0);
+  s.hwnd = CreateWindowExW(0, s.className.c_str(), Wide(caption, CP_ACP).c_str(), kStyle,
+                           CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
+                           nullptr, nullptr, inst, nullptr);
+  if (!s.hwnd) return false;
+  // The input method belongs to the input line only: off until one has the
+  // focus.
+  s.imeContext = ImmAssociateContext(s.hwnd, nullptr);
+  s.imeOn = false;
+  return true;
+}
+
+void SetCaption(const char* caption) {
+  if (W().hwnd) SetWindowTextW(W().hwnd, Wide(caption, CP_ACP).c_str());
+}
+
+void SetIcon(const std::uint8_t* icoBytes, std::size_t icoSize) {
+  WindowState& s = W();
+  if (!s.hwnd) return;
+  if (HICON big = IconFromIco(icoBytes, icoSize, GetSystemMetrics(SM_CXICON))) {
+    SendMessageW(s.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  }
+  if (HICON small = IconFromIco(icoBytes, icoSize, GetSystemMetrics(SM_CXSMICON))) {
+    SendMessageW(s.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  }
+}
+
+bool HaveWindow() { return W().hwnd != nullptr; }
+
+void ShowMainWindow() {
+  WindowState& s = W();
+  if (!s.hwnd) return;
+  ShowWindow(s.hwnd, SW_SHOWNORMAL);
+  UpdateWindow(s.hwnd);
+  SetForegroundWindow(s.hwnd);
+}
+
+void CloseMainWindow() {
+  WindowState& s = W();
+  if (!s.hwnd) return;
+  HWND h = s.hwnd;
+  if (s.imeContext) ImmAssociateContext(h, s.imeContext);
+  s.hwnd = nullptr;
+  s.imeContext = nullptr;
+  s.composing = false;
+  DestroyWindow(h);
+}
+
+int Scale() { return W().scale; }
+
+void Present(const std::uint32_t* pixels, int width, int height, int stride) {
+  WindowState& s = W();
+  width = std::min(width, s.clientW);
+  height = std::min(height, s.clientH);
+  s.frameW = width;
+  s.frameH = height;
+  s.pixels.resize(static_cast<std::size_t>(width) * height);
+  // Our pixels are 0x00BBGGRR, a DIB's 0x00RRGGBB.
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * stride;
+    std::uint32_t* dst = s.pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t c = src[x];
+      dst[x] = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    }
+  }
+  if (!s.hwnd) return;
+  HDC dc = GetDC(s.hwnd);
+  PaintFrame(dc);
+  ReleaseDC(s.hwnd, dc);
+  ValidateRect(s.hwnd, nullptr);
+}
+
+void ArmModalTimer(std::int64_t deadlineMs) {
+  WindowState& s = W();
+  if (!s.hwnd) return;
+  if (deadlineMs == INT64_MAX) {
+    KillTimer(s.hwnd, kWakeTimer);
+    return;
+  }
+  const std::int64_t wait =
+      std::clamp<std::int64_t>(deadlineMs - NowMs(), USER_TIMER_MINIMUM, 0x7FFFFFFF);
+  SetTimer(s.hwnd, kWakeTimer, static_cast<UINT>(wait), nullptr);
+}
+
+void WaitMessages(std::int64_t deadlineMs) {
+  WindowState& s = W();
+  MSG m;
+  const bool due = deadlineMs != INT64_MAX && deadlineMs <= NowMs();
+  if (!due) {
+    if (s.hwnd) ArmModalTimer(deadlineMs);
+    // Sleeps until a message comes; the wake timer is one.
+    const BOOL got = GetMessageW(&m, nullptr, 0, 0);
+    if (got == 0) {
+      if (s.ev.closeRequested) s.ev.closeRequested();
+      return;
+    }
+    if (got > 0) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) {
+      if (s.ev.closeRequested) s.ev.closeRequested();
+      return;
+    }
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  if (s.hwnd) KillTimer(s.hwnd, kWakeTimer);
+}
+
+std::string ClipboardUtf8() {
+  std::string out;
+  if (!OpenClipboard(W().hwnd)) return out;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* w = static_cast<const wchar_t*>(GlobalLock(h))) {
+      out = Utf8(w, lstrlenW(w));
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return out;
+}
+
+void StartTextInput(int left, int top, int right, int bottom) {
+  WindowState& s = W();
+  if (!s.hwnd) return;
+  if (!s.imeOn && s.imeContext) {
+    ImmAssociateContext(s.hwnd, s.imeContext);
+    s.imeOn = true;
+  }
+  PlaceCandidateWindow(left, top, right, bottom);
+}
+
+void StopTextInput() {
+  WindowState& s = W();
+  if (!s.hwnd || !s.imeOn) return;
+  CancelComposition();
+  ImmAssociateContext(s.hwnd, nullptr);
+  s.imeOn = false;
+}
+
+void PlaceCandidateWindow(int left, int top, int right, int bottom) {
+  WindowState& s = W();
+  if (!s.hwnd) return;
+  HIMC imc = ImmGetContext(s.hwnd);
+  if (!imc) return;
+  const int k = s.scale;
+  COMPOSITIONFORM cf{};
+  cf.dwStyle = CFS_POINT;
+  cf.ptCurrentPos = POINT{left * k, top * k};
+  ImmSetCompositionWindow(imc, &cf);
+  // Below the clause, out of the way of the line the player types.
+  CANDIDATEFORM cand{};
+  cand.dwIndex = 0;
+  cand.dwStyle = CFS_EXCLUDE;
+  cand.ptCurrentPos = POINT{left * k, bottom * k};
+  cand.rcArea = RECT{left * k, top * k, std::max(right, left + 1) * k, bottom * k};
+  ImmSetCandidateWindow(imc, &cand);
+  ImmReleaseContext(s.hwnd, imc);
+}
+
+void CancelComposition() {
+  WindowState& s = W();
+  if (!s.hwnd) return;
+  if (HIMC imc = ImmGetContext(s.hwnd)) {
+    ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+    ImmReleaseContext(s.hwnd, imc);
+  }
+  s.composing = false;
+}
+
+int SystemMessageBox(const std::string& textCp932, unsigned type, bool owned) {
+  WindowState& s = W();
+  // Its own loop dispatches the window's messages: the wake timer keeps the
+  // layer's timers and painting going meanwhile.
+  ++s.modalDepth;
+  const int r = MessageBoxA(owned ? s.hwnd : nullptr, textCp932.c_str(), nullptr, type);
+  --s.modalDepth;
+  if (s.hwnd) KillTimer(s.hwnd, kWakeTimer);
+  return r;
+}
+
+}  // namespace w32

@@ -1,0 +1,114 @@
+// Win32 backend: the native window, its messages and the clock, over the
+// plain-typed Win32 seam (os.h). Everything else lives in platform/window/.
+#include <cstdint>
+#include <string>
+
+#include "platform/bmp.h"
+#include "platform/win32/os.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window_internal.h"
+
+namespace {
+
+using plat::wnd::Backend;
+using plat::wnd::MessageBoxModel;
+
+void KeyDown(unsigned vk, unsigned mods, bool repeat) {
+  unsigned m = plat::wnd::kModNone;
+  if (mods & w32::kModCtrl) m |= plat::wnd::kModCtrl;
+  if (mods & w32::kModShift) m |= plat::wnd::kModShift;
+  plat::wnd::OnKeyDown(vk, m, repeat);
+}
+
+void Text(const std::string& utf8) { plat::wnd::OnTextInput(utf8); }
+
+void Composition(const std::string& utf8, int cursor, int targetStart, int targetLength) {
+  plat::wnd::OnComposition(utf8, cursor, targetStart, targetLength);
+}
+
+void Activated(bool active) {
+  if (active) {
+    plat::wnd::OnWindowActivated();
+  } else {
+    plat::wnd::OnWindowDeactivated();
+  }
+}
+
+void CloseRequested() { plat::wnd::OnCloseRequested(); }
+
+// A system message box runs its own loop: the layer's timers fire and the
+// window repaints from here until it is answered.
+void ModalTick() {
+  Backend& be = plat::wnd::GetBackend();
+  const std::int64_t now = be.NowMs();
+  while (plat::wnd::FireNextDueTimer(now, false)) {
+  }
+  plat::wnd::PaintPending();
+  w32::ArmModalTimer(plat::wnd::NextDeadline());
+}
+
+w32::Events TheEvents() {
+  w32::Events ev;
+  ev.keyDown = &KeyDown;
+  ev.text = &Text;
+  ev.composition = &Composition;
+  ev.activated = &Activated;
+  ev.closeRequested = &CloseRequested;
+  ev.modalTick = &ModalTick;
+  return ev;
+}
+
+class Win32Backend final : public Backend {
+ public:
+  bool OpenWindow(const plat::WindowDesc& d, int clientWidth, int clientHeight) override {
+    const plat::ResourceBytes icon = IconBytes(d.iconGroup);
+    if (w32::HaveWindow()) {
+      // A message box came first; its window becomes the main one.
+      w32::SetCaption(d.caption ? d.caption : "");
+      w32::SetIcon(icon.data, icon.size);
+      return true;
+    }
+    return w32::OpenMainWindow(TheEvents(), d.className, d.caption ? d.caption : "", clientWidth,
+                               clientHeight, icon.data, icon.size);
+  }
+  void ShowWindow() override { w32::ShowMainWindow(); }
+  void CloseWindow() override { w32::CloseMainWindow(); }
+  void Present(const plat::Surface& frame) override {
+    w32::Present(plat::SurfacePixels(&frame), plat::SurfaceWidth(&frame),
+                 plat::SurfaceHeight(&frame), plat::SurfaceWidth(&frame));
+  }
+  std::int64_t NowMs() override { return w32::NowMs(); }
+  bool CanWait() const override { return true; }
+  void WaitEvents(std::int64_t deadlineMs) override { w32::WaitMessages(deadlineMs); }
+  std::string ClipboardUtf8() override { return w32::ClipboardUtf8(); }
+  void StartTextInput(const plat::Rect& box) override {
+    w32::StartTextInput(box.left, box.top, box.right, box.bottom);
+  }
+  void StopTextInput() override { w32::StopTextInput(); }
+  void PlaceCandidateWindow(const plat::Rect& clause) override {
+    w32::PlaceCandidateWindow(clause.left, clause.top, clause.right, clause.bottom);
+  }
+  void CancelComposition() override { w32::CancelComposition(); }
+  bool CaretBlinks() const override { return true; }
+  bool SystemMessageBoxes() const override { return true; }
+  void RunMessageBox(MessageBoxModel& box) override {
+    plat::wnd::PaintPending();
+    w32::ArmModalTimer(plat::wnd::NextDeadline());
+    box.Answer(w32::SystemMessageBox(box.text(), box.type(), box.hasOwner()));
+  }
+
+ private:
+  static plat::ResourceBytes IconBytes(int group) {
+    if (group <= 0) return {};
+    return plat::FindResource(std::to_string(group).c_str());
+  }
+};
+
+}  // namespace
+
+namespace plat::wnd {
+Backend& GetBackend() {
+  static Win32Backend backend;
+  return backend;
+}
+}  // namespace plat::wnd

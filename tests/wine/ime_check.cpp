@@ -1,0 +1,119 @@
+// The input method in the Windows program's own window, under Wine: the
+// composition reaches the input line (drawn there, not in a window of the
+// system's), Enter while composing belongs to the input method, the result
+// is inserted, and then Enter submits. Exit 0 when all holds.
+#include <cstdio>
+#include <string>
+
+#include "platform/cp932.h"
+#include "platform/platform.h"
+#include "platform/win32/os.h"
+#include "platform/window/window_internal.h"
+#include "tests/wine/ime_driver.h"
+
+namespace {
+
+plat::InputBox* box = nullptr;
+int submitted = 0;
+int failures = 0;
+int ticks = 0;
+int ticksInBox = -1;  // counted from the moment the box opens
+bool answered = false;
+
+void Check(bool ok, const char* what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
+  if (!ok) ++failures;
+}
+
+void Filter(plat::InputBox*, unsigned vk) {
+  if (vk == plat::kVkReturn) ++submitted;
+}
+
+std::intptr_t Proc(plat::Window* w, unsigned msg, std::uintptr_t, std::intptr_t) {
+  if (msg == plat::kWmTimer) {
+    ++ticks;
+    if (ticksInBox >= 0 && ++ticksInBox >= 5 && !answered) answered = imedrv::AnswerMessageBox();
+  }
+  if (msg == plat::kWmCreate) {
+    plat::Font* font = plat::CreateFont(18, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
+    const plat::Rect c = plat::GetClientRect(w);
+    box = plat::CreateInputBox(w, 0, c.bottom - 30, c.right, 30, 1000, font, plat::kBoxClientEdge);
+    plat::SetInputBoxFilter(box, &Filter);
+    plat::SetTimer(w, 1, 50);  // the loop below wakes at least this often
+  }
+  return 0;
+}
+
+// Lets the window's messages run for a moment.
+void Run() {
+  for (int i = 0; i < 5; ++i) {
+    imedrv::Pump();
+    plat::wnd::PumpOnce();
+  }
+}
+
+}  // namespace
+
+int main() {
+  plat::WindowDesc d;
+  d.className = "sorenji";
+  d.caption = "Sumibara";
+  d.proc = &Proc;
+  plat::Window* w = plat::CreateMainWindow(d);
+  if (!w) {
+    std::puts("FAIL: no window");
+    return 1;
+  }
+  plat::ShowMainWindow(w);
+  plat::SetFocusBox(box);
+  Run();
+  Check(imedrv::SetComposition(L"はんにゃ"), "the input method takes a composition");
+  Run();
+  Check(plat::wnd::BoxCompositionUtf8(box) == "はんにゃ", "the composition is in the input line");
+  Check(plat::wnd::BoxTextCp932(box).empty(), "nothing is inserted while composing");
+  imedrv::PostKeyDown(plat::kVkReturn);
+  Run();
+  Check(submitted == 0, "Enter while composing does not submit");
+  Check(imedrv::SetComposition(L"般若"), "the composition is converted");
+  Run();
+  Check(imedrv::Complete(), "the input method commits");
+  Run();
+  Check(plat::Cp932ToUtf8(plat::wnd::BoxTextCp932(box)) == "般若", "the result is inserted");
+  Check(plat::wnd::BoxCompositionUtf8(box).empty(), "no composition is left");
+  imedrv::PostKeyDown(plat::kVkReturn);
+  Run();
+  Check(submitted == 1, "Enter then submits");
+
+  // The system's composition window, if it shows at all, goes to the box.
+  int x = -1, y = -1;
+  const int k = w32::Scale();
+  Check(imedrv::CompositionWindowAt(&x, &y) && x == 0 && y == 345 * k,
+        "the composition window is placed at the input line");
+
+  // A box that goes away takes its composition with it: the next box starts
+  // empty and the input method holds nothing.
+  Check(imedrv::SetComposition(L"かんじ"), "a new composition");
+  Run();
+  Check(imedrv::PendingLength() > 0, "the input method holds it");
+  plat::DestroyInputBox(box);
+  Run();
+  const plat::Rect c = plat::GetClientRect(w);
+  box = plat::CreateInputBox(w, 0, c.bottom - 30, c.right, 30, 1000, nullptr, plat::kBoxClientEdge);
+  plat::SetFocusBox(box);
+  Run();
+  Check(imedrv::PendingLength() == 0, "the input method dropped it");
+  Check(plat::wnd::BoxCompositionUtf8(box).empty() && plat::wnd::BoxTextCp932(box).empty(),
+        "the next box starts empty");
+
+  // Paste reads the system clipboard as Unicode text.
+  Check(imedrv::SetClipboardText(L"色即是空"), "text on the clipboard");
+  Check(plat::wnd::GetBackend().ClipboardUtf8() == "色即是空", "the clipboard reads back as UTF-8");
+
+  // The system's message box runs its own loop: the window's timers go on
+  // firing meanwhile (here they answer it after five ticks).
+  ticksInBox = 0;
+  const int r = plat::MessageBox(w, "OK?", plat::kMbOk);
+  Check(r == plat::kIdOk && answered && ticksInBox >= 5,
+        "timers keep firing while a message box is open");
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The Windows program under Wine: cross-builds it, makes a fresh 32-bit Wine
+# prefix in a temporary folder with a Japanese locale (ANSI code page 932,
+# checked), runs the whole headless test suite built for Windows in it, then
+# the game in a real window on Xvfb. Screenshots land in build-win32/shots/.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${SUMIBARA_WIN_BUILD:-$here/build-win32}"
+jobs="${SUMIBARA_JOBS:-6}"
+
+SUMIBARA_WIN_BUILD="$build" SUMIBARA_JOBS="$jobs" bash "$here/scripts/build-windows.sh" --test
+
+# Wine takes the ANSI code page from the locale: ja_JP.UTF-8 gives 932.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen ja_JP.UTF-8 >/dev/null
+fi
+
+tmp="$(mktemp -d)"
+export WINEPREFIX="$tmp/prefix" WINEARCH=win32 LANG=ja_JP.UTF-8 WINEDEBUG=-all
+# No .NET or HTML engine: a fresh prefix would offer to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$tmp"; }
+trap cleanup EXIT
+echo "== Wine prefix (one per run, shared by every test)"
+timeout 300 wineboot -i >/dev/null 2>&1
+wineserver -w
+acp="$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null |
+  tr -d '\r' | awk '$1 == "ACP" { print $3 }')"
+[ "$acp" = 932 ] || { echo "FAIL: Wine's ANSI code page is '$acp', not 932"; exit 1; }
+echo "ANSI code page: $acp"
+# Wine has no MS Mincho: the IPA fonts stand in (the game asks for the
+# system's names; this is the test machine's setup, not the game's).
+subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+wine reg add "$subst" /v "ＭＳ 明朝" /t REG_SZ /d IPAMincho /f >/dev/null 2>&1
+wine reg add "$subst" /v "ＭＳ ゴシック" /t REG_SZ /d IPAGothic /f >/dev/null 2>&1
+wineserver -w
+
+echo "== headless suite built for Windows, under Wine"
+(cd "$build" && ctest --output-on-failure -j"$jobs" -L windows)
+
+echo "== the input method through IMM32, in a real window under Wine"
+sh "$here/tests/wine/ime.sh" "$build/bin" "$tmp/ime" "$here"
+
+echo "== the Windows program in a real window under Wine"
+sh "$here/tests/wine/play.sh" "$build/bin" "$tmp/play" "$here" "$build/shots"
