@@ -14,8 +14,9 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-// windows.h and mmsystem.h first: dsound.h needs their types.
+//
 #include <mmsystem.h>
+// windows.h and mmsystem.h first: dsound.h needs their types.
 #include <dsound.h>
 #include <process.h>
 
@@ -86,7 +87,9 @@ struct Slot {
   bool paused = false;
 
   bool Loaded() const { return buffer != nullptr; }
-  std::uint32_t Frames() const { return wave.dataBytes / static_cast<std::uint32_t>(wave.blockAlign); }
+  std::uint32_t Frames() const {
+    return wave.dataBytes / static_cast<std::uint32_t>(wave.blockAlign);
+  }
 };
 
 struct Stream {
@@ -95,12 +98,12 @@ struct Stream {
   File file;
   ezs::WaveInfo wave;
   DWORD bufferBytes = 0;
-  DWORD fillPos = 0;          // next byte of the ring to fill
+  DWORD fillPos = 0;           // next byte of the ring to fill
   std::uint32_t fileLeft = 0;  // bytes of samples left before the file's end
   bool loop = true;
   bool paused = false;
-  bool ending = false;        // the end was read and silence follows it
-  DWORD silenceWritten = 0;   // since the end; a whole ring of it means done
+  bool ending = false;                      // the end was read and silence follows it
+  DWORD silenceWritten = 0;                 // since the end; a whole ring of it means done
   HANDLE events[kStreamSegments + 1] = {};  // the segment notifications, then quit
   HANDLE thread = nullptr;
 };
@@ -307,8 +310,8 @@ Stream* CreateStream(const char* name, int bufferMs) {
   const auto align = static_cast<DWORD>(st->wave.blockAlign);
   const int ms = std::clamp(bufferMs, kMinStreamMs, kMaxStreamMs);
   const DWORD segment =
-      std::max<DWORD>(1, static_cast<DWORD>(static_cast<std::uint64_t>(st->wave.rate) * ms /
-                                            1000 / kStreamSegments)) *
+      std::max<DWORD>(1, static_cast<DWORD>(static_cast<std::uint64_t>(st->wave.rate) * ms / 1000 /
+                                            kStreamSegments)) *
       align;
   st->bufferBytes = segment * kStreamSegments;
   WAVEFORMATEX fx = FormatOf(st->wave);
@@ -618,7 +621,8 @@ int SetTimePos(int slot, int ms) {
   Locked l;
   Slot* s = LoadedSlot(slot);
   if (!s || ms < 0) return 0;
-  const std::uint64_t frame = static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(s->wave.rate) / 1000;
+  const std::uint64_t frame =
+      static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(s->wave.rate) / 1000;
   if (frame >= s->Frames()) return 0;
   const auto bytes = static_cast<DWORD>(frame * static_cast<std::uint64_t>(s->wave.blockAlign));
   return SUCCEEDED(s->buffer->SetCurrentPosition(bytes)) ? 1 : 0;

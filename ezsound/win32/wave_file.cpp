@@ -45,7 +45,8 @@ bool ReadFormat(const unsigned char* b, std::uint32_t size, WaveInfo* out) {
   }
   if (channels < 1 || channels > 2 || (bits != 8 && bits != 16)) return false;
   if (rate < 8000 || rate > 192000) return false;
-  if (blockAlign != channels * bits / 8 || byteRate != rate * static_cast<std::uint32_t>(blockAlign))
+  if (blockAlign != channels * bits / 8 ||
+      byteRate != rate * static_cast<std::uint32_t>(blockAlign))
     return false;
   out->channels = channels;
   out->rate = static_cast<int>(rate);

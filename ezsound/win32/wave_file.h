@@ -9,10 +9,10 @@
 namespace ezs {
 
 struct WaveInfo {
-  int channels = 0;        // 1 or 2
-  int rate = 0;            // frames per second, 8000..192000
-  int bits = 0;            // 8 (unsigned) or 16 (signed)
-  int blockAlign = 0;      // bytes per frame
+  int channels = 0;              // 1 or 2
+  int rate = 0;                  // frames per second, 8000..192000
+  int bits = 0;                  // 8 (unsigned) or 16 (signed)
+  int blockAlign = 0;            // bytes per frame
   std::uint32_t dataOffset = 0;  // where the samples start in the file
   std::uint32_t dataBytes = 0;   // whole frames only, never past the file's end
 };

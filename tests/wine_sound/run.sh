@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The Windows sound kit, EZSOUND.DLL, heard under Wine.
+#
+#   tests/wine_sound/run.sh [LINUX-BUILD-DIR]     (default: build)
+#
+# Cross-builds the kit and a probe, starts a fresh 32-bit Wine prefix in a
+# temporary folder and routes ALSA's "default" device into a file, then:
+#   - every entry of the kit's table does what its name says, and the Linux
+#     kit's table passes the same checks (the two agree on the order);
+#   - bad WAV files are refused;
+#   - the title music reaches the output, streamed with a one-second buffer,
+#     and a short track loops;
+#   - an effect at -1500 comes out 15 +- 1 dB below the same effect at 0;
+#   - with no sound device, or a device that fails, the kit's Init says 0.
+# The file device is not clocked: the checks look at what was played, not
+# when.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$root/build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+cross="$root/build-wine-sound"
+here="$root/tests/wine_sound"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# What this needs: the POSIX-thread cross compiler, 32-bit Wine, sox.
+need=()
+command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
+command -v wine >/dev/null && dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null |
+  grep -q "install ok installed" || need+=(wine wine32:i386)
+command -v sox >/dev/null || need+=(sox)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends "${need[@]}"
+fi
+
+# The game's WAV files come from the Linux build's synthesiser.
+if [ ! -f "$build/bin/gion5.wav" ] || [ ! -f "$build/bin/dram.WAV" ]; then
+  [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" >/dev/null
+  cmake --build "$build" -j6 --target sumibara_sounds >/dev/null
+fi
+[ -f "$build/bin/libezsound.so" ] || cmake --build "$build" -j6 --target ezsound >/dev/null
+
+echo "== cross build"
+cmake -S "$here" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$cross" -j6 2>&1 | grep -E "exports|error|warning" || true
+dll="$cross/bin/EZSOUND.dll"
+probe="$cross/bin/probe.exe"
+[ -f "$dll" ] && [ -f "$probe" ] || fail "the cross build made no kit or probe"
+objdump=i686-w64-mingw32-objdump
+echo "exports: $($objdump -p "$dll" | sed -n '/Ordinal\/Name Pointer/,/^$/p' | grep -o '\] .*' | cut -c3- | tr '\n' ' ')"
+echo "imports: $($objdump -p "$dll" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
+
+work="$(mktemp -d)"
+export HOME="$work/home" WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if [ -n "${KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+mkdir -p "$HOME" "$work/files"
+c++ -std=c++20 -O2 -I"$root" "$here/probe.cpp" -o "$work/probe" -ldl
+c++ -std=c++20 -O2 "$here/measure.cpp" -o "$work/measure"
+
+echo "== the Linux kit's table"
+SDL_AUDIODRIVER=dummy "$work/probe" "$build/bin/libezsound.so" table "$work/files" >"$work/linux.log" ||
+  { cat "$work/linux.log"; fail "the Linux kit fails the table checks"; }
+echo "ok: $(grep -c '^ok' "$work/linux.log") checks"
+
+# Windows paths of files in this machine's folders, as Wine's drive Z: sees them.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# ALSA's default device: a file of 32-bit float stereo at 48 kHz, or the
+# given configuration.
+device() {
+  cat >"$HOME/.asoundrc" <<EOF
+pcm.!default {
+  type plug
+  slave { pcm "tap"; format FLOAT_LE; rate 48000; channels 2 }
+}
+pcm.tap { type file; slave.pcm "null"; file "$1"; format "raw" }
+EOF
+}
+run() { wine "$probe" "$(winpath "$dll")" "$@"; }
+
+echo "== Wine"
+wineboot -i >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d alsa /f >/dev/null 2>&1
+wineserver -w
+wine --version
+
+echo "== the Windows kit's table"
+device "$work/table.raw"
+run table "$(winpath "$work/files")" >"$work/win.log" ||
+  { cat "$work/win.log"; fail "the Windows kit fails the table checks"; }
+echo "ok: $(grep -c '^ok' "$work/win.log") checks, the same as the Linux kit's"
+diff <(sed 's/ = .*//' "$work/linux.log") <(sed 's/ = .*//' "$work/win.log") >/dev/null ||
+  fail "the two kits were not put through the same checks"
+
+echo "== bad files"
+run files "$(winpath "$work/files")" >"$work/files.log" ||
+  { grep -v '^ok' "$work/files.log"; fail "a bad file was not refused"; }
+echo "ok: $(grep -c 'refuses' "$work/files.log") bad files refused, the kit still plays good ones"
+
+# What reached the device, without the periods of zeros Wine writes when the
+# unclocked device runs dry, resampled to the track's rate.
+to44() {
+  "$work/measure" unpad "$1" "$1.unpadded"
+  sox -t raw -e float -b 32 -r 48000 -c 2 "$1.unpadded" -t raw -e float -b 32 -r 44100 "$2"
+}
+
+echo "== the title music"
+device "$work/music.raw"
+run music "$(winpath "$build/bin/gion5.wav")" 2.5 >"$work/music.log" ||
+  { cat "$work/music.log"; fail "the stream did not play"; }
+to44 "$work/music.raw" "$work/music44.raw"
+"$work/measure" match "$work/music44.raw" 44100 "$build/bin/gion5.wav" 2 ||
+  fail "the title music did not reach the output"
+
+echo "== a short track loops"
+sox -n -r 44100 -b 16 -c 2 "$work/chirp.wav" synth 0.7 sine 300-1200 gain -6
+device "$work/loop.raw"
+run music "$(winpath "$work/chirp.wav")" 1.5 >"$work/loop.log" ||
+  { cat "$work/loop.log"; fail "the stream did not play"; }
+to44 "$work/loop.raw" "$work/loop44.raw"
+"$work/measure" match "$work/loop44.raw" 44100 "$work/chirp.wav" 1.5 ||
+  fail "the track did not loop"
+
+echo "== an effect at 0 and at -1500"
+device "$work/effect.raw"
+run effect "$(winpath "$build/bin/dram.WAV")" >"$work/effect.log" ||
+  { cat "$work/effect.log"; fail "the effect did not play"; }
+"$work/measure" bursts "$work/effect.raw" 48000 | tee "$work/bursts.log"
+diff_db="$(sed -n 's/^diff //p' "$work/bursts.log" | cut -d' ' -f1)"
+[ -n "$diff_db" ] || fail "no two sounds to compare"
+awk -v d="$diff_db" 'BEGIN { exit !(d >= -16 && d <= -14) }' ||
+  fail "-1500 came out $diff_db dB from 0, not -15 +- 1"
+
+echo "== no sound device"
+rm -f "$HOME/.asoundrc"
+out="$(run init 2>/dev/null | tr -d '\r')" || fail "the kit misbehaved without a device: $out"
+echo "$out" | grep -qx "init 0" || fail "Init succeeded without a device: $out"
+echo "ok: no device: init 0"
+printf 'pcm.!default { type hw; card 7 }\nctl.!default { type hw; card 7 }\n' >"$HOME/.asoundrc"
+out="$(run init 2>/dev/null | tr -d '\r')" || fail "the kit misbehaved with a failing device: $out"
+echo "$out" | grep -qx "init 0" || fail "Init succeeded on a failing device: $out"
+echo "ok: a failing device: init 0"
+
+echo "wine_sound: all checks passed (effect at -1500: $diff_db dB)"
