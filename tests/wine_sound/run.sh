@@ -46,7 +46,7 @@ fi
 [ -f "$build/bin/libezsound.so" ] || cmake --build "$build" -j6 --target ezsound >/dev/null
 
 echo "== cross build"
-cmake -S "$here" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake -S "$here/cross" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$cross" -j6 2>&1 | grep -E "exports|error|warning" || true
 dll="$cross/bin/EZSOUND.dll"
 probe="$cross/bin/probe.exe"
