@@ -44,19 +44,39 @@ void CheckEq(int got, int want, const std::string& what) {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-bool LoadKit(const char* path, EzsFunctions* k) {
+// The kit's library, open for the probe's life, its table filled.
+class KitLibrary {
+ public:
 #ifdef _WIN32
-  HMODULE lib = LoadLibraryA(path);
-  if (!lib) return false;
-  auto get = reinterpret_cast<EzsGetFunctionProc>(
-      reinterpret_cast<void*>(GetProcAddress(lib, "EZS_GetFunction")));
+  using Handle = HMODULE;
+  static Handle Open(const char* path) { return LoadLibraryA(path); }
+  static void* Symbol(Handle h, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(h, name));
+  }
+  static void Close(Handle h) { FreeLibrary(h); }
 #else
-  void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return false;
-  auto get = reinterpret_cast<EzsGetFunctionProc>(dlsym(lib, "EZS_GetFunction"));
+  using Handle = void*;
+  static Handle Open(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+  static void* Symbol(Handle h, const char* name) { return dlsym(h, name); }
+  static void Close(Handle h) { dlclose(h); }
 #endif
-  return get && get(k) == 1;
-}
+
+  KitLibrary(const char* path, EzsFunctions* k) : lib_(Open(path)) {
+    if (!lib_) return;
+    auto get = reinterpret_cast<EzsGetFunctionProc>(Symbol(lib_, "EZS_GetFunction"));
+    ok_ = get && get(k) == 1;
+  }
+  ~KitLibrary() {
+    if (lib_) Close(lib_);
+  }
+  KitLibrary(const KitLibrary&) = delete;
+  KitLibrary& operator=(const KitLibrary&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  Handle lib_;
+  bool ok_ = false;
+};
 
 // ---------------------------------------------------------------- test files
 void Put16(std::string* s, unsigned v) {
@@ -107,7 +127,7 @@ std::string MakeWav(const WavSpec& w) {
 }
 
 std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes) {
-  const std::string path = dir + "/" + name;
+  std::string path = dir + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -262,7 +282,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   EzsFunctions k{};
-  if (!LoadKit(argv[1], &k)) {
+  const KitLibrary library(argv[1], &k);
+  if (!library.Ok()) {
     std::printf("FAIL the kit %s does not load\n", argv[1]);
     return 1;
   }
@@ -294,7 +315,7 @@ int main(int argc, char** argv) {
     if (Bound(k) != 0) return 1;
     CheckEq(k.OpenStream(argv[3], 1000), 1, "OpenStream");
     CheckEq(k.PlayStream(1), 1, "PlayStream");
-    Sleep(static_cast<int>(std::atof(argv[4]) * 1000));
+    Sleep(static_cast<int>(std::strtod(argv[4], nullptr) * 1000));
     CheckEq(k.StopStream(), 1, "StopStream");
     CheckEq(k.CloseStream(), 1, "CloseStream");
     k.Release();

@@ -52,7 +52,8 @@ dll="$cross/bin/EZSOUND.dll"
 probe="$cross/bin/probe.exe"
 [ -f "$dll" ] && [ -f "$probe" ] || fail "the cross build made no kit or probe"
 objdump=i686-w64-mingw32-objdump
-echo "exports: $($objdump -p "$dll" | sed -n '/Ordinal\/Name Pointer/,/^$/p' | grep -o '\] .*' | cut -c3- | tr '\n' ' ')"
+echo "exports: $($objdump -p "$dll" | sed -n '/Ordinal\/Name Pointer/,/^$/p' |
+  sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | tr '\n' ' ')"
 echo "imports: $($objdump -p "$dll" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
 
 work="$(mktemp -d)"
