@@ -12,8 +12,11 @@
 #     and a short track loops;
 #   - an effect at -1500 comes out 15 +- 1 dB below the same effect at 0;
 #   - with no sound device, or a device that fails, the kit's Init says 0.
+# Where the Windows program is built (build-win32/bin/sumibara.exe), the game
+# with this kit: its title music reaches the output; without a device it
+# says so and its title screen follows.
 # The file device is not clocked: the checks look at what was played, not
-# when.
+# when. SCREENSHOT=file.png keeps the picture of the silent game's title.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
@@ -149,5 +152,70 @@ printf 'pcm.!default { type hw; card 7 }\nctl.!default { type hw; card 7 }\n' >"
 out="$(run init 2>/dev/null | tr -d '\r')" || fail "the kit misbehaved with a failing device: $out"
 echo "$out" | grep -qx "init 0" || fail "Init succeeded on a failing device: $out"
 echo "ok: a failing device: init 0"
+
+# The game itself, where the Windows program has been built: in a folder of
+# its own with this kit and the sounds, as the zip lays it out.
+game="$root/build-win32/bin/sumibara.exe"
+if [ ! -f "$game" ]; then
+  echo "== the game: not built (no $game), left out"
+else
+  echo "== the game: the title music"
+  . "$root/tests/xvfb_session.sh"
+  # Wine's desktop process of the steps before knew of no display.
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  start_xvfb "$work"
+  trap 'stop_xvfb; cleanup' EXIT
+  mkdir -p "$work/game"
+  cp "$game" "$work/game/"
+  cp "$dll" "$work/game/EZSOUND.DLL"
+  cp "$build"/bin/*.wav "$build"/bin/*.WAV "$work/game/"
+  # play_game SECONDS LOG TEST: the game from its folder until TEST holds
+  # (or SECONDS pass), then closed.
+  play_game() {
+    (cd "$work/game" && LANG=ja_JP.UTF-8 WINEDEBUG=+msgbox exec wine sumibara.exe >"$2" 2>&1) &
+    local pid=$! i=0
+    while [ $i -lt $(($1 * 10)) ] && ! $3; do
+      sleep 0.1
+      i=$((i + 1))
+    done
+    kill "$pid" 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  }
+  four_seconds_heard() { [ -f "$work/game.raw" ] && [ "$(stat -c %s "$work/game.raw")" -ge $((48000 * 8 * 4)) ]; }
+  # The message, then Enter on its OK, then the title in the game's window.
+  answered=
+  message_then_title() {
+    if [ -z "$answered" ]; then
+      grep -aq MSGBOX_OnInit "$work/nodevice.log" 2>/dev/null || return 1
+      sleep 0.3
+      xdotool key Return
+      answered=1
+    fi
+    xdotool search --onlyvisible --name '^Sumibara$' >/dev/null 2>&1 && sleep 0.5 &&
+      import -window root "$work/silent.png"
+  }
+  device "$work/game.raw"
+  play_game 30 "$work/game.log" four_seconds_heard
+  [ -f "$work/game.raw" ] || { tail -20 "$work/game.log"; fail "the game played nothing"; }
+  to44 "$work/game.raw" "$work/game44.raw"
+  "$work/measure" match "$work/game44.raw" 44100 "$build/bin/gion5.wav" 2 ||
+    fail "the game's title music did not reach the output"
+
+  echo "== the game: no sound device"
+  rm -f "$HOME/.asoundrc"
+  play_game 20 "$work/nodevice.log" message_then_title
+  # Wine's trace of the message box writes the text with \XXXX for each
+  # character beyond ASCII.
+  want="$(python3 -c 'import sys; print("".join(c if ord(c) < 128 else "\\%04x" % ord(c)
+                                            for c in sys.argv[1]))' "EZSound インタフェースの初期化に失敗しました。")"
+  grep -aF "L\"$want\"" "$work/nodevice.log" >/dev/null ||
+    { grep -a msgbox "$work/nodevice.log"; fail "the game did not say that the sound failed"; }
+  echo "ok: the game says \"EZSound インタフェースの初期化に失敗しました。\""
+  [ -f "$work/silent.png" ] || fail "no title screen after the message"
+  [ -n "${SCREENSHOT:-}" ] && cp "$work/silent.png" "$SCREENSHOT"
+  echo "ok: and its title screen follows, in silence"
+fi
 
 echo "wine_sound: all checks passed (effect at -1500: $diff_db dB)"
