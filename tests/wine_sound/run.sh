@@ -32,9 +32,9 @@ command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-po
 command -v wine >/dev/null && dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null |
   grep -q "install ok installed" || need+=(wine wine32:i386)
 command -v sox >/dev/null || need+=(sox)
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
 if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
   dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
   $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
@@ -160,6 +160,12 @@ if [ ! -f "$game" ]; then
   echo "== the game: not built (no $game), left out"
 else
   echo "== the game: the title music"
+  # The game's texts are CP932: Wine takes that code page from a Japanese locale.
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    command -v localedef >/dev/null ||
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq locales
+    $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  fi
   . "$root/tests/xvfb_session.sh"
   # Wine's desktop process of the steps before knew of no display.
   wineserver -k 2>/dev/null || true
