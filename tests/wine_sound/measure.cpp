@@ -13,7 +13,7 @@
 //                                      zeros that is no part of the track
 //
 // Exit status 0 when what was asked for holds; bursts prints "diff X dB"
-// between the first two.
+// between the first two, and "diffN X dB" between the first and the Nth.
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +107,8 @@ int Bursts(const Frames& s, int rate) {
     return 1;
   }
   std::printf("diff %.2f dB\n", found[1].rmsDb - found[0].rmsDb);
+  for (size_t k = 2; k < found.size(); ++k)
+    std::printf("diff%zu %.2f dB\n", k, found[k].rmsDb - found[0].rmsDb);
   return 0;
 }
 

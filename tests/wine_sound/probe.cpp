@@ -5,7 +5,8 @@
 //   probe KIT table DIR     every entry of the table does what its name says
 //   probe KIT files DIR     bad WAV files are refused, not played
 //   probe KIT init          only Init: prints "init N"
-//   probe KIT effect WAV    WAV at volume 0, a pause, WAV again at -1500
+//   probe KIT effect WAV    WAV at volume 0, a pause, WAV again at -1500,
+//                           then at 0 under a master volume of -600
 //   probe KIT music WAV S   WAV streamed with a one-second buffer, S seconds
 //
 // Exit status 0 when every check held.
@@ -307,6 +308,11 @@ int main(int argc, char** argv) {
     Sleep(ms + 600);
     CheckEq(k.SetVolume(5, -1500), 1, "SetVolume -1500");
     CheckEq(k.Play(5, 0), 1, "Play at -1500");
+    Sleep(ms + 600);
+    // The master volume scales what the slot's own volume leaves.
+    CheckEq(k.SetVolume(5, 0), 1, "SetVolume 0");
+    CheckEq(k.SetDSoundVol(-600), 1, "SetDSoundVol -600");
+    CheckEq(k.Play(5, 0), 1, "Play at 0 under a master of -600");
     Sleep(ms + 600);
     k.Release();
     return failures == 0 ? 0 : 1;

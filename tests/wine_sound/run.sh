@@ -10,7 +10,8 @@
 #   - bad WAV files are refused;
 #   - the title music reaches the output, streamed with a one-second buffer,
 #     and a short track loops;
-#   - an effect at -1500 comes out 15 +- 1 dB below the same effect at 0;
+#   - an effect at -1500 comes out 15 +- 1 dB below the same effect at 0,
+#     and at 0 under a master volume of -600, 6 +- 1 dB below;
 #   - with no sound device, or a device that fails, the kit's Init says 0.
 # Where the Windows program is built (build-win32/bin/sumibara.exe), the game
 # with this kit: its title music reaches the output; without a device it
@@ -142,6 +143,10 @@ diff_db="$(sed -n 's/^diff //p' "$work/bursts.log" | cut -d' ' -f1)"
 [ -n "$diff_db" ] || fail "no two sounds to compare"
 awk -v d="$diff_db" 'BEGIN { exit !(d >= -16 && d <= -14) }' ||
   fail "-1500 came out $diff_db dB from 0, not -15 +- 1"
+master_db="$(sed -n 's/^diff2 //p' "$work/bursts.log" | cut -d' ' -f1)"
+[ -n "$master_db" ] || fail "no third sound, under the master volume"
+awk -v d="$master_db" 'BEGIN { exit !(d >= -7 && d <= -5) }' ||
+  fail "a master volume of -600 came out $master_db dB, not -6 +- 1"
 
 echo "== no sound device"
 rm -f "$HOME/.asoundrc"
@@ -224,4 +229,4 @@ else
   echo "ok: and its title screen follows, in silence"
 fi
 
-echo "wine_sound: all checks passed (effect at -1500: $diff_db dB)"
+echo "wine_sound: all checks passed (effect at -1500: $diff_db dB; under a master of -600: $master_db dB)"
