@@ -345,9 +345,12 @@ Stream* CreateStream(const char* name, int bufferMs) {
   return st;
 }
 
+// _beginthreadex, not CreateThread: the thread reads with the C runtime's
+// stdio, which sets itself up per thread there.
 bool StartStreamThread(Stream* st) {
   const std::uintptr_t t = _beginthreadex(nullptr, 0, StreamThread, st, 0, nullptr);
-  st->thread = reinterpret_cast<HANDLE>(t);
+  // The runtime hands the thread's handle back as an integer.
+  st->thread = reinterpret_cast<HANDLE>(t);  // NOLINT(performance-no-int-to-ptr)
   return st->thread != nullptr;
 }
 
