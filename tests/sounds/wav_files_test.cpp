@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,7 +103,7 @@ struct Biquad {
     return y;
   }
   static Biquad Make(double hz, double q, bool high) {
-    const double w = 2 * M_PI * hz / kRate, c = std::cos(w), al = std::sin(w) / (2 * q);
+    const double w = 2 * std::numbers::pi * hz / kRate, c = std::cos(w), al = std::sin(w) / (2 * q);
     const double a0 = 1 + al;
     Biquad f;
     f.b0 = (high ? (1 + c) : (1 - c)) / 2 / a0;
