@@ -106,8 +106,8 @@ class SdlBackend final : public Backend {
   bool triedVideo_ = false;
   bool videoOk_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // owned by the window
-  std::vector<plat::Color> lastFrame_;   // the frame as last copied to the window
+  SDL_Surface* surface_ = nullptr;      // owned by the window
+  std::vector<plat::Color> lastFrame_;  // the frame as last copied to the window
   int clientW_ = plat::wnd::kClientWidth;
   int clientH_ = plat::wnd::kClientHeight;
   int scale_ = 1;

@@ -7,8 +7,8 @@ int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   948, 750, 0);
+  SDL_Window* w =
+      SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 948, 750, 0);
   SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, 0) : NULL;
   if (!r) return 1;
   SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
