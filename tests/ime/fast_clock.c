@@ -12,14 +12,14 @@
 #include <time.h>
 
 static volatile sig_atomic_t wanted = 1;
+static int fast = 1; /* read once, before any signal can come */
 
-static void on_signal(int sig) {
-  const char* s = getenv("SUMIBARA_CLOCK_RATE");
-  wanted = sig == SIGUSR1 && s ? (int)strtol(s, NULL, 10) : 1;
-  if (wanted < 1) wanted = 1;
-}
+static void on_signal(int sig) { wanted = sig == SIGUSR1 ? fast : 1; }
 
 __attribute__((constructor)) static void install(void) {
+  const char* s = getenv("SUMIBARA_CLOCK_RATE");
+  fast = s ? (int)strtol(s, NULL, 10) : 1;
+  if (fast < 1) fast = 1;
   signal(SIGUSR1, on_signal);
   signal(SIGUSR2, on_signal);
 }
