@@ -183,34 +183,42 @@ key Right; key Right; key Right; key shift+Left; key space
 key Down
 pick '摩か般若波'
 shoot clause-at-ha
-# Where the candidate window stands: the root's viewable children other than
-# the game's window; it must lie at the clause (は, after 摩か般若).
-ref '摩か般若'
-clause_x=$(/usr/bin/python3 "$tests/ime/box_shows.py" "$work/ref.ppm" "$work/ref.ppm")
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-scale=$((WIDTH / 474))
-cx=$((X + clause_x * scale)) comp_x=$((X + 3 * scale)) line_top=$((Y + 351 * scale)) line_bottom=$((Y + 369 * scale))
-found=
-for c in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-  [ "$(printf %d "$c")" = "$wid" ] && continue
-  info=$(xwininfo -id "$c")
-  echo "$info" | grep -q 'IsViewable' || continue
-  ax=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
-  ay=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
-  w=$(echo "$info" | sed -n 's/.*Width: *//p')
-  h=$(echo "$info" | sed -n 's/.*Height: *//p')
-  [ "$w" -lt 20 ] && continue
-  echo "candidate window? $c at $ax,$ay ${w}x$h; clause at x $cx, line $line_top..$line_bottom"
-  # Mozc under ibus keeps its list where the composition began (the caret
-  # the game reported then); elsewhere it follows the clause. Either way it
-  # stands between the composition's start and the clause, not at the box.
-  if [ "$ax" -ge $((comp_x - 60)) ] && [ "$ax" -le $((cx + 60)) ] && { [ "$ay" -ge "$line_bottom" ] || [ $((ay + h)) -le "$line_top" ]; } &&
-     { [ "$ay" -le $((line_bottom + 40)) ] || [ $((ay + h)) -ge $((line_top - 40)) ]; }; then
-    found=$c
-  fi
-done
-[ -n "$found" ] || fail "no candidate window at the clause"
-echo "candidate window $found stands at the clause"
+# Where the candidate window stands: one of the root's viewable children other
+# than the game's window, just above or below the input line, its left edge
+# within 60 pixels of where the list belongs.
+candidate_at() {  # TEXT-BEFORE-THE-ANCHOR WHAT
+  ref "$1"
+  anchor=$(/usr/bin/python3 "$tests/ime/box_shows.py" "$work/ref.ppm" "$work/ref.ppm")
+  [ -z "$1" ] && anchor=3
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  scale=$((WIDTH / 474))
+  ax0=$((X + anchor * scale)) line_top=$((Y + 351 * scale)) line_bottom=$((Y + 369 * scale))
+  found=
+  for c in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+    [ "$(printf %d "$c")" = "$wid" ] && continue
+    info=$(xwininfo -id "$c")
+    echo "$info" | grep -q 'IsViewable' || continue
+    ax=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    ay=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    w=$(echo "$info" | sed -n 's/.*Width: *//p')
+    h=$(echo "$info" | sed -n 's/.*Height: *//p')
+    [ "$w" -lt 20 ] && continue
+    echo "window $c at $ax,$ay ${w}x$h; $2 at x $ax0, line $line_top..$line_bottom"
+    dx=$((ax - ax0)); [ $dx -lt 0 ] && dx=$((-dx))
+    if [ $dx -le 60 ] && { [ "$ay" -ge "$line_bottom" ] || [ $((ay + h)) -le "$line_top" ]; } &&
+       [ "$ay" -le $((line_bottom + 40)) ] && [ $((ay + h)) -ge $((line_top - 40)) ]; then
+      found=$c
+    fi
+  done
+  [ -n "$found" ] || fail "no candidate window at the $2"
+  echo "the candidate window $found stands at the $2"
+}
+# fcitx5 puts its list at the clause being converted (は, after 摩か般若);
+# Mozc's own list under ibus stays where the composition began.
+case $fw in
+  fcitx5) candidate_at '摩か般若' clause ;;
+  ibus) candidate_at '' "composition's start" ;;
+esac
 
 key Right; key space
 pick '摩か般若波羅' --whole
@@ -225,11 +233,19 @@ key Return
 "$reference" first "$work/first-ref.ppm" || fail "no reference frame"
 compare submitted "$work/first-ref.ppm" --skip 50,10,100,40 --skip 0,345,474,375 --part HITAI:written
 
-# A composition left open when the clock runs out never reaches the name box.
+# Text committed in front of a composition moves its list along: ああああ,
+# then らまかはんにゃ converted and its list opened.
+xdotool key --delay 90 a a a a Return
+sleep 0.3
+shows 'ああああ' --whole || fail "the committed kana do not show"
 xdotool key --delay 90 r a m a k a h a n n n y a
 sleep 0.3
 key space
+key Down   # the list opens
 shoot open-at-timeout
+candidate_at 'ああああ' "composition after the committed text"
+# That composition, left open when the clock runs out, never reaches the
+# name box.
 kill -USR1 "$game"   # the clock now runs forty times as fast
 sleep 10
 kill -USR2 "$game"
