@@ -108,7 +108,9 @@ CFG
   ;;
 esac
 
-(cd "$work/game" && SDL_AUDIODRIVER=dummy SDL_IM_MODULE=$im XMODIFIERS=@im=$im \
+# game.log records what the input method sent (SDL's event log): the
+# composition's text, caret and selected clause.
+(cd "$work/game" && SDL_EVENT_LOGGING=1 SDL_AUDIODRIVER=dummy SDL_IM_MODULE=$im XMODIFIERS=@im=$im \
   SUMIBARA_CLOCK_RATE=40 LD_PRELOAD="$fastclock" exec ./sumibara >"$work/game.log" 2>&1) &
 game=$!
 pids="$pids $game"
