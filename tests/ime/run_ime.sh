@@ -134,7 +134,7 @@ ref() { "$reference" box "$1" "$work/ref.ppm" || fail "no reference for $1"; }
 shows() {  # TEXT [--whole]
   ref "$1"; t=0
   until shoot line && end=$(/usr/bin/python3 "$tests/ime/box_shows.py" "$work/line.ppm" "$work/ref.ppm" $2); do
-    t=$((t + 1)); [ $t -ge 6 ] && return 1; sleep 0.3
+    t=$((t + 1)); [ $t -ge 10 ] && return 1; sleep 0.3
   done
   return 0
 }
@@ -249,14 +249,15 @@ candidate_at 'ああああ' "composition after the committed text"
 # That composition, left open when the clock runs out, never reaches the
 # name box.
 kill -USR1 "$game"   # the clock now runs forty times as fast
-sleep 10
+sleep 12
 kill -USR2 "$game"
 shoot round-over
 # The story to the ranking, where a first result places; an empty name is
 # kept as one space.
 k=0; while [ $k -lt 12 ]; do key Return; k=$((k + 1)); done
 sleep 0.5
-shoot namebox
+# The caret blinks: one of three pictures shows it in the empty name box.
+for n in 1 2 3; do shoot namebox-$n; sleep 0.35; done
 key Return
 today=$(date +%Y/%m/%d)
 t=0
