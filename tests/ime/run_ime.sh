@@ -7,12 +7,14 @@
 # box, and that the candidate window stood at the clause being converted.
 # Runs as root: Mozc refuses root, so everything but the X server runs as an
 # ordinary user with a private home and session bus.
-# Usage: run_ime.sh ibus|fcitx5 PROGRAM BINDIR REFERENCE FASTCLOCK WORKDIR TESTSDIR
+# Usage: run_ime.sh ibus|fcitx5 PROGRAM BINDIR REFERENCE FASTCLOCK RESULTDIR TESTSDIR
 # Exit 77: the input method or the X tools are not installed.
-fw=$1 prog=$2 bindir=$3 reference=$4 fastclock=$5 work=$6 tests=$7
+fw=$1
 user=sumibara-ime
+hex() { printf %s "$1" | od -An -tx1 | tr -d ' \n'; }
 
 if [ "${IME_INNER:-}" != 1 ]; then
+  prog=$2 bindir=$3 reference=$4 fastclock=$5 results=$6 tests=$7
   need="Xvfb xdotool xwininfo import dbus-daemon runuser /usr/lib/mozc/mozc_server"
   case $fw in
     ibus) need="$need ibus-daemon ibus gsettings /usr/lib/ibus-mozc/ibus-engine-mozc" ;;
@@ -24,13 +26,25 @@ if [ "${IME_INNER:-}" != 1 ]; then
   [ "$(id -u)" = 0 ] || { echo "skip: needs root to make its own user"; exit 77; }
   id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /bin/sh "$user" ||
     { echo "FAIL: cannot add the user $user"; exit 1; }
-  rm -rf "$work" && mkdir -p "$work/game" "$work/home" "$work/run" || exit 1
-  cp "$prog" "$bindir/libezsound.so" "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" || exit 1
-  chown -R "$user" "$work" && chmod 700 "$work/run" && chmod 755 "$work"
+  rm -rf "$results" && mkdir -p "$results" || exit 1
+  # The user may not reach the build folder (a clone under /root): all it
+  # needs is copied into a folder of its own, the reference frames drawn here.
+  work=$(mktemp -d /tmp/sumibara-ime.XXXXXX) || exit 1
+  mkdir -p "$work/game" "$work/home" "$work/run" "$work/refs" "$work/tools/resources"
+  cp "$prog" "$bindir/libezsound.so" "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" &&
+    cp "$0" "$tests/ime/box_shows.py" "$tests/realgame/check_frame.py" "$fastclock" "$work/tools/" &&
+    cp "$tests/../resources/HITAI.bmp" "$work/tools/resources/" || exit 1
+  for t in '' 'まかはんにゃはら' '摩' '摩か般若' '摩か般若波' '摩か般若波羅' 'ああああ'; do
+    "$reference" box "$t" "$work/refs/box-$(hex "$t").ppm" || { echo "FAIL: no reference for '$t'"; exit 1; }
+  done
+  "$reference" first "$work/refs/first.ppm" || { echo "FAIL: no reference frame"; exit 1; }
+  chown -R "$user" "$work" && chmod 755 "$work" && chmod 700 "$work/run"
   . "$tests/xvfb_session.sh"
   start_xvfb "$work"
+  # The pictures and logs stay in the build folder for a person to look at.
+  trap 'stop_xvfb; cp "$work"/*.png "$work"/*.log "$results/" 2>/dev/null; rm -rf "$work"' EXIT
   runuser -u "$user" -- env -i PATH="$PATH" DISPLAY="$DISPLAY" IME_INNER=1 \
-    sh "$0" "$@" &
+    sh "$work/tools/$(basename "$0")" "$fw" "$work" "$work/tools/$(basename "$fastclock")" &
   app=$!
   wait "$app"
   rc=$?
@@ -39,6 +53,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
 fi
 
 # ---------------------------------------------------------------- as the user
+work=$2 fastclock=$3 tools=$work/tools
 fail() { echo "FAIL ($fw): $*"; exit 1; }
 pids=
 cleanup() { for p in $pids; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
@@ -129,11 +144,11 @@ shoot() { import -window root -depth 8 "ppm:$work/root.ppm" 2>/dev/null || fail 
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   convert "$work/root.ppm" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "ppm:$work/$1.ppm"
   convert "$work/root.ppm" "$work/$1-root.png"; }
-ref() { "$reference" box "$1" "$work/ref.ppm" || fail "no reference for $1"; }
+ref() { cp "$work/refs/box-$(hex "$1").ppm" "$work/ref.ppm" || fail "no reference for $1"; }
 # Waits until the line shows the text (a prefix of it, or --whole).
 shows() {  # TEXT [--whole]
   ref "$1"; t=0
-  until shoot line && end=$(/usr/bin/python3 "$tests/ime/box_shows.py" "$work/line.ppm" "$work/ref.ppm" $2); do
+  until shoot line && end=$(/usr/bin/python3 "$tools/box_shows.py" "$work/line.ppm" "$work/ref.ppm" $2); do
     t=$((t + 1)); [ $t -ge 10 ] && return 1; sleep 0.3
   done
   return 0
@@ -151,8 +166,8 @@ pick() {  # TEXT [--whole]
 compare() {  # SHOT REF [check_frame options]
   shot=$1 r=$2; shift 2
   t=0
-  until shoot "$shot" && /usr/bin/python3 "$tests/realgame/check_frame.py" "$work/$shot.ppm" "$r" \
-        "$tests/../resources" "$@" >"$work/$shot.check" 2>&1; do
+  until shoot "$shot" && /usr/bin/python3 "$tools/check_frame.py" "$work/$shot.ppm" "$r" \
+        "$tools/resources" "$@" >"$work/$shot.check" 2>&1; do
     t=$((t + 1)); [ $t -ge 8 ] && { cat "$work/$shot.check"; fail "the window does not show what it should ($shot)"; }
     sleep 0.4
   done
@@ -166,8 +181,7 @@ ranking_text() {
 key Return; key Return; key Return; key Return   # title, mode 0, the introduction, the round
 sleep 0.3
 [ $fw = fcitx5 ] && { fcitx5-remote -o; sleep 0.3; }
-"$reference" box "" "$work/start-ref.ppm" || fail "no reference frame"
-compare start "$work/start-ref.ppm" --skip 50,10,100,40 --skip 0,345,474,375
+compare start "$work/refs/box-.ppm" --skip 50,10,100,40 --skip 0,345,474,375
 
 # まかはんにゃはら, key by key, then the conversion.
 xdotool key --delay 90 m a k a h a n n n y a h a r a
@@ -190,7 +204,7 @@ shoot clause-at-ha
 # within 60 pixels of where the list belongs.
 candidate_at() {  # TEXT-BEFORE-THE-ANCHOR WHAT
   ref "$1"
-  anchor=$(/usr/bin/python3 "$tests/ime/box_shows.py" "$work/ref.ppm" "$work/ref.ppm")
+  anchor=$(/usr/bin/python3 "$tools/box_shows.py" "$work/ref.ppm" "$work/ref.ppm")
   [ -z "$1" ] && anchor=3
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   scale=$((WIDTH / 474))
@@ -229,11 +243,10 @@ shoot composition-done
 key Return
 sleep 0.3
 shows '摩か般若波羅' --whole || fail "the confirmed line does not show"
-compare confirmed "$work/start-ref.ppm" --skip 50,10,100,40 --skip 0,345,474,375
+compare confirmed "$work/refs/box-.ppm" --skip 50,10,100,40 --skip 0,345,474,375
 # Enter submits: right, the counter at 1 and the forehead written.
 key Return
-"$reference" first "$work/first-ref.ppm" || fail "no reference frame"
-compare submitted "$work/first-ref.ppm" --skip 50,10,100,40 --skip 0,345,474,375 --part HITAI:written
+compare submitted "$work/refs/first.ppm" --skip 50,10,100,40 --skip 0,345,474,375 --part HITAI:written
 
 # Text committed in front of a composition moves its list along: ああああ,
 # then らまかはんにゃ converted and its list opened.
