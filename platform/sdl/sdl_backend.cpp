@@ -122,9 +122,6 @@ bool SdlBackend::InitVideo(const char* className) {
   // SDL names the X11 class after this variable; it must be set before the
   // video subsystem starts.
   if (className && *className) setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
-  // The window surface must be the native one, never a texture of a GL
-  // renderer in disguise.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   // Without a display SDL would fall back to its off-screen driver and the
   // player would see nothing; and a missing server would make the Wayland
@@ -146,6 +143,11 @@ bool SdlBackend::InitVideo(const char* className) {
     std::fputs("Sumibara needs a graphical display (no X11/Wayland display found).\n", stderr);
     return false;
   }
+  // On X11 the window surface is shared memory of the server; SDL would
+  // rather put a GL texture behind it, which loads Mesa for nothing. Other
+  // drivers (Wayland) have no surface of their own and keep SDL's choice.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Text input starts switched on; it belongs to the input boxes only.
   SDL_StopTextInput();
   videoOk_ = true;
