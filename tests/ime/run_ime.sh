@@ -56,7 +56,14 @@ fi
 work=$2 fastclock=$3 tools=$work/tools
 fail() { echo "FAIL ($fw): $*"; exit 1; }
 pids=
-cleanup() { for p in $pids; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
+# Mozc's server detaches itself: it is found by the home it was given.
+cleanup() {
+  for p in $pids; do kill "$p" 2>/dev/null; done
+  for p in $(pgrep -u "$(id -u)" -x mozc_server); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && kill "$p"
+  done
+  wait 2>/dev/null
+}
 trap cleanup EXIT
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
