@@ -14,6 +14,9 @@ if [ "${1:-}" = "--test" ]; then
   # analysis.
   packages+=(xvfb xdotool x11-utils xauth imagemagick sox clang libclang-rt-14-dev
     clang-tidy cppcheck python3)
+  # Typing through Mozc under ibus and under fcitx5.
+  packages+=(dbus ibus ibus-mozc mozc-server libglib2.0-bin dconf-gsettings-backend dconf-service
+    fcitx5 fcitx5-mozc)
 fi
 
 missing=()

@@ -17,7 +17,7 @@ done
 cmake -S "$here" -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target scenepics
 rm -rf "$out"
-"$build/bin/scenepics" "$out"
+"$build/tools/scenepics/scenepics" "$out"
 if [ $readme -eq 1 ]; then
   mkdir -p "$here/docs/screens"
   for name in title-item0 modemenu-item0 round-mode0-start round-mode0-part11 \

@@ -28,6 +28,8 @@ class HeadlessBackend final : public plat::wnd::Backend {
     textRect = r;
   }
   void StopTextInput() override { textInput = false; }
+  void PlaceCandidateWindow(const plat::Rect& r) override { candidateRect = r; }
+  void CancelComposition() override { ++cancels; }
   bool CaretBlinks() const override { return false; }
   void RunMessageBox(MessageBoxModel& box) override;
 
@@ -35,6 +37,8 @@ class HeadlessBackend final : public plat::wnd::Backend {
   std::string clipboard;
   bool textInput = false;
   plat::Rect textRect;
+  plat::Rect candidateRect;
+  int cancels = 0;
   std::function<int(const headless::MessageBoxInfo&)> handler;
   int boxCount = 0;
   headless::MessageBoxInfo last;
@@ -79,6 +83,8 @@ void Reset() {
   be.clipboard.clear();
   be.textInput = false;
   be.textRect = plat::Rect{};
+  be.candidateRect = plat::Rect{};
+  be.cancels = 0;
   be.handler = nullptr;
   be.boxCount = 0;
   be.last = MessageBoxInfo{};
@@ -93,8 +99,8 @@ void PressKey(unsigned vk, int repeat) {
   }
 }
 
-void SetComposition(const std::string& utf8) {
-  plat::wnd::OnComposition(utf8);
+void SetComposition(const std::string& utf8, int caretChars, int clauseStart, int clauseLength) {
+  plat::wnd::OnComposition(utf8, caretChars, clauseStart, clauseLength);
   Settle();
 }
 
@@ -165,6 +171,8 @@ std::string BoxCompositionUtf8(const plat::InputBox* b) { return plat::wnd::BoxC
 
 bool TextInputActive() { return Be().textInput; }
 plat::Rect TextInputRect() { return Be().textRect; }
+plat::Rect CandidateWindowRect() { return Be().candidateRect; }
+int CompositionCancelCount() { return Be().cancels; }
 
 bool TimerActive(unsigned id) { return plat::wnd::TimerActive(id); }
 

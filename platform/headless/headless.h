@@ -34,8 +34,11 @@ enum EditKey : unsigned {
   kKeyEnd = 35,
 };
 // Input method: a pending composition (shown underlined, Enter belongs to
-// it), then the committed text. CommitText ends any composition.
-void SetComposition(const std::string& utf8);
+// it), then the committed text. CommitText ends any composition. The caret
+// and the clause being converted are counted in characters (caret -1: at
+// the end; clause start -1: none selected).
+void SetComposition(const std::string& utf8, int caretChars = -1, int clauseStart = -1,
+                    int clauseLength = 0);
 void CommitText(const std::string& utf8);
 // Pastes UTF-8 text into the focused box as the clipboard would.
 void Paste(const std::string& utf8);
@@ -84,6 +87,10 @@ std::string BoxCompositionUtf8(const plat::InputBox* b);
 // box is open), and where its candidate window is placed.
 bool TextInputActive();
 plat::Rect TextInputRect();
+// Where the layer last asked for the candidate window (client coordinates),
+// and how often it told the input method to drop a pending composition.
+plat::Rect CandidateWindowRect();
+int CompositionCancelCount();
 bool TimerActive(unsigned id);
 
 }  // namespace headless

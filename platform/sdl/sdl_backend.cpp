@@ -2,6 +2,10 @@
 // scaling, pixel for pixel), its events (keys as virtual-key codes, the input
 // method's composition and committed text, focus, close), the clock and the
 // clipboard. Everything else lives in platform/window/.
+//
+// Frames go straight into the window's own surface (shared memory on X11):
+// no SDL_Renderer, so no OpenGL driver is ever loaded for a picture that
+// only needs copying at a whole factor.
 #include <SDL.h>
 
 #include <algorithm>
@@ -82,6 +86,8 @@ class SdlBackend final : public Backend {
   std::string ClipboardUtf8() override;
   void StartTextInput(const plat::Rect& box) override;
   void StopTextInput() override;
+  void PlaceCandidateWindow(const plat::Rect& clauseInClient) override;
+  void CancelComposition() override;
   bool CaretBlinks() const override { return true; }
   void RunMessageBox(MessageBoxModel& box) override;
 
@@ -91,16 +97,22 @@ class SdlBackend final : public Backend {
   void SetIcon(int iconGroup);
   void Redraw();
   void Handle(const SDL_Event& ev);
+  void Composition(const char* text, int start, int length);
+  SDL_Surface* WindowSurface();
+  // Copies the client-sized frame's rows [top, bottom) into the window
+  // surface at the whole factor.
+  void Blit(int top, int bottom);
 
   bool triedVideo_ = false;
   bool videoOk_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;      // owned by the window
+  std::vector<plat::Color> lastFrame_;  // the frame as last copied to the window
   int clientW_ = plat::wnd::kClientWidth;
   int clientH_ = plat::wnd::kClientHeight;
   int scale_ = 1;
   bool shown_ = false;
+  bool painted_ = false;
   bool composing_ = false;
 };
 
@@ -110,7 +122,6 @@ bool SdlBackend::InitVideo(const char* className) {
   // SDL names the X11 class after this variable; it must be set before the
   // video subsystem starts.
   if (className && *className) setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   // Without a display SDL would fall back to its off-screen driver and the
   // player would see nothing; and a missing server would make the Wayland
@@ -132,6 +143,11 @@ bool SdlBackend::InitVideo(const char* className) {
     std::fputs("Sumibara needs a graphical display (no X11/Wayland display found).\n", stderr);
     return false;
   }
+  // On X11 the window surface is shared memory of the server; SDL would
+  // rather put a GL texture behind it, which loads Mesa for nothing. Other
+  // drivers (Wayland) have no surface of their own and keep SDL's choice.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Text input starts switched on; it belongs to the input boxes only.
   SDL_StopTextInput();
   videoOk_ = true;
@@ -153,16 +169,7 @@ bool SdlBackend::MakeNativeWindow(const char* caption, int iconGroup, int cw, in
   window_ = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_UNDEFINED,
                              SDL_WINDOWPOS_UNDEFINED, cw * scale_, ch * scale_, SDL_WINDOW_HIDDEN);
   if (!window_) return false;
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_) {
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, cw, ch);
-  }
-  if (!renderer_ || !texture_) {
-    CloseWindow();
-    return false;
-  }
+  lastFrame_.assign(static_cast<std::size_t>(cw) * ch, plat::Rgb(255, 255, 255));
   SetIcon(iconGroup);
   return true;
 }
@@ -211,31 +218,97 @@ void SdlBackend::ShowWindow() {
 }
 
 void SdlBackend::CloseWindow() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  surface_ = nullptr;
   window_ = nullptr;
   shown_ = false;
+  painted_ = false;
   composing_ = false;
 }
 
+SDL_Surface* SdlBackend::WindowSurface() {
+  if (!surface_ && window_) surface_ = SDL_GetWindowSurface(window_);
+  return surface_;
+}
+
+void SdlBackend::Blit(int top, int bottom) {
+  SDL_Surface* dst = WindowSurface();
+  if (!dst) return;
+  if (SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) != 0) return;
+  const int w = std::min(clientW_, dst->w / scale_);
+  const int h = std::min(bottom, dst->h / scale_);
+  const bool xrgb = dst->format->format == SDL_PIXELFORMAT_RGB888 ||
+                    dst->format->format == SDL_PIXELFORMAT_ARGB8888;
+  const bool xbgr = dst->format->format == SDL_PIXELFORMAT_BGR888 ||
+                    dst->format->format == SDL_PIXELFORMAT_ABGR8888;
+  std::vector<Uint32> row(static_cast<std::size_t>(w) * scale_);
+  for (int y = std::max(0, top); y < h; ++y) {
+    const plat::Color* src = lastFrame_.data() + static_cast<std::size_t>(y) * clientW_;
+    for (int x = 0; x < w; ++x) {
+      const plat::Color c = src[x];  // red in the low byte
+      Uint32 px = 0;
+      if (xbgr) {
+        px = (c & 0x00FFFFFFu) | 0xFF000000u;
+      } else if (xrgb) {
+        px = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu) | 0xFF000000u;
+      } else {
+        px = SDL_MapRGB(dst->format, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+      }
+      std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x) * scale_, scale_, px);
+    }
+    for (int k = 0; k < scale_; ++k) {
+      auto* out = static_cast<Uint8*>(dst->pixels) +
+                  static_cast<std::ptrdiff_t>(y * scale_ + k) * dst->pitch;
+      if (dst->format->BytesPerPixel == 4) {
+        std::copy(row.begin(), row.end(), reinterpret_cast<Uint32*>(out));
+      } else {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+          SDL_memcpy(out + i * dst->format->BytesPerPixel, &row[i], dst->format->BytesPerPixel);
+        }
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
+}
+
 void SdlBackend::Present(const plat::Surface& frame) {
-  if (!texture_) return;
-  const int w = std::min(plat::SurfaceWidth(&frame), clientW_);
+  if (!window_) return;
+  const int fw = plat::SurfaceWidth(&frame);
+  const int w = std::min(fw, clientW_);
   const int h = std::min(plat::SurfaceHeight(&frame), clientH_);
-  const SDL_Rect r{0, 0, w, h};
-  SDL_UpdateTexture(texture_, &r, plat::SurfacePixels(&frame),
-                    plat::SurfaceWidth(&frame) * static_cast<int>(sizeof(plat::Color)));
-  Redraw();
+  const plat::Color* px = plat::SurfacePixels(&frame);
+  // Only the rows that changed since the last frame go to the screen.
+  int top = h, bottom = 0, left = w, right = 0;
+  for (int y = 0; y < h; ++y) {
+    const plat::Color* from = px + static_cast<std::size_t>(y) * fw;
+    plat::Color* to = lastFrame_.data() + static_cast<std::size_t>(y) * clientW_;
+    if (std::equal(from, from + w, to)) continue;
+    int l = 0, r = w;
+    while (from[l] == to[l]) ++l;
+    while (from[r - 1] == to[r - 1]) --r;
+    left = std::min(left, l);
+    right = std::max(right, r);
+    top = std::min(top, y);
+    bottom = y + 1;
+    std::copy(from, from + w, to);
+  }
+  if (!WindowSurface()) return;
+  if (!painted_) {
+    // The first frame fills the whole window.
+    painted_ = true;
+    Redraw();
+    return;
+  }
+  if (top >= bottom) return;
+  Blit(top, bottom);
+  const SDL_Rect r{left * scale_, top * scale_, (right - left) * scale_, (bottom - top) * scale_};
+  SDL_UpdateWindowSurfaceRects(window_, &r, 1);
 }
 
 void SdlBackend::Redraw() {
-  if (!renderer_ || !texture_) return;
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  if (!WindowSurface()) return;
+  Blit(0, clientH_);
+  SDL_UpdateWindowSurface(window_);
 }
 
 std::int64_t SdlBackend::NowMs() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
@@ -271,8 +344,11 @@ void SdlBackend::Handle(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           plat::wnd::OnWindowDeactivated();
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          surface_ = nullptr;  // SDL makes a new one at the new size
+          Redraw();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
           Redraw();
           break;
         default:
@@ -292,12 +368,10 @@ void SdlBackend::Handle(const SDL_Event& ev) {
       break;
     }
     case SDL_TEXTEDITING:
-      composing_ = ev.edit.text[0] != '\0';
-      plat::wnd::OnComposition(ev.edit.text, ev.edit.start);
+      Composition(ev.edit.text, ev.edit.start, ev.edit.length);
       break;
     case SDL_TEXTEDITING_EXT:
-      composing_ = ev.editExt.text && ev.editExt.text[0] != '\0';
-      plat::wnd::OnComposition(ev.editExt.text ? ev.editExt.text : "", ev.editExt.start);
+      Composition(ev.editExt.text, ev.editExt.start, ev.editExt.length);
       SDL_free(ev.editExt.text);
       break;
     case SDL_TEXTINPUT:
@@ -306,6 +380,18 @@ void SdlBackend::Handle(const SDL_Event& ev) {
       break;
     default:
       break;
+  }
+}
+
+// SDL reports the caret as start with length 0, and a selected clause (the
+// one being converted) as its start and length.
+void SdlBackend::Composition(const char* text, int start, int length) {
+  const char* t = text ? text : "";
+  composing_ = t[0] != '\0';
+  if (length > 0) {
+    plat::wnd::OnComposition(t, start + length, start, length);
+  } else {
+    plat::wnd::OnComposition(t, start, -1, 0);
   }
 }
 
@@ -328,6 +414,22 @@ void SdlBackend::StartTextInput(const plat::Rect& box) {
 void SdlBackend::StopTextInput() {
   composing_ = false;
   if (videoOk_) SDL_StopTextInput();
+}
+
+void SdlBackend::PlaceCandidateWindow(const plat::Rect& clause) {
+  if (!videoOk_) return;
+  SDL_Rect r{clause.left * scale_, clause.top * scale_,
+             std::max(1, clause.right - clause.left) * scale_,
+             std::max(1, clause.bottom - clause.top) * scale_};
+  SDL_SetTextInputRect(&r);
+}
+
+void SdlBackend::CancelComposition() {
+  composing_ = false;
+  // Resets the input context while it still has the focus: the input method
+  // forgets the composition (fcitx5), or commits it at once (ibus), which the
+  // window layer then keeps out of the next box.
+  if (videoOk_) SDL_ClearComposition();
 }
 
 void SdlBackend::RunMessageBox(MessageBoxModel& box) {

@@ -127,9 +127,75 @@ bool EditKey(InputBox& b, unsigned vk, unsigned mods, const std::string* clipboa
   return b.caret != before || b.text != old;
 }
 
+namespace {
+
+int Edge(const InputBox& b) { return (b.style & kBoxClientEdge) ? kBoxEdge : 0; }
+
+// Width of the first `chars` characters of the composition (all of it for -1).
+int CompositionPrefixWidth(const InputBox& b, int chars) {
+  if (chars < 0) return Width(b.font, Utf8ToCp932(b.composition));
+  return Width(b.font, Utf8ToCp932(Utf8Prefix(b.composition, chars)));
+}
+
+}  // namespace
+
+InputLineLayout LayOutInputLine(const InputBox& b) {
+  InputLineLayout l;
+  if (!b.font) return l;
+  const int innerH = std::max(0, b.h - 2 * Edge(b));
+  l.fontHeight = FontHeight(b.font);
+  l.textY = (innerH - l.fontHeight) / 2;
+  l.headWidth = Width(b.font, b.text.substr(0, b.caret));
+  l.tailWidth = Width(b.font, b.text.substr(b.caret));
+  const bool composing = !b.composition.empty();
+  int caret = l.headWidth;  // from the text's start
+  int clauseL = 0, clauseR = 0;
+  if (composing) {
+    l.compWidth = CompositionPrefixWidth(b, -1);
+    caret += b.compositionCursor < 0 ? l.compWidth : CompositionPrefixWidth(b, b.compositionCursor);
+    if (b.compositionTargetStart >= 0 && b.compositionTargetLength > 0) {
+      clauseL = l.headWidth + CompositionPrefixWidth(b, b.compositionTargetStart);
+      clauseR = l.headWidth +
+                CompositionPrefixWidth(b, b.compositionTargetStart + b.compositionTargetLength);
+    }
+  }
+  const int total = l.headWidth + l.compWidth + l.tailWidth;
+  const int avail = BoxInnerWidth(b);
+  int scroll = 0;
+  if (total + 1 > avail) {
+    // Too wide (only a composition can make it so): show the clause being
+    // converted and, above all, the caret.
+    scroll = std::max(0, std::max(caret + 1, clauseR) - avail);
+    if (clauseR > clauseL) scroll = std::min(scroll, clauseL);
+    scroll = std::max(scroll, caret + 1 - avail);
+    scroll = std::min(scroll, caret);
+  }
+  l.textX = kBoxMargin - scroll;
+  if ((b.style & kBoxCenter) && scroll == 0) l.textX += std::max(0, (avail - total) / 2);
+  l.caretX = l.textX + caret;
+  l.clauseLeft = l.textX + clauseL;
+  l.clauseRight = l.textX + clauseR;
+  return l;
+}
+
+Rect CandidateAnchor(const InputBox& b) {
+  const InputLineLayout l = LayOutInputLine(b);
+  const int edge = Edge(b);
+  const int innerW = std::max(0, b.w - 2 * edge);
+  int left = l.caretX, right = l.caretX + 1;
+  if (l.clauseRight > l.clauseLeft) {
+    left = l.clauseLeft;
+    right = l.clauseRight;
+  }
+  left = std::clamp(left, 0, innerW);
+  right = std::clamp(right, left, innerW);
+  const int top = b.y + edge + l.textY;
+  return Rect{b.x + edge + left, top, b.x + edge + right, top + l.fontHeight};
+}
+
 void DrawInputBox(Surface* frame, const InputBox& b, bool showCaret) {
   if (b.w <= 0 || b.h <= 0) return;
-  const int edge = (b.style & kBoxClientEdge) ? kBoxEdge : 0;
+  const int edge = Edge(b);
   const int innerW = std::max(0, b.w - 2 * edge);
   const int innerH = std::max(0, b.h - 2 * edge);
   if (edge) {
@@ -146,34 +212,34 @@ void DrawInputBox(Surface* frame, const InputBox& b, bool showCaret) {
     SelectFont(in, b.font);
     SetTextColor(in, Rgb(0, 0, 0));
     SetBkMode(in, kTransparent);
+    const InputLineLayout l = LayOutInputLine(b);
     const std::string head = b.text.substr(0, b.caret);
     const std::string tail = b.text.substr(b.caret);
     const std::string comp = Utf8ToCp932(b.composition);
-    const int wHead = Width(b.font, head);
-    const int wComp = Width(b.font, comp);
-    const int wTail = Width(b.font, tail);
-    const int avail = BoxInnerWidth(b);
-    int x = kBoxMargin;
-    if (b.style & kBoxCenter) x += std::max(0, (avail - (wHead + wComp + wTail)) / 2);
-    const int fh = FontHeight(b.font);
-    const int y = (innerH - fh) / 2;
+    const int x = l.textX, y = l.textY, fh = l.fontHeight;
     if (!head.empty()) TextOut(in, x, y, head.data(), static_cast<int>(head.size()));
     if (!comp.empty()) {
-      TextOut(in, x + wHead, y, comp.data(), static_cast<int>(comp.size()));
-      const int uy = std::min(y + fh, innerH - 1);
-      FillRect(in, Rect{x + wHead, uy, x + wHead + wComp, uy + 1}, Rgb(0, 0, 0));
+      const int cx = x + l.headWidth;
+      TextOut(in, cx, y, comp.data(), static_cast<int>(comp.size()));
+      // As Japanese input methods mark it: a thin line under the clauses
+      // around, a thick one under the clause being converted, each clause's
+      // line a pixel short of the next so that they read apart.
+      const int uy = std::min(y + fh, innerH - 2);
+      const Color ink = Rgb(0, 0, 0);
+      const auto underline = [&](int from, int to, int thickness) {
+        if (to - from > 1) FillRect(in, Rect{from, uy, to - 1, uy + thickness}, ink);
+      };
+      if (l.clauseRight > l.clauseLeft) {
+        underline(cx, l.clauseLeft, 1);
+        underline(l.clauseLeft, l.clauseRight, 2);
+        underline(l.clauseRight, cx + l.compWidth, 1);
+      } else {
+        underline(cx, cx + l.compWidth, 1);
+      }
     }
     if (!tail.empty())
-      TextOut(in, x + wHead + wComp, y, tail.data(), static_cast<int>(tail.size()));
-    if (showCaret) {
-      int cx = x + wHead;
-      if (!comp.empty()) {
-        cx += b.compositionCursor < 0
-                  ? wComp
-                  : Width(b.font, Utf8ToCp932(Utf8Prefix(b.composition, b.compositionCursor)));
-      }
-      FillRect(in, Rect{cx, y, cx + 1, y + fh}, Rgb(0, 0, 0));
-    }
+      TextOut(in, x + l.headWidth + l.compWidth, y, tail.data(), static_cast<int>(tail.size()));
+    if (showCaret) FillRect(in, Rect{l.caretX, y, l.caretX + 1, y + fh}, Rgb(0, 0, 0));
   }
   BitBlt(frame, b.x + edge, b.y + edge, innerW, innerH, in, 0, 0, kSrcCopy);
   DestroySurface(in);

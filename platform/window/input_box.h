@@ -49,4 +49,20 @@ void InsertUtf8(InputBox& b, std::string_view utf8, bool isPaste);
 bool EditKey(InputBox& b, unsigned vk, unsigned mods, const std::string* clipboard);
 void DrawInputBox(Surface* frame, const InputBox& b, bool showCaret);
 
+// Where the pending composition sits in the box's inside (the surface within
+// the edge), after the box has scrolled so that the caret stays in view.
+struct InputLineLayout {
+  int textX = 0;  // where the text starts (negative when scrolled)
+  int textY = 0;
+  int fontHeight = 0;
+  int headWidth = 0, compWidth = 0, tailWidth = 0;
+  int caretX = 0;
+  // The clause being converted; empty (left == right) when none is selected.
+  int clauseLeft = 0, clauseRight = 0;
+};
+InputLineLayout LayOutInputLine(const InputBox& b);
+// The rectangle, in client coordinates, that the candidate window belongs
+// at: the clause being converted, else the caret; kept inside the box.
+Rect CandidateAnchor(const InputBox& b);
+
 }  // namespace plat::wnd

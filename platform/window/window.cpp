@@ -60,6 +60,11 @@ struct State {
   // Input method as last told to the backend.
   bool imeOn = false;
   Rect imeRect;
+  Rect candidateRect;
+  // A composition was dropped with its box: a commit of it that the input
+  // method still sends is not for the box that has the focus now. Dropped
+  // until the player presses a key or starts a composition there.
+  bool dropStaleCommit = false;
 };
 
 State& S() {
@@ -96,6 +101,18 @@ void RestartCaret() {
 
 // Keeps the backend's input method in step with the focus: on while a box
 // has the focus and no message box is open.
+// Keeps the candidate window at the clause being converted, or the caret.
+void PlaceCandidates(bool force) {
+  State& s = S();
+  if (!s.imeOn || !s.focusBox) return;
+  const Rect r = CandidateAnchor(*s.focusBox);
+  const Rect& o = s.candidateRect;
+  if (!force && r.left == o.left && r.top == o.top && r.right == o.right && r.bottom == o.bottom)
+    return;
+  s.candidateRect = r;
+  GetBackend().PlaceCandidateWindow(r);
+}
+
 void SyncTextInput() {
   State& s = S();
   const bool want = s.focusBox && s.modal.empty();
@@ -114,15 +131,30 @@ void SyncTextInput() {
   }
   s.imeOn = want;
   s.imeRect = r;
+  PlaceCandidates(true);
+}
+
+void ClearComposition(InputBox& b) {
+  b.composition.clear();
+  b.compositionCursor = -1;
+  b.compositionTargetStart = -1;
+  b.compositionTargetLength = 0;
+}
+
+// The focused box loses the focus or goes away: its composition goes with
+// it, and the input method is told to drop it rather than commit it into
+// whatever box comes next.
+void DropComposition() {
+  State& s = S();
+  if (!s.focusBox || s.focusBox->composition.empty()) return;
+  ClearComposition(*s.focusBox);
+  s.dropStaleCommit = true;
+  GetBackend().CancelComposition();
 }
 
 void LeaveBox() {
   State& s = S();
-  if (s.focusBox) {
-    s.focusBox->composition.clear();
-    s.focusBox->compositionCursor = -1;
-    s.focusBox->compositionTargetStart = -1;
-  }
+  DropComposition();
   s.focusBox = nullptr;
 }
 
@@ -215,7 +247,9 @@ void OnKeyDown(unsigned vk, unsigned mods, bool repeat) {
     return;
   }
   if (s.focusBox) {
+    s.dropStaleCommit = false;
     BoxKeyDown(s.focusBox, vk, mods);
+    PlaceCandidates(false);
     return;
   }
   if (s.focusMain && s.window) {
@@ -229,21 +263,29 @@ void OnTextInput(std::string_view utf8) {
   State& s = S();
   if (!s.modal.empty() || !s.focusBox) return;
   InputBox* b = s.focusBox;
-  b->composition.clear();
-  b->compositionCursor = -1;
-  b->compositionTargetStart = -1;
+  if (s.dropStaleCommit && b->composition.empty()) {
+    s.dropStaleCommit = false;
+    return;
+  }
+  s.dropStaleCommit = false;
+  ClearComposition(*b);
   InsertUtf8(*b, utf8, false);
   RestartCaret();
+  PlaceCandidates(false);
 }
 
 void OnComposition(std::string_view utf8, int cursorChars, int targetStart, int targetLength) {
   State& s = S();
   if (!s.modal.empty() || !s.focusBox) return;
-  s.focusBox->composition = std::string(utf8);
-  s.focusBox->compositionCursor = utf8.empty() ? -1 : cursorChars;
-  s.focusBox->compositionTargetStart = utf8.empty() ? -1 : targetStart;
-  s.focusBox->compositionTargetLength = utf8.empty() || targetStart < 0 ? 0 : targetLength;
+  InputBox* b = s.focusBox;
+  if (s.dropStaleCommit && b->composition.empty() && utf8.empty()) return;
+  s.dropStaleCommit = false;
+  b->composition = std::string(utf8);
+  b->compositionCursor = utf8.empty() ? -1 : cursorChars;
+  b->compositionTargetStart = utf8.empty() || targetLength <= 0 ? -1 : targetStart;
+  b->compositionTargetLength = b->compositionTargetStart < 0 ? 0 : targetLength;
   RestartCaret();
+  PlaceCandidates(false);
 }
 
 void OnPaste(std::string_view utf8) {
@@ -251,6 +293,7 @@ void OnPaste(std::string_view utf8) {
   if (!s.modal.empty() || !s.focusBox || !s.focusBox->composition.empty()) return;
   InsertUtf8(*s.focusBox, utf8, true);
   RestartCaret();
+  PlaceCandidates(false);
 }
 
 void OnWindowActivated() {
@@ -560,10 +603,11 @@ InputBox* CreateInputBox(Window* parent, int x, int y, int w, int h, int control
 void DestroyInputBox(InputBox* b) {
   State& s = S();
   if (!IsLive(b)) return;
+  const bool hadFocus = s.focusBox == b;
+  if (hadFocus) DropComposition();
   std::erase(s.boxes, b);
   b->dead = true;
   s.overlayDirty = true;
-  const bool hadFocus = s.focusBox == b;
   if (b->busy == 0) FreeBox(b);
   if (hadFocus) {
     // A focused child that goes away hands the focus to its parent.

@@ -41,17 +41,18 @@ TEST_F(InputLineTest, CompositionIsShownUnderlinedAndEnterDoesNotSubmit) {
   EXPECT_EQ(headless::BoxCompositionUtf8(box), "まか");
 
   // Inside of the box: x 2.., y 347..; text at inner x 1, 18-px cells centred
-  // in 26 rows (top 4), underline on the row below the cells.
+  // in 26 rows (top 4), underline on the row below the cells, a pixel short
+  // of the composition's end.
   const std::string comp = Cp932Of("まか");
   const int width = plat::TextWidth(fonts.back(), comp.c_str());
   ASSERT_GT(width, 0);
   const plat::Rect underline{3, 347 + 22, 3 + width, 347 + 23};
-  EXPECT_EQ(CountColor(headless::Screen(), underline, plat::Rgb(0, 0, 0)), width);
+  EXPECT_EQ(CountColor(headless::Screen(), underline, plat::Rgb(0, 0, 0)), width - 1);
 
   headless::CommitText("摩訶");
   EXPECT_EQ(Text(), "摩訶");
   EXPECT_EQ(headless::BoxCompositionUtf8(box), "");
-  EXPECT_LT(CountColor(headless::Screen(), underline, plat::Rgb(0, 0, 0)), width)
+  EXPECT_LT(CountColor(headless::Screen(), underline, plat::Rgb(0, 0, 0)), width - 1)
       << "committed text still underlined";
   headless::PressKey(plat::kVkReturn);
   EXPECT_EQ(filtered, std::vector<unsigned>{plat::kVkReturn});
