@@ -173,7 +173,46 @@ int DrawRun(Surface* s, Font* f, int x, int y, const char* text, int begin, int 
   return pen - x;
 }
 
+// At bi-level sizes a Mincho "1" and "l" can hint to the same pixels (a stem
+// with a one-pixel flag), so the clock's 0:01 reads 0:0l. The "1" then gets
+// its flag drawn one pixel further down and to the left, as the hand-made
+// bitmaps of Japanese system fonts have it.
+void LengthenFlag(Glyph& g) {
+  int fx = g.width, fy = -1, top = -1;
+  for (int y = 0; y < g.rows && (top < 0 || y < top + 3); ++y) {
+    for (int x = 0; x < g.width; ++x) {
+      if (g.coverage[static_cast<std::size_t>(y) * g.width + x] == 0) continue;
+      if (top < 0) top = y;
+      if (x <= fx) fx = x, fy = y;
+      break;
+    }
+  }
+  if (fy < 0 || fy + 1 >= g.rows) return;
+  if (fx == 0) {  // no room on the left: widen the bitmap by one column
+    std::vector<std::uint8_t> wider(static_cast<std::size_t>(g.width + 1) * g.rows, 0);
+    for (int y = 0; y < g.rows; ++y) {
+      std::memcpy(&wider[static_cast<std::size_t>(y) * (g.width + 1) + 1],
+                  &g.coverage[static_cast<std::size_t>(y) * g.width], g.width);
+    }
+    g.coverage = std::move(wider);
+    ++g.width;
+    --g.left;
+    ++fx;
+  }
+  g.coverage[static_cast<std::size_t>(fy + 1) * g.width + fx - 1] = 255;
+}
+
 }  // namespace
+
+void KeepOneApartFromEll(Font* f, char32_t cp, bool doubleByte, Glyph& g) {
+  if (cp != U'1' || doubleByte) return;
+  // Element references of the cache stay valid while it grows.
+  const Glyph* ell = FindGlyph(f, U'l', false);
+  if (ell != nullptr && ell->left == g.left && ell->top == g.top && ell->width == g.width &&
+      ell->coverage == g.coverage) {
+    LengthenFlag(g);
+  }
+}
 
 std::vector<TextLine> LayoutText(const Font* f, const char* text, int len, int maxWidth,
                                  unsigned flags) {

@@ -43,6 +43,11 @@ inline int CharAdvance(const Font* f, bool doubleByte) {
 // has no ink (no face, control character, space, missing glyph).
 const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte);
 
+// For a bi-level glyph just rendered: a "1" that came out as the same pixels
+// as "l" gets a longer flag, so that digits read as digits. Both font back
+// ends call it.
+void KeepOneApartFromEll(Font* f, char32_t cp, bool doubleByte, Glyph& g);
+
 // The 16-pixel font used when a surface has none selected; created on first use.
 Font* DefaultFont();
 

@@ -101,6 +101,7 @@ const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
   g.width = bits.width;
   g.rows = bits.rows;
   g.coverage = std::move(coverage);
+  if (f->height <= kBiLevelMaxHeight) KeepOneApartFromEll(f, cp, doubleByte, g);
   return &g;
 }
 
