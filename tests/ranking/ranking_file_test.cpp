@@ -103,6 +103,19 @@ class RankingFileTest : public ranking_test::TempDirTest {
   std::function<int(int)> answer_;  // by the box's number, 1 first
 };
 
+// Names in the working folder other than the file, its lock and its backup:
+// temporaries left behind.
+std::vector<std::string> StrayFiles() {
+  std::vector<std::string> stray;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    const std::string n = e.path().filename().string();
+    if (n != kRankingFileName && n != std::string(kRankingFileName) + ".lock" &&
+        n != kRankingBackupName)
+      stray.push_back(n);
+  }
+  return stray;
+}
+
 // ------------------------------------------------------------------ reading
 
 struct ReadCase {
@@ -292,7 +305,7 @@ TEST_F(RankingFileTest, ResultThatDoesNotPlaceLeavesTheFileAlone) {
   LoadRanking(window_);
   EXPECT_EQ(InsertResult(3, 0), 0);
   EXPECT_EQ(ReadPlainFile(), plain);
-  EXPECT_FALSE(std::filesystem::exists(kRankingTempName));
+  EXPECT_FALSE(std::filesystem::exists(std::string(kRankingFileName) + ".lock"));
 }
 
 // ------------------------------------------------------------------ names
@@ -357,7 +370,7 @@ TEST_F(RankingFileTest, FirstResultWithoutAFileIsSavedAsOneRecord) {
   SetEntryName(1, "");
   SaveRanking(window_);
   EXPECT_EQ(ReadPlainFile(), "0,2, ,2031/04/05,");
-  EXPECT_FALSE(std::filesystem::exists(kRankingTempName));
+  EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
   EXPECT_TRUE(boxes_.empty());
   LoadRanking(window_);
   ASSERT_EQ(RankingTable.count, 1);
@@ -458,24 +471,29 @@ class InterruptedSaveTest : public RankingFileTest {
   std::string newPlain_;
 };
 
-TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFile) {
+TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFileAndSaysSo) {
   std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
   for (size_t limit = 0; limit <= newPlain_.size() + 1; ++limit) {
     WritePlainFile(oldPlain_);
     SetTable(newTable_);
+    boxes_.clear();
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit tight = saved;
     tight.rlim_cur = limit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    SaveRanking(window_);
+    SaveRanking(window_);  // the box is answered with OK, that is not Retry
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    if (limit < newPlain_.size()) {
+    const bool fits = limit >= newPlain_.size();
+    ExpectOldOrNew(limit, fits);
+    if (!fits) {
       EXPECT_EQ(ReadPlainFile(), oldPlain_) << "limit " << limit;
     }
-    ExpectOldOrNew(limit, limit >= newPlain_.size());
-    EXPECT_FALSE(std::filesystem::exists(kRankingTempName)) << "limit " << limit;
-    EXPECT_TRUE(boxes_.empty()) << "a failed write is not reported";
+    ASSERT_EQ(boxes_.size(), fits ? 0u : 1u) << "limit " << limit;
+    if (!fits) {
+      EXPECT_EQ(boxes_[0].textUtf8, kSaveFailedUtf8);
+    }
+    EXPECT_THAT(StrayFiles(), ::testing::IsEmpty()) << "limit " << limit;
   }
   std::signal(SIGXFSZ, SIG_DFL);
 }
@@ -508,7 +526,7 @@ TEST_F(InterruptedSaveTest, DeathAtEveryByteKeepsTheOldFile) {
   }
 }
 
-// The temporary file cannot be created while a directory stands in its way.
+// Nothing can be written while a folder stands under the file's name.
 TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
   struct Case {
     const char* label;
@@ -524,16 +542,15 @@ TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::filesystem::remove_all(kRankingTempName);
-    WritePlainFile("9,1,old,d,");
-    std::filesystem::create_directory(kRankingTempName);
+    std::filesystem::remove_all(kRankingFileName);
+    std::filesystem::create_directory(kRankingFileName);
     SetTable({{10, 2, "new", "2031/04/05"}});
     boxes_.clear();
     answer_ = [&](int n) {
       const int button =
           n <= static_cast<int>(c.answers.size()) ? c.answers[n - 1] : plat::kIdCancel;
       if (c.clearOnLastRetry && n == static_cast<int>(c.answers.size())) {
-        std::filesystem::remove_all(kRankingTempName);
+        std::filesystem::remove_all(kRankingFileName);
       }
       return button;
     };
@@ -544,7 +561,11 @@ TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
       EXPECT_EQ(box.type, plat::kMbRetryCancel | plat::kMbIconInformation);
       EXPECT_TRUE(box.hasOwner);
     }
-    EXPECT_EQ(ReadPlainFile(), c.written ? "10,2,new,2031/04/05," : "9,1,old,d,");
+    if (c.written) {
+      EXPECT_EQ(ReadPlainFile(), "10,2,new,2031/04/05,");
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(kRankingFileName));
+    }
     // Cancel keeps the new name on screen: the table is not reloaded.
     EXPECT_STREQ(RankingTable.rows[0].name, "new");
   }
@@ -559,7 +580,6 @@ TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
   LoadRanking(window_);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(RankingTable.count, 0);
-  EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
   EXPECT_EQ(ReadBytes(kRankingFileName), cut) << "the file itself stays untouched";
 
   ASSERT_EQ(InsertResult(20, 1), 1);
@@ -567,31 +587,41 @@ TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
   SaveRanking(window_);
   EXPECT_EQ(ReadPlainFile(), "20,1,me,2031/04/05,");
   EXPECT_EQ(ReadBytes(kRankingBackupName), cut) << "the results of the unreadable file survive";
-  EXPECT_FALSE(std::filesystem::exists(kRankingBackupName + std::string(".tmp")));
+  EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
 
-  // A readable file leaves the copy alone; a later unreadable one replaces it.
-  LoadRanking(window_);
+  // Saving over a readable file leaves the copy alone; over a later
+  // unreadable one it replaces the copy.
+  SaveRanking(window_);
   EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
   const std::string cut2 = Scramble("1,");
   WriteBytes(kRankingFileName, cut2);
   LoadRanking(window_);
+  SaveRanking(window_);
   EXPECT_EQ(ReadBytes(kRankingBackupName), cut2);
 }
 
-TEST_F(RankingFileTest, BackupHoldsAllOfALongUnreadableFile) {
-  // Unreadable within its first 999 bytes, with more behind them.
-  const std::string cut =
-      Scramble("3,4,a,b" + std::string(990, ',') + "5,5,c,d," + std::string(3000, 'x'));
-  WriteBytes(kRankingFileName, cut);
-  LoadRanking(window_);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
+TEST_F(RankingFileTest, BackupHoldsAllOfALongFile) {
+  // Unreadable within its first 999 bytes, with more behind them; and one
+  // readable there but longer than what is read: neither goes unkept.
+  for (const std::string& plain :
+       {"3,4,a,b" + std::string(990, ',') + "5,5,c,d," + std::string(3000, 'x'),
+        Records(1, 3) + std::string(3000, ',')}) {
+    const std::string stored = Scramble(plain);
+    WriteBytes(kRankingFileName, stored);
+    std::filesystem::remove(kRankingBackupName);
+    LoadRanking(window_);
+    SetTable({{1, 1, "n", "d"}});
+    SaveRanking(window_);
+    EXPECT_EQ(ReadBytes(kRankingBackupName), stored);
+    EXPECT_EQ(ReadPlainFile(), "1,1,n,d,");
+  }
 }
 
 TEST_F(RankingFileTest, ReadableFilesMakeNoBackup) {
   for (const char* plain : {"", "1,2,a,b", ",,,"}) {
     WritePlainFile(plain);
     LoadRanking(window_);
+    SaveRanking(window_);
   }
   EXPECT_FALSE(std::filesystem::exists(kRankingBackupName));
 }
