@@ -41,8 +41,8 @@ std::string FolderOf(const std::string& path) {
 bool WriteAll(int fd, const std::string& bytes, off_t at) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               at + static_cast<off_t>(done));
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -116,8 +116,8 @@ bool WriteBeside(const std::string& path, const std::string& bytes, const struct
 // user's file), or the temporary's name cannot be made. Not a full disk: the
 // old file would be cut before the new bytes found room.
 bool InPlaceMayHelp(int err) {
-  return err == EACCES || err == EPERM || err == ENAMETOOLONG || err == EEXIST ||
-         err == EISDIR || err == EBUSY || err == EMLINK || err == EROFS;
+  return err == EACCES || err == EPERM || err == ENAMETOOLONG || err == EEXIST || err == EISDIR ||
+         err == EBUSY || err == EMLINK || err == EROFS;
 }
 
 // The way of the original game: path opened for writing and rewritten. The

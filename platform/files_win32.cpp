@@ -192,8 +192,8 @@ bool CopyFileAside(const char* src, const char* dst, std::uint64_t maxBytes) {
   CloseHandle(in);
   ok = ok && FlushFileBuffers(out) != 0;
   CloseHandle(out);
-  ok = ok &&
-       MoveFileExA(temp.c_str(), dst, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  ok =
+      ok && MoveFileExA(temp.c_str(), dst, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) DeleteFileA(temp.c_str());
   return ok;
 }

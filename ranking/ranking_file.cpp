@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::size_t kFieldText = kRankingFieldBytes - 1;
 
-bool IsCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+bool IsCp932TrailByte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
 
 // "dir/" of a path, empty for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -80,7 +82,8 @@ void LoadRanking(plat::Window* owner) {
   std::string data;
   // Bounded, and regular files only: a pipe, a device or a huge file under
   // the name neither hangs the game nor fills its memory.
-  const plat::FileRead read = plat::ReadRegularFile(kRankingFileName, kRankingTextMax, &data, nullptr);
+  const plat::FileRead read =
+      plat::ReadRegularFile(kRankingFileName, kRankingTextMax, &data, nullptr);
   if (read == plat::FileRead::kMissing) return;
   // A file that is there but cannot be read is not an empty ranking: the
   // player is told, and a save will not replace it (see SaveRanking).

@@ -337,6 +337,14 @@ std::vector<NameCase> NameCases() {
       {"comma replacement counted in the cut", std::string(38, 'x') + ",", std::string(38, 'x')},
       {"double-byte character with an ASCII-range trail byte kept whole", Sjis("ソ") + ",",
        Sjis("ソ") + "\x81\x43"},
+      // A lead byte cannot take a comma, a control byte or a zero as its
+      // second byte: the lone lead byte goes, what follows stays.
+      {"lead byte before a comma", "a\x83,b",
+       "a\x81\x43"
+       "b"},
+      {"lead byte before the end", "ab\x83", "ab"},
+      {"lead byte before a control byte", "\x83\x01x", "\x01x"},
+      {"two lead bytes make one character", "\x83\x83,", "\x83\x83\x81\x43"},
   };
 }
 
@@ -349,6 +357,23 @@ TEST_F(RankingFileTest, StoresTypedNames) {
     EXPECT_EQ(std::string(RankingTable.rows[0].name), c.stored);
     EXPECT_EQ(RankingTable.rows[0].name[39], '\0');
     EXPECT_STREQ(RankingTable.rows[1].name, "other");
+  }
+}
+
+TEST_F(RankingFileTest, TypedNamesReadBackAsStored) {
+  // Through the file: every stored name keeps the record whole.
+  for (const NameCase& c : NameCases()) {
+    SCOPED_TRACE(c.label);
+    SetTable({{9, 0, "x", "2031/04/05"}, {8, 1, "other", "2031/04/05"}});
+    SetEntryName(1, c.typed.c_str());
+    SaveRanking(window_);
+    boxes_.clear();
+    LoadRanking(window_);
+    EXPECT_TRUE(boxes_.empty());
+    ASSERT_EQ(RankingTable.count, 2);
+    EXPECT_EQ(std::string(RankingTable.rows[0].name), c.stored);
+    EXPECT_STREQ(RankingTable.rows[1].name, "other");
+    EXPECT_EQ(RankingTable.rows[1].mode, 1);
   }
 }
 
@@ -473,6 +498,7 @@ class InterruptedSaveTest : public RankingFileTest {
 
 TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFileAndSaysSo) {
   std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+  answer_ = [](int) { return plat::kIdCancel; };
   for (size_t limit = 0; limit <= newPlain_.size() + 1; ++limit) {
     WritePlainFile(oldPlain_);
     SetTable(newTable_);
@@ -482,7 +508,7 @@ TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFileAndSaysSo) {
     rlimit tight = saved;
     tight.rlim_cur = limit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    SaveRanking(window_);  // the box is answered with OK, that is not Retry
+    SaveRanking(window_);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     const bool fits = limit >= newPlain_.size();
     ExpectOldOrNew(limit, fits);
