@@ -386,7 +386,8 @@ int LoadWave(int slot, const char* file) {
   if (!CheckWave(file, &h)) return 0;
   // Bounded before anything is read: the file's data, and what it becomes
   // at the device's rate in floats.
-  const double seconds = static_cast<double>(h.dataBytes / h.blockAlign) / h.rate;
+  const std::uint64_t frames = h.dataBytes / h.blockAlign;  // whole frames only
+  const double seconds = static_cast<double>(frames) / h.rate;
   const double decodedBytes = seconds * kit.rate * kit.channels * sizeof(float);
   if (seconds > kMaxEffectSeconds || h.dataBytes > kMaxEffectBytes ||
       decodedBytes > static_cast<double>(kMaxEffectBytes))

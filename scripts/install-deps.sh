@@ -14,6 +14,9 @@ if [ "${1:-}" = "--test" ]; then
   # analysis.
   packages+=(xvfb xdotool x11-utils xauth imagemagick sox clang libclang-rt-14-dev
     clang-tidy cppcheck python3)
+  # The ranking save's flushes are checked in its system calls; useradd
+  # makes the ordinary users of the file-permission tests.
+  packages+=(strace passwd)
 fi
 
 missing=()

@@ -59,9 +59,12 @@ struct User {
 };
 
 std::optional<User> FindUser(const char* name) {
-  const passwd* pw = ::getpwnam(name);
-  if (pw == nullptr) return std::nullopt;
-  return User{pw->pw_uid, pw->pw_gid};
+  passwd pw{};
+  passwd* found = nullptr;
+  std::vector<char> buf(16384);
+  if (::getpwnam_r(name, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr)
+    return std::nullopt;
+  return User{pw.pw_uid, pw.pw_gid};
 }
 
 // The test's own ordinary users, made when missing (root only).
@@ -438,12 +441,15 @@ TEST_F(RankingHostileTest, TwoGamesSavingAtOnceNeverCorruptTheFile) {
 // them, before the save counts as done: seen in the system calls made.
 TEST_F(RankingHostileTest, SaveFlushesTheFileAndTheFolderBeforeItIsDone) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here (no ptrace)";
   // This program again, under strace, running the one save below.
   const std::string log = (dir_ / "trace").string();
   const std::string bin = fs::read_symlink("/proc/self/exe").string();
   const std::string cmd =
-      "strace -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o " + log + " " +
-      bin +
+      "ASAN_OPTIONS=detect_leaks=0 "  // the leak check cannot run under ptrace
+      "strace -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o " +
+      log + " " + bin +
       " --gtest_filter=RankingHostileTest.DISABLED_SaveOnceForTrace"
       " --gtest_also_run_disabled_tests >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
