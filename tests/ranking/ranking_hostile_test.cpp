@@ -28,10 +28,14 @@
 #include <thread>
 #include <vector>
 
+#include "content/content.h"
+#include "platform/cp932.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "ranking/ranking.h"
 #include "ranking_test_util.h"
+#include "round/round.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -89,9 +93,28 @@ std::optional<User> EnsureUser(const char* name) {
 struct Seen {
   bool finished = false;  // false: hung or died
   std::vector<std::string> loadBoxes, saveBoxes;
-  int shownRows = -1;
+  int shownRows = -1;  // rows of the drawn table that hold an entry
   int place = -1;
+  bool nameShown = false;  // the typed name stands in its cell after the save
 };
+
+// Whether a cell of the ranking screen shows exactly this text (row 0 is
+// the header; columns 0 rank, 1 score, 2 name, 3 date, 4 mode).
+bool CellShows(const plat::Surface* bb, int column, int row, const std::string& text) {
+  constexpr int kColumns[] = {0, 48, 120, 240, 360, 480};
+  const plat::Rect cell{kColumns[column], 20 + 30 * row, kColumns[column + 1], 50 + 30 * row};
+  plat::Surface* ref = plat::CreateSurface(480, 400);
+  plat::PatBlt(ref, 0, 0, 480, 400, plat::kWhiteness);
+  plat::SelectFont(ref, BaseFont);
+  plat::DrawText(ref, text.c_str(), -1, cell,
+                 plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+  int differing = 0;
+  for (int y = cell.top + 1; y < cell.bottom; ++y)
+    for (int x = cell.left + 1; x < cell.right; ++x)
+      differing += plat::GetPixel(bb, x, y) != plat::GetPixel(ref, x, y);
+  plat::DestroySurface(ref);
+  return differing == 0;
+}
 
 // Runs load, place, name and save in a child process as the given user (or
 // as the caller), in dir, and reports what the player saw. A child that does
@@ -128,13 +151,22 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
       return plat::kIdCancel;
     });
     std::strcpy(ResultDate, "2031/04/05");
-    LoadRanking(w);
-    report += "rows\t" + std::to_string(RankingTable.count) + "\n";
-    const int place = InsertResult(30, 2);
+    // The screen after a counted round of 30 in mode 2, as the player sees it.
+    InitContentTables();
+    BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
+    plat::Surface* bb = plat::CreateSurface(480, 400);
+    plat::SelectFont(bb, BaseFont);
+    RoundState = RoundStateFields{};
+    RoundState.writtenCount = 30;
+    const int place = ShowRanking(bb, w, 1, 2);
+    int entries = 0;
+    for (int r = 1; r <= 10; ++r) entries += CellShows(bb, 1, r, "--/60") ? 0 : 1;
+    report += "rows\t" + std::to_string(entries) + "\n";
     report += "place\t" + std::to_string(place) + "\n";
-    SetEntryName(place, "me");
     phase = "save";
-    SaveRanking(w);
+    ConfirmRankingName(bb, w, place, "me");
+    report +=
+        std::string("name\t") + (place > 0 && CellShows(bb, 2, place, "me") ? "1" : "0") + "\n";
     report += "done\t\n";
     if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(6);
     ::_exit(0);
@@ -159,6 +191,7 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     if (key == "save") seen.saveBoxes.push_back(value);
     if (key == "rows") seen.shownRows = std::stoi(value);
     if (key == "place") seen.place = std::stoi(value);
+    if (key == "name") seen.nameShown = value == "1";
     if (key == "done") seen.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   return seen;
@@ -337,9 +370,10 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
                                             : std::vector<std::string>{});
     EXPECT_EQ(seen.saveBoxes,
               c.saveBox ? std::vector<std::string>{kSaveFailedUtf8} : std::vector<std::string>{});
-    // An unreadable file shows an empty table; the result then takes row 1.
-    EXPECT_EQ(seen.shownRows, c.loadMessage ? 0 : 3);
+    // An unreadable file shows an empty table: the result alone, in row 1.
+    EXPECT_EQ(seen.shownRows, c.loadMessage ? 1 : 4);
     EXPECT_EQ(seen.place, c.loadMessage ? 1 : 3);
+    EXPECT_TRUE(seen.nameShown) << "saved or not, the name stays on the screen";
     c.check(f);
     if (c.loadMessage && !c.saveBox) {
       EXPECT_EQ(PlainOf(f.file()), kAloneAfter);
@@ -355,6 +389,8 @@ TEST_F(RankingHostileTest, UnreadableFileIsReplacedOnlyAfterItsCopy) {
   ASSERT_TRUE(seen.finished);
   EXPECT_EQ(seen.loadBoxes, std::vector<std::string>{kLoadFailedUtf8});
   EXPECT_TRUE(seen.saveBoxes.empty());
+  EXPECT_EQ(seen.shownRows, 1);
+  EXPECT_TRUE(seen.nameShown);
   EXPECT_EQ(PlainOf(kRankingFileName), kAloneAfter);
   EXPECT_EQ(PlainOf(kRankingBackupName), kCutPlain);
 }
