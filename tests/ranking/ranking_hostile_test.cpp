@@ -6,7 +6,9 @@
 // saw, the table shown, and what the folder holds afterwards.
 //
 // As root the test makes two users of its own (useradd) and runs each case
-// as one of them; run as anyone else it skips the cases that need them.
+// as one of them (root would not feel the permissions); run as an ordinary
+// user it plays every case as that user but skips the ones that need a
+// second user's files.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -218,7 +220,7 @@ struct Folder {
 
 struct HostileCase {
   const char* label;
-  bool needsUsers;  // file permissions: only an ordinary user feels them
+  bool needsUsers;  // another user's files: made by root for its two users
   std::function<void(const Folder&)> setup;
   rlim_t fileSizeLimit;
   bool loadMessage;  // "データを正常に読み込めませんでした。"
@@ -227,15 +229,21 @@ struct HostileCase {
 };
 
 void ExpectUntouched(const Folder& f, const std::string& storedBefore) {
+  // Run as the file's owner, the test lends itself the read right for a moment.
+  struct stat st {};
+  ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+  const bool lend = (st.st_mode & S_IRUSR) == 0 && st.st_uid == ::geteuid();
+  if (lend) ::chmod(f.file().c_str(), (st.st_mode & 07777) | S_IRUSR);
   EXPECT_EQ(ReadBytes(f.file().string()), storedBefore) << "the file must be left as it was";
+  if (lend) ::chmod(f.file().c_str(), st.st_mode & 07777);
 }
 
 std::vector<HostileCase> HostileCases() {
   const std::string good = Scramble(kGoodPlain), cut = Scramble(kCutPlain);
   const rlim_t none = RLIM_INFINITY;
   return {
-      {"unreadable own file (mode 000)", true, [](const Folder& f) { f.Write(kGoodPlain, f.a, 0); },
-       none, true, true,
+      {"unreadable own file (mode 000)", false,
+       [](const Folder& f) { f.Write(kGoodPlain, f.a, 0); }, none, true, true,
        [=](const Folder& f) {
          ExpectUntouched(f, good);
          EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
@@ -283,15 +291,15 @@ std::vector<HostileCase> HostileCases() {
          f.Write(kGoodPlain, f.b, 0644);
        },
        none, false, true, [=](const Folder& f) { ExpectUntouched(f, good); }},
-      {"folder not writable, file writable", true,
+      {"folder not writable, file writable", false,
        [](const Folder& f) {
          f.Write(kGoodPlain, f.a, 0644);
          f.Own(f.dir, f.a, 0555);
        },
        none, false, false,
        [](const Folder& f) { EXPECT_EQ(PlainOf(f.file()), kGoodAfter) << "written in place"; }},
-      {"read-only file (0444)", true, [](const Folder& f) { f.Write(kGoodPlain, f.a, 0444); }, none,
-       false, true, [=](const Folder& f) { ExpectUntouched(f, good); }},
+      {"read-only file (0444)", false, [](const Folder& f) { f.Write(kGoodPlain, f.a, 0444); },
+       none, false, true, [=](const Folder& f) { ExpectUntouched(f, good); }},
       {"symbolic link", false,
        [](const Folder& f) {
          fs::create_directory(f.dir / "real");
@@ -353,7 +361,7 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
   for (const HostileCase& c : HostileCases()) {
     SCOPED_TRACE(c.label);
     if (c.needsUsers && !root) {
-      std::printf("skipped (needs root to run as ordinary users): %s\n", c.label);
+      std::printf("skipped (needs root, to make another user's files): %s\n", c.label);
       continue;
     }
     Folder f{dir_ / ("case" + std::to_string(n++)), root ? *a : self, root ? *b : self};
