@@ -746,23 +746,33 @@ TEST_F(KitTest, TheAudioThreadSleepsThroughSilenceAndWakesForASound) {
 // when the display goes away): the device closes before the kit's state
 // goes, so the audio thread never mixes from freed memory and exit returns.
 TEST_F(KitTest, ExitWhileASoundPlaysEndsCleanly) {
-  InitKit();
-  ASSERT_EQ(k_.LoadWave(0, Wav("tone.wav", Sine(441, 0.3, 0.5)).c_str()), 1);
-  ASSERT_EQ(k_.OpenStream(Wav("loop.wav", Sine(441, 0.1, 0.5)).c_str(), 1000), 1);
+  const std::string tone = Wav("tone.wav", Sine(441, 0.3, 0.5));
+  const std::string loop = Wav("loop.wav", Sine(441, 0.1, 0.5));
+  // The kit starts in the child alone: no audio thread is forked. What the
+  // child says on its standard error (a sanitizer's report) comes back.
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     alarm(10);
-    // The device does not survive fork: this process opens its own.
-    k_.Release();
+    close(err[0]);
+    dup2(err[1], 2);
     if (k_.Init(nullptr, kRate, 16, 2, 6) != 1) _exit(3);
-    if (k_.LoadWave(0, (dir_ + "/tone.wav").c_str()) != 1) _exit(4);
+    if (k_.LoadWave(0, tone.c_str()) != 1) _exit(4);
     k_.Play(0, 1);
-    k_.OpenStream((dir_ + "/loop.wav").c_str(), 1000);
+    k_.OpenStream(loop.c_str(), 1000);
     k_.PlayStream(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::exit(0);  // no Release: the static destructors run
   }
+  close(err[1]);
+  std::string said;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = read(err[0], buf, sizeof buf)) > 0) said.append(buf, static_cast<size_t>(n));
+  close(err[0]);
+  EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
