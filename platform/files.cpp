@@ -250,6 +250,15 @@ bool WriteFileDurably(const char* path, const std::string& bytes) {
   struct stat st {};
   const bool exists = ::stat(path, &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return false;
+  struct stat link {};
+  if (!exists && ::lstat(path, &link) == 0) {
+    // A link whose target is missing: written through, so the link stays.
+    const int fd = ::open(path, kOpenWrite | O_CREAT, 0666);
+    if (fd < 0) return false;
+    bool ok = IsRegular(fd, &link) && WriteInPlace(fd, bytes, 0);
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+  }
   // An existing file must be one this user may open for writing, as the
   // original game opens it; a read-only file is left as it is.
   int probe = -1;

@@ -69,6 +69,11 @@ bool OldFileMayBeReplaced(const std::string& path) {
 // saving at once write one after the other.
 bool SaveOnce(const std::string& bytes) {
   const std::string path = plat::ResolveFilePath(kRankingFileName);
+  // Nothing that is there but cannot be read is ever replaced; and no lock
+  // file is made beside a link's target that is no file (a device).
+  std::string none;
+  if (plat::ReadRegularFile(path.c_str(), 0, &none, nullptr) == plat::FileRead::kRefused)
+    return false;
   plat::FileLock* lock = plat::LockFileFor(path.c_str());
   const bool ok = OldFileMayBeReplaced(path) && plat::WriteFileDurably(path.c_str(), bytes);
   plat::UnlockFile(lock);

@@ -314,6 +314,16 @@ std::vector<HostileCase> HostileCases() {
          EXPECT_TRUE(fs::is_symlink(f.file())) << "the link is kept";
          EXPECT_EQ(PlainOf(f.dir / "real" / "table"), kGoodAfter) << "its target updated";
        }},
+      {"symbolic link to a missing file", false,
+       [](const Folder& f) {
+         fs::create_symlink("target", f.file());
+         f.Own(f.file(), f.a, 0);
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.file())) << "the link is kept";
+         EXPECT_EQ(PlainOf(f.dir / "target"), kAloneAfter) << "its target made";
+       }},
       {"ranking.dat.tmp already a folder", false,
        [](const Folder& f) {
          f.Write(kGoodPlain, f.a, 0644);
@@ -332,7 +342,10 @@ std::vector<HostileCase> HostileCases() {
        }},
       {"a link to /dev/zero", false,
        [](const Folder& f) { fs::create_symlink("/dev/zero", f.file()); }, none, true, true,
-       [](const Folder& f) { EXPECT_TRUE(fs::is_symlink(f.file())); }},
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.file()));
+         EXPECT_FALSE(fs::exists("/dev/zero.lock"));
+       }},
       {"a 3 GB sparse file", false,
        [](const Folder& f) {
          f.Write(kGoodPlain, f.a, 0644);
@@ -368,6 +381,15 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
     fs::create_directory(f.dir);
     f.Own(f.dir, f.a, 0755);
     c.setup(f);
+    // Rows the player had before: those of a table the game could read.
+    int rowsBefore = 0;
+    if (!c.loadMessage && fs::is_regular_file(f.file())) {
+      RankingTableFields t{};
+      const std::string plain = PlainOf(f.file());
+      if (ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), t) ==
+          RankingParse::kOk)
+        rowsBefore = t.count;
+    }
     const auto start = std::chrono::steady_clock::now();
     const Seen seen = PlayRankingScreen(f.dir, root ? a : std::nullopt, c.fileSizeLimit);
     const double seconds =
@@ -379,8 +401,8 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
     EXPECT_EQ(seen.saveBoxes,
               c.saveBox ? std::vector<std::string>{kSaveFailedUtf8} : std::vector<std::string>{});
     // An unreadable file shows an empty table: the result alone, in row 1.
-    EXPECT_EQ(seen.shownRows, c.loadMessage ? 1 : 4);
-    EXPECT_EQ(seen.place, c.loadMessage ? 1 : 3);
+    EXPECT_EQ(seen.shownRows, rowsBefore + 1);
+    EXPECT_EQ(seen.place, rowsBefore == 0 ? 1 : 3);
     EXPECT_TRUE(seen.nameShown) << "saved or not, the name stays on the screen";
     c.check(f);
     if (c.loadMessage && !c.saveBox) {
