@@ -7,15 +7,37 @@
 // audio thread; the slots are guarded by mixMutex. SDL_mixer calls that lock
 // the audio device are never made while mixMutex is held (the hook holds the
 // device lock when it takes mixMutex).
+//
+// In silence the hook sleeps: once nothing has sounded for a while it waits
+// on a condition variable instead of returning, so the audio thread stops
+// waking. Every operation wakes it before it touches SDL_mixer (whose calls
+// take the device lock the sleeping hook holds), and Release wakes it for
+// good before closing the device.
+//
+// Files are checked by the kit itself before SDL_mixer sees them: a WAV
+// header that lies (no channels, absurd rates, sizes past the end of the
+// file) is refused like a missing file, and an effect that would cost more
+// than kMaxEffectSeconds or kMaxEffectBytes once decoded is refused too.
+//
+// Init registers an exit handler that closes the device: however the
+// program ends (Xlib ends it from the main thread when the display goes
+// away), the audio thread stops before the kit's state is destroyed.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "ezsound/ezsound.h"
@@ -25,6 +47,18 @@ namespace {
 
 constexpr int kVersion = 0x0100;
 constexpr int kMaxSlots = 64;
+
+// What one effect may cost: the six of the game are seconds long.
+constexpr double kMaxEffectSeconds = 60.0;
+constexpr std::uint64_t kMaxEffectBytes = 64u * 1024u * 1024u;  // file data, and decoded floats
+// Sample rates a file may declare.
+constexpr std::uint32_t kMinFileRate = 4000;
+constexpr std::uint32_t kMaxFileRate = 192000;
+// Silence the hook mixes before it sleeps, in seconds of output; and the
+// longest sleep, a safety net should anything close the device without
+// waking the hook first.
+constexpr double kSilenceBeforeSleep = 2.0;
+constexpr auto kLongestSleep = std::chrono::seconds(5);
 
 struct Kit {
   bool initialised = false;
@@ -37,11 +71,121 @@ struct Kit {
 
   Mix_Music* stream = nullptr;
   bool streamPaused = false;
+
+  // Shared with the audio thread under mixMutex.
+  bool musicOn = false;   // the stream is playing (not stopped or paused)
+  bool apiBusy = false;   // an operation is running: the hook must not sleep
+  bool closing = false;   // Release is closing the device
+  long silentFrames = 0;  // output frames mixed in silence since the last sound
+
+  std::mutex apiMutex;  // one caller at a time on the game's side
+  std::mutex mixMutex;  // voices, master gain and the flags above
+  std::condition_variable wake;
 };
 
+// Built when the library loads, so its destructor is registered before the
+// exit handler that Init registers: at exit the device is closed first.
 Kit kit;
-std::mutex apiMutex;  // one caller at a time on the game's side
-std::mutex mixMutex;  // voices and master gain, shared with the audio thread
+std::mutex& apiMutex = kit.apiMutex;
+std::mutex& mixMutex = kit.mixMutex;
+
+// Holds apiMutex for one operation and keeps the hook awake meanwhile.
+class ApiCall {
+ public:
+  ApiCall() : lock_(apiMutex) {
+    {
+      std::lock_guard<std::mutex> m(mixMutex);
+      kit.apiBusy = true;
+    }
+    kit.wake.notify_all();
+  }
+  ~ApiCall() {
+    std::lock_guard<std::mutex> m(mixMutex);
+    kit.apiBusy = false;
+  }
+  ApiCall(const ApiCall&) = delete;
+  ApiCall& operator=(const ApiCall&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+};
+
+// ---------------------------------------------------------------- WAV header
+struct WaveHeader {
+  std::uint16_t format = 0;  // 1 integer PCM, 3 float
+  std::uint16_t channels = 0;
+  std::uint32_t rate = 0;
+  std::uint16_t bits = 0;
+  std::uint16_t blockAlign = 0;
+  std::uint64_t dataBytes = 0;
+};
+
+std::uint32_t U32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+}
+std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+bool ReadAt(int fd, std::uint64_t at, unsigned char* buf, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(at + got));
+    if (r <= 0) return false;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// Checks a WAV file's header against itself and the file's length, as no
+// library is trusted to: a regular file, RIFF/WAVE, a "fmt " chunk of plain
+// PCM (8 to 32 bits) or float (32 or 64 bits), 1 to 8 channels, a sane rate,
+// a block alignment that matches, and a "data" chunk of at least one frame
+// that lies within the file.
+bool CheckWave(const char* file, WaveHeader* out) {
+  const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const auto size = static_cast<std::uint64_t>(ok ? st.st_size : 0);
+  unsigned char head[12];
+  ok = ok && ReadAt(fd, 0, head, 12) && std::memcmp(head, "RIFF", 4) == 0 &&
+       std::memcmp(head + 8, "WAVE", 4) == 0;
+  WaveHeader h;
+  bool haveFormat = false, haveData = false;
+  std::uint64_t at = 12;
+  for (int chunks = 0; ok && !haveData && chunks < 64 && at + 8 <= size; ++chunks) {
+    unsigned char ch[8];
+    if (!ReadAt(fd, at, ch, 8)) break;
+    const std::uint64_t len = U32(ch + 4);
+    if (std::memcmp(ch, "fmt ", 4) == 0) {
+      unsigned char f[40] = {};
+      if (len < 16 || at + 8 + len > size ||
+          !ReadAt(fd, at + 8, f, std::min<std::uint64_t>(len, 40)))
+        break;
+      h.format = U16(f);
+      h.channels = U16(f + 2);
+      h.rate = U32(f + 4);
+      h.blockAlign = U16(f + 12);
+      h.bits = U16(f + 14);
+      if (h.format == 0xFFFE && len >= 40) h.format = U16(f + 24);  // the sub-format's tag
+      haveFormat = true;
+    } else if (std::memcmp(ch, "data", 4) == 0) {
+      h.dataBytes = len;
+      haveData = at + 8 + len <= size;  // a size past the end of the file is a lie
+      break;
+    }
+    at += 8 + len + (len & 1);
+  }
+  ::close(fd);
+  if (!ok || !haveFormat || !haveData) return false;
+  const bool pcm = h.format == 1 && (h.bits == 8 || h.bits == 16 || h.bits == 24 || h.bits == 32);
+  const bool flt = h.format == 3 && (h.bits == 32 || h.bits == 64);
+  if (!(pcm || flt) || h.channels < 1 || h.channels > 8 || h.rate < kMinFileRate ||
+      h.rate > kMaxFileRate || h.blockAlign != h.channels * (h.bits / 8) ||
+      h.dataBytes < h.blockAlign)
+    return false;
+  *out = h;
+  return true;
+}
 
 // ---------------------------------------------------------------- samples
 float ReadSample(const Uint8* p, SDL_AudioFormat f) {
@@ -63,38 +207,30 @@ void WriteSample(Uint8* p, SDL_AudioFormat f, float s) {
 
 int BytesPerSample(SDL_AudioFormat f) { return f == AUDIO_U8 ? 1 : 2; }
 
-// The file's own sample rate from its "fmt " chunk; 0 when it cannot be read.
-int ReadWaveRate(const char* file) {
-  std::FILE* fp = std::fopen(file, "rb");
-  if (!fp) return 0;
-  unsigned char head[12];
-  int rate = 0;
-  if (std::fread(head, 1, 12, fp) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
-      std::memcmp(head + 8, "WAVE", 4) == 0) {
-    unsigned char ch[8];
-    while (std::fread(ch, 1, 8, fp) == 8) {
-      const std::uint32_t size =
-          ch[4] | (ch[5] << 8) | (ch[6] << 16) | (std::uint32_t{ch[7]} << 24);
-      if (std::memcmp(ch, "fmt ", 4) == 0) {
-        unsigned char fmt[8];
-        if (size >= 8 && std::fread(fmt, 1, 8, fp) == 8)
-          rate = static_cast<int>(fmt[4] | (fmt[5] << 8) | (fmt[6] << 16) |
-                                  (std::uint32_t{fmt[7]} << 24));
-        break;
-      }
-      if (std::fseek(fp, static_cast<long>(size) + (size & 1), SEEK_CUR) != 0) break;
-    }
-  }
-  std::fclose(fp);
-  return rate;
+// ---------------------------------------------------------------- audio thread
+bool SilentLocked() {
+  if (kit.musicOn) return false;
+  for (const ezs::Voice& v : kit.voices)
+    if (v.playing && !v.paused) return false;
+  return true;
 }
 
-// ---------------------------------------------------------------- audio thread
 void PostMix(void*, Uint8* stream, int len) {
-  std::lock_guard<std::mutex> lock(mixMutex);
+  std::unique_lock<std::mutex> lock(mixMutex);
   const int bps = BytesPerSample(kit.format);
   const int frameBytes = bps * kit.channels;
   const int total = len / frameBytes;
+  if (SilentLocked()) {
+    if (kit.silentFrames >= static_cast<long>(kSilenceBeforeSleep * kit.rate)) {
+      // Nothing to play: sleep here until an operation or Release wakes us.
+      // This buffer is silence already, unless a sound starts meanwhile.
+      kit.wake.wait_for(lock, kLongestSleep,
+                        [] { return kit.apiBusy || kit.closing || !SilentLocked(); });
+    }
+    kit.silentFrames += total;
+  } else {
+    kit.silentFrames = 0;
+  }
   const int block = static_cast<int>(kit.scratch.size()) / kit.channels;
   for (int done = 0; done < total; done += block) {
     const int n = std::min(block, total - done);
@@ -119,8 +255,14 @@ bool SlotInRange(int slot) {
   return kit.initialised && slot >= 0 && slot < static_cast<int>(kit.voices.size());
 }
 
+void SetMusicOn(bool on) {
+  std::lock_guard<std::mutex> lock(mixMutex);
+  kit.musicOn = on;
+}
+
 void CloseStreamLocked() {
   if (!kit.stream) return;
+  SetMusicOn(false);
   Mix_HaltMusic();
   Mix_FreeMusic(kit.stream);
   kit.stream = nullptr;
@@ -135,12 +277,22 @@ void ClearVoicesLocked() {
 // ---------------------------------------------------------------- operations
 int GetVersion() { return kVersion; }
 
+int ReleaseLocked();
+
+void ReleaseAtExit() {
+  const ApiCall api;
+  ReleaseLocked();
+}
+
 int Init(void*, int rate, int bits, int channels, int slots) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (kit.initialised) return 1;
   if (rate < 8000 || rate > 192000 || (bits != 8 && bits != 16) ||
       (channels != 1 && channels != 2) || slots < 1 || slots > kMaxSlots)
     return 0;
+  // However the program ends, the device closes before anything else goes.
+  static const bool exitHandler = std::atexit(ReleaseAtExit) == 0;
+  static_cast<void>(exitHandler);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   const SDL_AudioFormat format = bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
   // No changes allowed: SDL converts to the device, the kit mixes in exactly this format.
@@ -149,24 +301,36 @@ int Init(void*, int rate, int bits, int channels, int slots) {
     return 0;
   }
   Mix_AllocateChannels(0);  // effects are mixed by the kit, not by SDL_mixer's channels
-  {
+  try {
     std::lock_guard<std::mutex> lock(mixMutex);
+    kit.voices.assign(static_cast<size_t>(slots), ezs::Voice{});
+    kit.scratch.assign(4096u * static_cast<size_t>(channels), 0.0f);
     kit.rate = rate;
     kit.channels = channels;
     kit.format = format;
     kit.masterVolume = 0;
     kit.masterGain = 1.0f;
-    kit.voices.assign(static_cast<size_t>(slots), ezs::Voice{});
-    kit.scratch.assign(4096u * static_cast<size_t>(channels), 0.0f);
+    kit.musicOn = kit.closing = false;
+    kit.silentFrames = 0;
     kit.initialised = true;
+  } catch (const std::bad_alloc&) {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return 0;
   }
   Mix_SetPostMix(PostMix, nullptr);
   return 1;
 }
 
-int Release() {
-  std::lock_guard<std::mutex> api(apiMutex);
+int ReleaseLocked() {
   if (!kit.initialised) return 0;
+  {
+    // Wakes a sleeping hook for good, so that closing the device can join
+    // the audio thread.
+    std::lock_guard<std::mutex> lock(mixMutex);
+    kit.closing = true;
+  }
+  kit.wake.notify_all();
   CloseStreamLocked();
   Mix_SetPostMix(nullptr, nullptr);
   Mix_CloseAudio();
@@ -175,31 +339,61 @@ int Release() {
   kit.voices.clear();
   kit.scratch.clear();
   kit.initialised = false;
+  kit.closing = false;
   return 1;
 }
 
-int LoadWave(int slot, const char* file) {
-  std::lock_guard<std::mutex> api(apiMutex);
-  if (!SlotInRange(slot) || !file) return 0;
+int Release() {
+  const ApiCall api;
+  return ReleaseLocked();
+}
+
+// Decodes an effect into the kit's own float samples; false (and nothing
+// kept) when it cannot, memory included.
+bool DecodeEffect(const char* file, const WaveHeader& h, ezs::Voice* out) {
   Mix_Chunk* chunk = Mix_LoadWAV(file);
-  if (!chunk) return 0;
+  if (!chunk) return false;
   const int bps = BytesPerSample(kit.format);
-  const int frames = static_cast<int>(chunk->alen / static_cast<Uint32>(bps * kit.channels));
-  if (frames <= 0) {
-    Mix_FreeChunk(chunk);
-    return 0;
+  const auto frames =
+      static_cast<std::uint64_t>(chunk->alen / static_cast<Uint32>(bps * kit.channels));
+  const bool fits =
+      frames > 0 &&
+      frames * static_cast<std::uint64_t>(kit.channels) * sizeof(float) <= kMaxEffectBytes;
+  bool ok = false;
+  if (fits) {
+    try {
+      out->samples.resize(static_cast<size_t>(frames) * kit.channels);
+      for (size_t i = 0; i < out->samples.size(); ++i)
+        out->samples[i] = ReadSample(chunk->abuf + i * bps, kit.format);
+      out->channels = kit.channels;
+      out->frames = static_cast<int>(frames);
+      out->deviceRate = kit.rate;
+      out->nativeRate = static_cast<int>(h.rate);
+      out->frequency = out->nativeRate;
+      ok = true;
+    } catch (const std::bad_alloc&) {
+      out->samples = {};
+    }
   }
-  ezs::Voice fresh;
-  fresh.channels = kit.channels;
-  fresh.frames = frames;
-  fresh.deviceRate = kit.rate;
-  const int native = ReadWaveRate(file);
-  fresh.nativeRate = native > 0 ? native : kit.rate;
-  fresh.frequency = fresh.nativeRate;
-  fresh.samples.resize(static_cast<size_t>(frames) * kit.channels);
-  for (size_t i = 0; i < fresh.samples.size(); ++i)
-    fresh.samples[i] = ReadSample(chunk->abuf + i * bps, kit.format);
   Mix_FreeChunk(chunk);
+  return ok;
+}
+
+int LoadWave(int slot, const char* file) {
+  const ApiCall api;
+  if (!SlotInRange(slot) || !file) return 0;
+  WaveHeader h;
+  if (!CheckWave(file, &h)) return 0;
+  // Bounded before anything is read: the file's data, and what it becomes
+  // at the device's rate in floats.
+  const std::uint64_t frames = h.dataBytes / h.blockAlign;  // whole frames only
+  const double seconds = static_cast<double>(frames) / h.rate;
+  const double decodedBytes = seconds * kit.rate * kit.channels * sizeof(float);
+  if (seconds > kMaxEffectSeconds || h.dataBytes > kMaxEffectBytes ||
+      decodedBytes > static_cast<double>(kMaxEffectBytes))
+    return 0;
+  ezs::Voice fresh;
+  if (!DecodeEffect(file, h, &fresh)) return 0;
   fresh.Update();
   std::lock_guard<std::mutex> lock(mixMutex);
   kit.voices[static_cast<size_t>(slot)] = std::move(fresh);
@@ -207,7 +401,7 @@ int LoadWave(int slot, const char* file) {
 }
 
 int DeleteWave(int slot) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!LoadedVoice(slot)) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   kit.voices[static_cast<size_t>(slot)].Clear();
@@ -215,23 +409,25 @@ int DeleteWave(int slot) {
 }
 
 int DeleteWaveAll() {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!kit.initialised) return 0;
   ClearVoicesLocked();
   return 1;
 }
 
 int OpenStream(const char* file, int) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   // One stream at a time: the caller must close the open one first.
   if (!kit.initialised || kit.stream || !file) return 0;
+  WaveHeader h;
+  if (!CheckWave(file, &h)) return 0;  // streamed from the disk: any length will do
   kit.stream = Mix_LoadMUS(file);
   kit.streamPaused = false;
   return kit.stream ? 1 : 0;
 }
 
 int CloseStream() {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!kit.initialised || !kit.stream) return 0;
   CloseStreamLocked();
   return 1;
@@ -239,7 +435,7 @@ int CloseStream() {
 
 // Playing a playing slot starts it again; a paused slot resumes where it was.
 int Play(int slot, int loop) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!LoadedVoice(slot)) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   ezs::Voice& v = kit.voices[static_cast<size_t>(slot)];
@@ -251,7 +447,7 @@ int Play(int slot, int loop) {
 }
 
 int Pause(int slot) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!LoadedVoice(slot)) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   ezs::Voice& v = kit.voices[static_cast<size_t>(slot)];
@@ -261,7 +457,7 @@ int Pause(int slot) {
 }
 
 int Stop(int slot) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!LoadedVoice(slot)) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   ezs::Voice& v = kit.voices[static_cast<size_t>(slot)];
@@ -271,7 +467,7 @@ int Stop(int slot) {
 }
 
 int PlayStream(int loop) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!kit.initialised || !kit.stream) return 0;
   if (kit.streamPaused && Mix_PausedMusic()) {
     Mix_ResumeMusic();
@@ -279,33 +475,36 @@ int PlayStream(int loop) {
     return 0;
   }
   kit.streamPaused = false;
+  SetMusicOn(true);
   return 1;
 }
 
 int PauseStream() {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!kit.initialised || !kit.stream || !Mix_PlayingMusic()) return 0;
+  SetMusicOn(false);
   Mix_PauseMusic();
   kit.streamPaused = true;
   return 1;
 }
 
 int StopStream() {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!kit.initialised || !kit.stream) return 0;
+  SetMusicOn(false);
   Mix_HaltMusic();  // the next PlayStream starts from the beginning
   kit.streamPaused = false;
   return 1;
 }
 
 int GetPan(int slot) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   const ezs::Voice* v = LoadedVoice(slot);
   return v ? v->pan : 0;
 }
 
 int SetPan(int slot, int pan) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!LoadedVoice(slot)) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   ezs::Voice& v = kit.voices[static_cast<size_t>(slot)];
@@ -315,14 +514,14 @@ int SetPan(int slot, int pan) {
 }
 
 int GetFrequency(int slot) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   const ezs::Voice* v = LoadedVoice(slot);
   return v ? v->frequency : 0;
 }
 
 // 0 restores the file's own rate; otherwise 100 Hz .. 200 kHz.
 int SetFrequency(int slot, int hz) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!LoadedVoice(slot)) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   ezs::Voice& v = kit.voices[static_cast<size_t>(slot)];
@@ -332,13 +531,13 @@ int SetFrequency(int slot, int hz) {
 }
 
 int GetVolume(int slot) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   const ezs::Voice* v = LoadedVoice(slot);
   return v ? v->volume : 0;
 }
 
 int SetVolume(int slot, int volume) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!LoadedVoice(slot)) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   ezs::Voice& v = kit.voices[static_cast<size_t>(slot)];
@@ -348,12 +547,12 @@ int SetVolume(int slot, int volume) {
 }
 
 int GetDSoundVol() {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   return kit.initialised ? kit.masterVolume : 0;
 }
 
 int SetDSoundVol(int volume) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!kit.initialised) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   kit.masterVolume = ezs::ClampVolume(volume);
@@ -362,7 +561,7 @@ int SetDSoundVol(int volume) {
 }
 
 int GetTimePos(int slot) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!LoadedVoice(slot)) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   const ezs::Voice& v = kit.voices[static_cast<size_t>(slot)];
@@ -370,7 +569,7 @@ int GetTimePos(int slot) {
 }
 
 int SetTimePos(int slot, int ms) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!LoadedVoice(slot) || ms < 0) return 0;
   std::lock_guard<std::mutex> lock(mixMutex);
   ezs::Voice& v = kit.voices[static_cast<size_t>(slot)];
@@ -381,7 +580,7 @@ int SetTimePos(int slot, int ms) {
 }
 
 int GetWaveTime(int slot) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   const ezs::Voice* v = LoadedVoice(slot);
   return v ? static_cast<int>(static_cast<std::int64_t>(v->frames) * 1000 / v->deviceRate) : 0;
 }
@@ -389,7 +588,7 @@ int GetWaveTime(int slot) {
 // There is no focus to keep on this back end; what the call does besides is
 // empty the slots and the stream, as callers rely on.
 int SetGlobalFocus(int) {
-  std::lock_guard<std::mutex> api(apiMutex);
+  const ApiCall api;
   if (!kit.initialised) return 0;
   CloseStreamLocked();
   ClearVoicesLocked();

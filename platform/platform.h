@@ -11,7 +11,9 @@
 //  - text is CP932 bytes with an explicit length (-1: up to the NUL).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -222,9 +224,45 @@ void* GetLibrarySymbol(void* lib, const char* name);
 void FreeProgramLibrary(void* lib);
 
 // ---------------------------------------------------------------- files
-// Puts the file src in the place of dst in one step (dst may exist): after a
-// crash either the old or the new file is there, whole. False on failure.
-bool ReplaceFile(const char* src, const char* dst);
+// Small files that must survive crashes, full disks, other users and other
+// copies of the program. Only regular files are ever read or written: a
+// folder, a pipe or a device under the name is refused, never waited on.
+enum class FileRead {
+  kOk,       // bytes holds at most maxBytes of the file
+  kMissing,  // nothing under that name
+  kRefused,  // there is something, but not a regular file this user may read
+};
+// Reads at most maxBytes; *fileSize (when given) is the whole file's size.
+FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* bytes,
+                         std::uint64_t* fileSize);
+
+// The file a path stands for: a symbolic link is followed, so that writing
+// beside the result updates the link's target and keeps the link.
+std::string ResolveFilePath(const char* path);
+
+// An exclusive lock, held by one process at a time, on a lock file named
+// path + ".lock" beside path. Waits for the holder. Null when no lock file
+// can be opened there (the caller goes on without one).
+struct FileLock;
+FileLock* LockFileFor(const char* path);
+void UnlockFile(FileLock* lock);  // null is fine
+
+// Copies a regular file of at most maxBytes to dst whole and flushed to the
+// disk (through a temporary beside dst). False when anything fails.
+bool CopyFileAside(const char* src, const char* dst, std::uint64_t maxBytes);
+
+// Replaces the contents of path by bytes, flushed to the disk before it
+// returns true. First through a temporary file of its own renamed over path
+// (the folder flushed too), so that a crash leaves the old or the new file;
+// when the folder refuses a new file or the rename (no right to it), by
+// rewriting path in place, if path can be opened for writing. False, with
+// path as it was, when neither can be done (no room, no right, not a regular
+// file).
+bool WriteFileDurably(const char* path, const std::string& bytes);
+
+// Tests only: called after the new bytes are written and before they are
+// put in place, to widen the window in which two saves can meet.
+extern void (*FileWriteTestHook)();
 
 // ---------------------------------------------------------------- clock
 // Milliseconds of the loop's monotonic clock (virtual in the headless

@@ -16,15 +16,24 @@
 // taken four at a time, numbers are read as atoi would (saturating at the
 // int32 limits), a name or date longer than 39 bytes is cut at a character
 // boundary, records after the tenth replace row 10, the last comma may be
-// missing. A file that ends inside a record is unreadable: the player is told,
-// the table starts empty, and the file is copied to kRankingBackupName (the
-// latest unreadable file only; an older copy is replaced) before any save can
-// replace it.
+// missing. A file that ends inside a record, or that is there but cannot be
+// read (no right to it, not a regular file), is unreadable: the player is
+// told and the table starts empty. Only the first kRankingTextMax bytes of a
+// regular file are ever read; a pipe or a device is never waited on.
 //
-// Saving writes kRankingTempName beside the file and renames it over the file
-// in one step, so a crash or a full disk during the save leaves the old file
-// whole. The writer never produces more than kRankingTextMax bytes: should a
-// table read from a foreign file not fit, rows are dropped from the bottom.
+// Saving never loses a table silently and never replaces a file whose bytes
+// this process has neither read as a table nor copied whole to
+// kRankingBackupName (the latest unreadable file only) first. Saves of two
+// copies of the game are serialised by a lock file beside the file
+// (kRankingFileName + ".lock"); the later one wins whole. The bytes go to a
+// temporary file of each save's own, flushed and renamed over the file, the
+// folder flushed after; where the folder allows no new file or no rename
+// (a sticky shared folder, a folder without the write right), the file is
+// rewritten in place, as the original game did. A symbolic link is
+// followed: its target is updated, the link kept. Whatever cannot be saved
+// ends in the Retry/Cancel box. The writer never produces more than
+// kRankingTextMax bytes: should a table read from a foreign file not fit,
+// rows are dropped from the bottom.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +48,6 @@ constexpr int kRankingTextMax = 999;    // bytes of a file that are read
 constexpr unsigned char kRankingScramble = 0x5A;
 
 constexpr const char* kRankingFileName = "ranking.dat";
-constexpr const char* kRankingTempName = "ranking.dat.tmp";
 constexpr const char* kRankingBackupName = "ranking.dat.bad";
 
 struct RankingEntry {
@@ -64,8 +72,9 @@ extern std::int32_t RankingPlace;
 void LoadRanking(plat::Window* owner);
 // Places a result: returns its row 1..10, or 0 when it does not place.
 int InsertResult(int score, int mode);
-// Stores a typed name (CP932): empty becomes " ", a comma becomes "，", and
-// the text is cut at 39 bytes without splitting a double-byte character.
+// Stores a typed name (CP932): empty becomes " ", a comma becomes "，", a
+// lead byte without a valid second byte is dropped, and the text is cut at
+// 39 bytes without splitting a double-byte character.
 void SetEntryName(int place, const char* text);
 void SaveRanking(plat::Window* owner);
 

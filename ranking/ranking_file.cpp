@@ -16,6 +16,16 @@ namespace {
 
 constexpr std::size_t kFieldText = kRankingFieldBytes - 1;
 
+bool IsCp932TrailByte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// "dir/" of a path, empty for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // The two texts of this file, converted once.
 const char* LoadFailedText() {
   static const std::string text = plat::Utf8ToCp932("データを正常に読み込めませんでした。");
@@ -27,59 +37,64 @@ const char* SaveFailedText() {
   return text.c_str();
 }
 
-// Replaces dst by src in one step: a reader sees the old file or the new one,
-// never a mixture or nothing.
-bool ReplaceFileAtomically(const char* src, const char* dst) { return plat::ReplaceFile(src, dst); }
+// A ranking file holds at most 560 bytes; a copy of an unreadable one is
+// kept up to this size, and a larger one is never replaced.
+constexpr std::uint64_t kBackupMaxBytes = 16u * 1024u * 1024u;
 
-// Writes bytes to path through a temporary file beside it. False (and no
-// temporary left, path untouched) on any failure; openFailed tells whether the
-// temporary could not even be created.
-bool WriteFileAtomically(const char* path, const char* tempPath, const std::string& bytes,
-                         bool* openFailed) {
-  *openFailed = false;
-  std::FILE* f = std::fopen(tempPath, "wb");
-  if (f == nullptr) {
-    *openFailed = true;
-    return false;
+// Whether the file about to be replaced may go: it is missing, or this
+// process could read all of it as a table, or its bytes now stand whole in
+// kRankingBackupName. Nothing else is replaced.
+bool OldFileMayBeReplaced(const std::string& path) {
+  std::string bytes;
+  std::uint64_t size = 0;
+  switch (plat::ReadRegularFile(path.c_str(), kRankingTextMax, &bytes, &size)) {
+    case plat::FileRead::kMissing:
+      return true;
+    case plat::FileRead::kRefused:
+      return false;  // its bytes cannot be kept
+    case plat::FileRead::kOk:
+      break;
   }
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = ReplaceFileAtomically(tempPath, path);
-  if (!ok) std::remove(tempPath);
-  return ok;
+  RankingTableFields scratch{};
+  const bool readWhole = size <= kRankingTextMax;
+  if (readWhole && DecodeRankingFile(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     bytes.size(), scratch) == RankingParse::kOk) {
+    return true;
+  }
+  const std::string backup = FolderOf(path) + kRankingBackupName;
+  return plat::CopyFileAside(path.c_str(), backup.c_str(), kBackupMaxBytes);
 }
 
-// Keeps an unreadable ranking.dat before a save can replace it. Best effort:
-// the game goes on whether or not the copy could be made.
-void BackUpUnreadableFile() {
-  std::FILE* in = std::fopen(kRankingFileName, "rb");
-  if (in == nullptr) return;
-  std::string bytes;
-  unsigned char chunk[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-    bytes.append(reinterpret_cast<const char*>(chunk), got);
-  }
-  const bool readOk = std::ferror(in) == 0;
-  std::fclose(in);
-  if (!readOk) return;
-  const std::string temp = std::string(kRankingBackupName) + ".tmp";
-  bool openFailed = false;
-  WriteFileAtomically(kRankingBackupName, temp.c_str(), bytes, &openFailed);
+// One attempt: under the folder's lock, so that two copies of the game
+// saving at once write one after the other.
+bool SaveOnce(const std::string& bytes) {
+  const std::string path = plat::ResolveFilePath(kRankingFileName);
+  // Nothing that is there but cannot be read is ever replaced; and no lock
+  // file is made beside a link's target that is no file (a device).
+  std::string none;
+  if (plat::ReadRegularFile(path.c_str(), 0, &none, nullptr) == plat::FileRead::kRefused)
+    return false;
+  plat::FileLock* lock = plat::LockFileFor(path.c_str());
+  const bool ok = OldFileMayBeReplaced(path) && plat::WriteFileDurably(path.c_str(), bytes);
+  plat::UnlockFile(lock);
+  return ok;
 }
 
 }  // namespace
 
 void LoadRanking(plat::Window* owner) {
   RankingTable.count = 0;
-  std::FILE* f = std::fopen(kRankingFileName, "rb");
-  if (f == nullptr) return;
-  unsigned char data[kRankingTextMax];
-  const std::size_t size = std::fread(data, 1, sizeof data, f);
-  std::fclose(f);
-  if (DecodeRankingFile(data, size, RankingTable) == RankingParse::kCutShort) {
-    BackUpUnreadableFile();
+  std::string data;
+  // Bounded, and regular files only: a pipe, a device or a huge file under
+  // the name neither hangs the game nor fills its memory.
+  const plat::FileRead read =
+      plat::ReadRegularFile(kRankingFileName, kRankingTextMax, &data, nullptr);
+  if (read == plat::FileRead::kMissing) return;
+  // A file that is there but cannot be read is not an empty ranking: the
+  // player is told, and a save will not replace it (see SaveRanking).
+  if (read == plat::FileRead::kRefused ||
+      DecodeRankingFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                        RankingTable) == RankingParse::kCutShort) {
     plat::MessageBox(owner, LoadFailedText(), plat::kMbOk);
     RankingTable.count = 0;
   }
@@ -128,7 +143,12 @@ void SetEntryName(int place, const char* text) {
       ch[1] = 0x43;
       n = 2;
       i += 1;
-    } else if (plat::IsCp932LeadByte(s[i]) && s[i + 1] != '\0') {
+    } else if (plat::IsCp932LeadByte(s[i]) && !IsCp932TrailByte(s[i + 1])) {
+      // A lead byte without its second byte is no character: dropped, so
+      // that it cannot swallow a following comma or the terminating zero.
+      i += 1;
+      continue;
+    } else if (plat::IsCp932LeadByte(s[i])) {
       ch[0] = s[i];
       ch[1] = s[i + 1];
       n = 2;
@@ -147,11 +167,8 @@ void SetEntryName(int place, const char* text) {
 
 void SaveRanking(plat::Window* owner) {
   const std::string bytes = EncodeRankingFile(RankingTable);
-  while (true) {
-    bool openFailed = false;
-    if (WriteFileAtomically(kRankingFileName, kRankingTempName, bytes, &openFailed)) return;
-    // A failure after the open is not reported: the old file is still whole.
-    if (!openFailed) return;
+  // Every failure is told: a result the player believes saved must be on the disk.
+  while (!SaveOnce(bytes)) {
     const int answer =
         plat::MessageBox(owner, SaveFailedText(), plat::kMbRetryCancel | plat::kMbIconInformation);
     if (answer != plat::kIdRetry) return;

@@ -2,6 +2,7 @@
 #include "platform/window/message_box.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/cp932.h"
 #include "platform/window/draw_util.h"
@@ -25,7 +26,19 @@ struct BoxFonts {
   Font* text = nullptr;
   Font* caption = nullptr;
   Font* button = nullptr;
+  bool inked = false;  // false: no font on the machine draws anything
 };
+
+bool LeavesInk(Font* f) {
+  Surface* s = CreateSurface(40, 24);
+  PatBlt(s, 0, 0, 40, 24, kWhiteness);
+  SelectFont(s, f);
+  TextOut(s, 0, 0, "Mg");
+  bool ink = false;
+  for (int i = 0; i < 40 * 24 && !ink; ++i) ink = SurfacePixels(s)[i] != kWhite;
+  DestroySurface(s);
+  return ink;
+}
 
 const BoxFonts& Fonts() {
   static BoxFonts fonts = [] {
@@ -34,9 +47,92 @@ const BoxFonts& Fonts() {
     f.text = CreateFont(kTextFontHeight, 400, face.c_str());
     f.caption = CreateFont(kSmallFontHeight, 700, face.c_str());
     f.button = CreateFont(kSmallFontHeight, 400, face.c_str());
+    f.inked = f.text != nullptr && LeavesInk(f.text);
     return f;
   }();
   return fonts;
+}
+
+// ------------------------------------------------ the built-in font
+// Without any font the box still has to be read: its text, caption and
+// labels are drawn in glyphs of its own, ASCII only (a message meant for a
+// machine without fonts is written in ASCII).
+constexpr unsigned char kGlyphs[95][7] = {
+#include "platform/window/builtin_glyphs.inc"
+};
+constexpr int kGlyphAdvance = 6;
+constexpr int kGlyphLine = 10;
+
+bool UseBuiltinFont() { return !Fonts().inked; }
+
+// One glyph per character; a double-byte character shows as one "?".
+std::string AsciiOf(const std::string& cp932) {
+  std::string out;
+  for (std::size_t i = 0; i < cp932.size(); ++i) {
+    const auto b = static_cast<unsigned char>(cp932[i]);
+    if (b >= 0x20 && b < 0x7F) {
+      out += static_cast<char>(b);
+    } else if (b == '\n') {
+      out += '\n';
+    } else if (b != '\r') {
+      out += '?';
+      if (IsCp932LeadByte(b) && i + 1 < cp932.size()) ++i;
+    }
+  }
+  return out;
+}
+
+// Lines of at most maxWidth pixels, broken at line feeds and spaces.
+std::vector<std::string> WrapBuiltin(const std::string& ascii, int maxWidth) {
+  const std::size_t perLine = static_cast<std::size_t>(std::max(1, maxWidth / kGlyphAdvance));
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= ascii.size()) {
+    std::size_t end = ascii.find('\n', start);
+    if (end == std::string::npos) end = ascii.size();
+    std::string para = ascii.substr(start, end - start);
+    while (para.size() > perLine) {
+      std::size_t cut = para.rfind(' ', perLine);
+      if (cut == std::string::npos || cut == 0) cut = perLine;
+      lines.push_back(para.substr(0, cut));
+      para.erase(0, cut < para.size() && para[cut] == ' ' ? cut + 1 : cut);
+    }
+    lines.push_back(para);
+    start = end + 1;
+  }
+  return lines;
+}
+
+void DrawBuiltinLine(Surface* s, int x, int y, const std::string& ascii, Color c) {
+  for (char ch : ascii) {
+    const auto b = static_cast<unsigned char>(ch);
+    const unsigned char* rows = kGlyphs[(b >= 0x20 && b < 0x7F ? b : '?') - 0x20];
+    for (int r = 0; r < 7; ++r)
+      for (int col = 0; col < 5; ++col)
+        if ((rows[r] >> (4 - col)) & 1) SetPixel(s, x + col, y + r, c);
+    x += kGlyphAdvance;
+  }
+}
+
+int BuiltinWidth(const std::string& ascii) {
+  return static_cast<int>(ascii.size()) * kGlyphAdvance - 1;
+}
+
+// A single line centred in r, or left-aligned and centred vertically.
+void DrawBuiltinIn(Surface* s, const Rect& r, const std::string& ascii, Color c, bool centre) {
+  const int x = centre ? r.left + (r.right - r.left - BuiltinWidth(ascii)) / 2 : r.left;
+  DrawBuiltinLine(s, x, r.top + (r.bottom - r.top - 7) / 2, ascii, c);
+}
+
+std::string BuiltinLabel(int id) {
+  switch (id) {
+    case kIdRetry:
+      return "Retry";
+    case kIdCancel:
+      return "Cancel";
+    default:
+      return "OK";
+  }
 }
 
 std::string ButtonLabel(int id) {
@@ -57,6 +153,14 @@ int TextW(const Font* f, const std::string& s) {
 
 // Width of the widest line and height of the wrapped text.
 void MeasureText(const std::string& text, int* w, int* h) {
+  if (UseBuiltinFont()) {
+    int widest = 0;
+    const std::vector<std::string> lines = WrapBuiltin(AsciiOf(text), kMaxTextWidth);
+    for (const std::string& line : lines) widest = std::max(widest, BuiltinWidth(line));
+    *w = widest;
+    *h = std::max(kTextFontHeight, static_cast<int>(lines.size()) * kGlyphLine);
+    return;
+  }
   const Font* f = Fonts().text;
   int widest = 0;
   std::size_t start = 0;
@@ -110,7 +214,9 @@ void DrawButton(Surface* s, const Rect& r, const std::string& label, bool focuse
   DrawEdgePair(s, e, kWhite, kBlack);
   DrawEdgePair(s, Inset(e, 1), kLightGrey, kShadowGrey);
   Font* f = Fonts().button;
-  if (f) {
+  if (UseBuiltinFont()) {
+    DrawBuiltinIn(s, Inset(e, 2), label, kBlack, true);
+  } else if (f) {
     Font* old = SelectFont(s, f);
     SetTextColor(s, kBlack);
     SetBkMode(s, kTransparent);
@@ -136,6 +242,9 @@ void DrawButton(Surface* s, const Rect& r, const std::string& label, bool focuse
 
 MessageBoxModel::MessageBoxModel(std::string textCp932, unsigned type, bool hasOwner)
     : text_(std::move(textCp932)), type_(type), hasOwner_(hasOwner) {
+  // Without fonts the box is hard to read at best: the message goes to the
+  // terminal too.
+  if (UseBuiltinFont()) std::fprintf(stderr, "%s\n", Cp932ToUtf8(text_).c_str());
   switch (type & 0xF) {
     case kMbRetryCancel:
       buttons_ = {kIdRetry, kIdCancel};
@@ -245,7 +354,10 @@ void DrawMessageBox(Surface* frame, const MessageBoxModel& box) {
              Rgb(16 * t / 255, 132 * t / 255, 128 + 80 * t / 255));
   }
   Font* cf = Fonts().caption;
-  if (cf) {
+  if (UseBuiltinFont()) {
+    DrawBuiltinIn(frame, Rect{l.caption.left + 4, l.caption.top, l.caption.right, l.caption.bottom},
+                  "Error", kWhite, false);
+  } else if (cf) {
     Font* old = SelectFont(frame, cf);
     Color oldText = SetTextColor(frame, kWhite);
     int oldMode = SetBkMode(frame, kTransparent);
@@ -260,7 +372,13 @@ void DrawMessageBox(Surface* frame, const MessageBoxModel& box) {
   if (IconOf(box.type()) == kMbIconStop) DrawStopIcon(frame, l.icon);
   if (IconOf(box.type()) == kMbIconInformation) DrawInfoIcon(frame, l.icon);
   Font* tf = Fonts().text;
-  if (tf && !box.text().empty()) {
+  if (UseBuiltinFont()) {
+    int y = l.text.top;
+    for (const std::string& line : WrapBuiltin(AsciiOf(box.text()), kMaxTextWidth)) {
+      DrawBuiltinLine(frame, l.text.left, y, line, kBlack);
+      y += kGlyphLine;
+    }
+  } else if (tf && !box.text().empty()) {
     Font* old = SelectFont(frame, tf);
     Color oldText = SetTextColor(frame, kBlack);
     int oldMode = SetBkMode(frame, kTransparent);
@@ -270,7 +388,8 @@ void DrawMessageBox(Surface* frame, const MessageBoxModel& box) {
     SelectFont(frame, old);
   }
   for (std::size_t i = 0; i < l.buttons.size(); ++i) {
-    DrawButton(frame, l.buttons[i], ButtonLabel(box.buttons()[i]),
+    DrawButton(frame, l.buttons[i],
+               UseBuiltinFont() ? BuiltinLabel(box.buttons()[i]) : ButtonLabel(box.buttons()[i]),
                static_cast<int>(i) == box.focusIndex());
   }
 }

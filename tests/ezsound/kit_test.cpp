@@ -2,8 +2,10 @@
 // table, heard through SDL's disk driver (the output file is the speaker).
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -510,6 +513,271 @@ TEST_F(KitTest, VolumesAreClampedToTheirRanges) {
   }
   ASSERT_EQ(k_.SetPan(0, 20000), 1);
   EXPECT_EQ(k_.GetPan(0), 10000);
+}
+
+// ---------------------------------------------------------------- hostile files
+
+// A WAV file field by field, so that each can be made to lie.
+struct WavFields {
+  std::uint16_t format = 1, channels = 2;
+  std::uint32_t rate = kRate;
+  std::uint16_t blockAlign = 4, bits = 16;
+  std::uint32_t fmtSize = 16;
+  std::uint32_t dataSize = 0;  // 0: the true size
+  bool dataChunk = true;
+  std::uint64_t sparseTo = 0;  // grow the file to this size (data size follows)
+};
+
+std::string WriteFields(const std::string& path, const WavFields& w,
+                        const std::vector<std::int16_t>& pcm) {
+  std::string b;
+  auto u32 = [&](std::uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); };
+  const auto bytes = static_cast<std::uint32_t>(pcm.size() * 2);
+  const std::uint64_t data = w.sparseTo ? w.sparseTo - 44 : bytes;
+  b += "RIFF";
+  u32(static_cast<std::uint32_t>(std::min<std::uint64_t>(36 + data, 0xFFFFFFFFu)));
+  b += "WAVEfmt ";
+  u32(w.fmtSize);
+  u16(w.format);
+  u16(w.channels);
+  u32(w.rate);
+  u32(w.rate * w.blockAlign);
+  u16(w.blockAlign);
+  u16(w.bits);
+  if (w.dataChunk) {
+    b += "data";
+    u32(w.dataSize ? w.dataSize : static_cast<std::uint32_t>(data));
+    b.append(reinterpret_cast<const char*>(pcm.data()), bytes);
+  }
+  std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+  if (w.sparseTo) std::filesystem::resize_file(path, w.sparseTo);
+  return path;
+}
+
+long RssKb() {
+  std::ifstream f("/proc/self/status");
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+TEST_F(KitTest, WavesWhoseHeadersLieAreRefusedLikeMissingOnes) {
+  InitKit();
+  const auto tone = Sine(441, 0.1, 0.5);
+  struct Case {
+    const char* label;
+    WavFields w;
+  };
+  std::vector<Case> cases = {
+      {"no channels",
+       [] {
+         WavFields w;
+         w.channels = 0;
+         w.blockAlign = 0;
+         return w;
+       }()},
+      {"no channels, block alignment kept",
+       [] {
+         WavFields w;
+         w.channels = 0;
+         return w;
+       }()},
+      {"one hertz",
+       [] {
+         WavFields w;
+         w.rate = 1;
+         return w;
+       }()},
+      {"a rate of four billion",
+       [] {
+         WavFields w;
+         w.rate = 0xFFFFFFFFu;
+         return w;
+       }()},
+      {"data size past the end of the file",
+       [] {
+         WavFields w;
+         w.dataSize = 0x7FFFFFF0u;
+         return w;
+       }()},
+      {"data size of 4 GB",
+       [] {
+         WavFields w;
+         w.dataSize = 0xFFFFFFFFu;
+         return w;
+       }()},
+      {"format chunk past the end of the file",
+       [] {
+         WavFields w;
+         w.fmtSize = 0xFFFFFFF0u;
+         return w;
+       }()},
+      {"format chunk too short",
+       [] {
+         WavFields w;
+         w.fmtSize = 8;
+         return w;
+       }()},
+      {"block alignment that does not match",
+       [] {
+         WavFields w;
+         w.blockAlign = 3;
+         return w;
+       }()},
+      {"no block alignment",
+       [] {
+         WavFields w;
+         w.blockAlign = 0;
+         return w;
+       }()},
+      {"twelve bits",
+       [] {
+         WavFields w;
+         w.bits = 12;
+         return w;
+       }()},
+      {"a compressed format",
+       [] {
+         WavFields w;
+         w.format = 2;
+         return w;
+       }()},
+      {"no data chunk",
+       [] {
+         WavFields w;
+         w.dataChunk = false;
+         return w;
+       }()},
+      {"nine channels",
+       [] {
+         WavFields w;
+         w.channels = 9;
+         w.blockAlign = 18;
+         return w;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = WriteFields(dir_ + "/bad.wav", c.w, tone);
+    EXPECT_EQ(k_.LoadWave(0, path.c_str()), 0);
+    EXPECT_EQ(k_.Play(0, 0), 0) << "the slot stays empty";
+    EXPECT_EQ(k_.OpenStream(path.c_str(), 1000), 0);
+    EXPECT_EQ(k_.PlayStream(1), 0) << "no stream is open";
+  }
+  // Not regular files: never waited on.
+  const std::string fifo = dir_ + "/fifo.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir_, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(k_.LoadWave(0, path.c_str()), 0);
+    EXPECT_EQ(k_.OpenStream(path.c_str(), 1000), 0);
+  }
+  // And the kit plays on.
+  const std::string good = WriteFields(dir_ + "/good.wav", WavFields{}, tone);
+  EXPECT_EQ(k_.LoadWave(0, good.c_str()), 1);
+  EXPECT_EQ(k_.OpenStream(good.c_str(), 1000), 1);
+}
+
+TEST_F(KitTest, AnEffectMayCostOnlySoMuch) {
+  InitKit();
+  const long before = RssKb();
+  // A 2 GB file of silence with a true header, and a long one at a low rate.
+  WavFields huge;
+  huge.sparseTo = 2ull << 30;
+  const std::string big = WriteFields(dir_ + "/CHIMES2.WAV", huge, {});
+  WavFields slow;
+  slow.rate = 4000;
+  slow.blockAlign = 2;
+  slow.channels = 1;
+  const std::string longer =
+      WriteFields(dir_ + "/long.wav", slow, std::vector<std::int16_t>(4000 * 70));  // 70 s
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(k_.LoadWave(0, big.c_str()), 0);
+  EXPECT_EQ(k_.LoadWave(1, longer.c_str()), 0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_LT(RssKb() - before, 50 * 1024) << "refused before anything was read";
+  // Streamed, the 2 GB file is just a long silence.
+  ASSERT_EQ(k_.OpenStream(big.c_str(), 1000), 1);
+  ASSERT_EQ(k_.PlayStream(1), 1);
+  const long a = WaitPast(Mark(), 0.3);
+  EXPECT_LT(RssKb() - before, 50 * 1024);
+  EXPECT_LT(Peak(Output(), 0, a), 2);
+}
+
+// ---------------------------------------------------------------- silence
+
+// Voluntary context switches of the SDL audio thread: each is a wake-up.
+long AudioThreadSwitches() {
+  for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(t.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("SDLAudio", 0) != 0) continue;
+    std::ifstream st(t.path() / "status");
+    for (std::string line; std::getline(st, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+TEST_F(KitTest, TheAudioThreadSleepsThroughSilenceAndWakesForASound) {
+  InitKit();
+  ASSERT_EQ(k_.LoadWave(0, Wav("tone.wav", Sine(441, 0.3, 0.5)).c_str()), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the kit's grace
+  const long m1 = Mark(), s1 = AudioThreadSwitches();
+  ASSERT_GE(s1, 0) << "no SDL audio thread found";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long m2 = Mark(), s2 = AudioThreadSwitches();
+  EXPECT_LE(s2 - s1, 2) << "wake-ups in one silent second";
+  EXPECT_LE(m2 - m1, 2048) << "the device was fed in silence";
+  // A sound wakes it at once and is heard whole.
+  const auto played = std::chrono::steady_clock::now();
+  ASSERT_EQ(k_.Play(0, 0), 1);
+  const long m3 = WaitPast(m2, 0.5);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count(), 2.0);
+  const auto pcm = Output();
+  EXPECT_GT(Peak(pcm, m2 - kSlack, m2 + 0.3 * kRate + kSlack), 15000);
+  EXPECT_GT(Rms(pcm, m2 + kSlack, m2 + 0.25 * kRate, 0), 5000) << "not cut short";
+  EXPECT_GT(m3, m2);
+}
+
+// The program ends from the main thread while a sound plays (as Xlib ends it
+// when the display goes away): the device closes before the kit's state
+// goes, so the audio thread never mixes from freed memory and exit returns.
+TEST_F(KitTest, ExitWhileASoundPlaysEndsCleanly) {
+  const std::string tone = Wav("tone.wav", Sine(441, 0.3, 0.5));
+  const std::string loop = Wav("loop.wav", Sine(441, 0.1, 0.5));
+  // The kit starts in the child alone: no audio thread is forked. What the
+  // child says on its standard error (a sanitizer's report) comes back.
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    close(err[0]);
+    dup2(err[1], 2);
+    if (k_.Init(nullptr, kRate, 16, 2, 6) != 1) _exit(3);
+    if (k_.LoadWave(0, tone.c_str()) != 1) _exit(4);
+    k_.Play(0, 1);
+    k_.OpenStream(loop.c_str(), 1000);
+    k_.PlayStream(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::exit(0);  // no Release: the static destructors run
+  }
+  close(err[1]);
+  std::string said;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = read(err[0], buf, sizeof buf)) > 0) said.append(buf, static_cast<size_t>(n));
+  close(err[0]);
+  EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                              : "exit " + std::to_string(WEXITSTATUS(status)));
 }
 
 }  // namespace

@@ -105,6 +105,19 @@ class RankingFileTest : public ranking_test::TempDirTest {
   std::function<int(int)> answer_;  // by the box's number, 1 first
 };
 
+// Names in the working folder other than the file, its lock and its backup:
+// temporaries left behind.
+std::vector<std::string> StrayFiles() {
+  std::vector<std::string> stray;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    const std::string n = e.path().filename().string();
+    if (n != kRankingFileName && n != std::string(kRankingFileName) + ".lock" &&
+        n != kRankingBackupName)
+      stray.push_back(n);
+  }
+  return stray;
+}
+
 // ------------------------------------------------------------------ reading
 
 struct ReadCase {
@@ -294,7 +307,7 @@ TEST_F(RankingFileTest, ResultThatDoesNotPlaceLeavesTheFileAlone) {
   LoadRanking(window_);
   EXPECT_EQ(InsertResult(3, 0), 0);
   EXPECT_EQ(ReadPlainFile(), plain);
-  EXPECT_FALSE(std::filesystem::exists(kRankingTempName));
+  EXPECT_FALSE(std::filesystem::exists(std::string(kRankingFileName) + ".lock"));
 }
 
 // ------------------------------------------------------------------ names
@@ -326,6 +339,14 @@ std::vector<NameCase> NameCases() {
       {"comma replacement counted in the cut", std::string(38, 'x') + ",", std::string(38, 'x')},
       {"double-byte character with an ASCII-range trail byte kept whole", Sjis("ソ") + ",",
        Sjis("ソ") + "\x81\x43"},
+      // A lead byte cannot take a comma, a control byte or a zero as its
+      // second byte: the lone lead byte goes, what follows stays.
+      {"lead byte before a comma", "a\x83,b",
+       "a\x81\x43"
+       "b"},
+      {"lead byte before the end", "ab\x83", "ab"},
+      {"lead byte before a control byte", "\x83\x01x", "\x01x"},
+      {"two lead bytes make one character", "\x83\x83,", "\x83\x83\x81\x43"},
   };
 }
 
@@ -338,6 +359,23 @@ TEST_F(RankingFileTest, StoresTypedNames) {
     EXPECT_EQ(std::string(RankingTable.rows[0].name), c.stored);
     EXPECT_EQ(RankingTable.rows[0].name[39], '\0');
     EXPECT_STREQ(RankingTable.rows[1].name, "other");
+  }
+}
+
+TEST_F(RankingFileTest, TypedNamesReadBackAsStored) {
+  // Through the file: every stored name keeps the record whole.
+  for (const NameCase& c : NameCases()) {
+    SCOPED_TRACE(c.label);
+    SetTable({{9, 0, "x", "2031/04/05"}, {8, 1, "other", "2031/04/05"}});
+    SetEntryName(1, c.typed.c_str());
+    SaveRanking(window_);
+    boxes_.clear();
+    LoadRanking(window_);
+    EXPECT_TRUE(boxes_.empty());
+    ASSERT_EQ(RankingTable.count, 2);
+    EXPECT_EQ(std::string(RankingTable.rows[0].name), c.stored);
+    EXPECT_STREQ(RankingTable.rows[1].name, "other");
+    EXPECT_EQ(RankingTable.rows[1].mode, 1);
   }
 }
 
@@ -359,7 +397,7 @@ TEST_F(RankingFileTest, FirstResultWithoutAFileIsSavedAsOneRecord) {
   SetEntryName(1, "");
   SaveRanking(window_);
   EXPECT_EQ(ReadPlainFile(), "0,2, ,2031/04/05,");
-  EXPECT_FALSE(std::filesystem::exists(kRankingTempName));
+  EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
   EXPECT_TRUE(boxes_.empty());
   LoadRanking(window_);
   ASSERT_EQ(RankingTable.count, 1);
@@ -463,18 +501,20 @@ class InterruptedSaveTest : public RankingFileTest {
 #ifdef _WIN32
 // Both cut a save short with a file-size limit (and the second with a child
 // process it kills there): Windows has neither.
-TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFile) {
+TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFileAndSaysSo) {
   GTEST_SKIP() << "Windows has no file-size limit to stop a write at a given byte";
 }
 TEST_F(InterruptedSaveTest, DeathAtEveryByteKeepsTheOldFile) {
   GTEST_SKIP() << "Windows has no file-size limit that ends a process at a given byte";
 }
 #else
-TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFile) {
+TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFileAndSaysSo) {
   std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+  answer_ = [](int) { return plat::kIdCancel; };
   for (size_t limit = 0; limit <= newPlain_.size() + 1; ++limit) {
     WritePlainFile(oldPlain_);
     SetTable(newTable_);
+    boxes_.clear();
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit tight = saved;
@@ -482,12 +522,16 @@ TEST_F(InterruptedSaveTest, DiskFullAtEveryByteKeepsTheOldFile) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
     SaveRanking(window_);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    if (limit < newPlain_.size()) {
+    const bool fits = limit >= newPlain_.size();
+    ExpectOldOrNew(limit, fits);
+    if (!fits) {
       EXPECT_EQ(ReadPlainFile(), oldPlain_) << "limit " << limit;
     }
-    ExpectOldOrNew(limit, limit >= newPlain_.size());
-    EXPECT_FALSE(std::filesystem::exists(kRankingTempName)) << "limit " << limit;
-    EXPECT_TRUE(boxes_.empty()) << "a failed write is not reported";
+    ASSERT_EQ(boxes_.size(), fits ? 0u : 1u) << "limit " << limit;
+    if (!fits) {
+      EXPECT_EQ(boxes_[0].textUtf8, kSaveFailedUtf8);
+    }
+    EXPECT_THAT(StrayFiles(), ::testing::IsEmpty()) << "limit " << limit;
   }
   std::signal(SIGXFSZ, SIG_DFL);
 }
@@ -521,7 +565,7 @@ TEST_F(InterruptedSaveTest, DeathAtEveryByteKeepsTheOldFile) {
 }
 #endif
 
-// The temporary file cannot be created while a directory stands in its way.
+// Nothing can be written while a folder stands under the file's name.
 TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
   struct Case {
     const char* label;
@@ -537,16 +581,15 @@ TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::filesystem::remove_all(kRankingTempName);
-    WritePlainFile("9,1,old,d,");
-    std::filesystem::create_directory(kRankingTempName);
+    std::filesystem::remove_all(kRankingFileName);
+    std::filesystem::create_directory(kRankingFileName);
     SetTable({{10, 2, "new", "2031/04/05"}});
     boxes_.clear();
     answer_ = [&](int n) {
       const int button =
           n <= static_cast<int>(c.answers.size()) ? c.answers[n - 1] : plat::kIdCancel;
       if (c.clearOnLastRetry && n == static_cast<int>(c.answers.size())) {
-        std::filesystem::remove_all(kRankingTempName);
+        std::filesystem::remove_all(kRankingFileName);
       }
       return button;
     };
@@ -557,7 +600,11 @@ TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
       EXPECT_EQ(box.type, plat::kMbRetryCancel | plat::kMbIconInformation);
       EXPECT_TRUE(box.hasOwner);
     }
-    EXPECT_EQ(ReadPlainFile(), c.written ? "10,2,new,2031/04/05," : "9,1,old,d,");
+    if (c.written) {
+      EXPECT_EQ(ReadPlainFile(), "10,2,new,2031/04/05,");
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(kRankingFileName));
+    }
     // Cancel keeps the new name on screen: the table is not reloaded.
     EXPECT_STREQ(RankingTable.rows[0].name, "new");
   }
@@ -572,7 +619,6 @@ TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
   LoadRanking(window_);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(RankingTable.count, 0);
-  EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
   EXPECT_EQ(ReadBytes(kRankingFileName), cut) << "the file itself stays untouched";
 
   ASSERT_EQ(InsertResult(20, 1), 1);
@@ -580,31 +626,41 @@ TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
   SaveRanking(window_);
   EXPECT_EQ(ReadPlainFile(), "20,1,me,2031/04/05,");
   EXPECT_EQ(ReadBytes(kRankingBackupName), cut) << "the results of the unreadable file survive";
-  EXPECT_FALSE(std::filesystem::exists(kRankingBackupName + std::string(".tmp")));
+  EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
 
-  // A readable file leaves the copy alone; a later unreadable one replaces it.
-  LoadRanking(window_);
+  // Saving over a readable file leaves the copy alone; over a later
+  // unreadable one it replaces the copy.
+  SaveRanking(window_);
   EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
   const std::string cut2 = Scramble("1,");
   WriteBytes(kRankingFileName, cut2);
   LoadRanking(window_);
+  SaveRanking(window_);
   EXPECT_EQ(ReadBytes(kRankingBackupName), cut2);
 }
 
-TEST_F(RankingFileTest, BackupHoldsAllOfALongUnreadableFile) {
-  // Unreadable within its first 999 bytes, with more behind them.
-  const std::string cut =
-      Scramble("3,4,a,b" + std::string(990, ',') + "5,5,c,d," + std::string(3000, 'x'));
-  WriteBytes(kRankingFileName, cut);
-  LoadRanking(window_);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
+TEST_F(RankingFileTest, BackupHoldsAllOfALongFile) {
+  // Unreadable within its first 999 bytes, with more behind them; and one
+  // readable there but longer than what is read: neither goes unkept.
+  for (const std::string& plain :
+       {"3,4,a,b" + std::string(990, ',') + "5,5,c,d," + std::string(3000, 'x'),
+        Records(1, 3) + std::string(3000, ',')}) {
+    const std::string stored = Scramble(plain);
+    WriteBytes(kRankingFileName, stored);
+    std::filesystem::remove(kRankingBackupName);
+    LoadRanking(window_);
+    SetTable({{1, 1, "n", "d"}});
+    SaveRanking(window_);
+    EXPECT_EQ(ReadBytes(kRankingBackupName), stored);
+    EXPECT_EQ(ReadPlainFile(), "1,1,n,d,");
+  }
 }
 
 TEST_F(RankingFileTest, ReadableFilesMakeNoBackup) {
   for (const char* plain : {"", "1,2,a,b", ",,,"}) {
     WritePlainFile(plain);
     LoadRanking(window_);
+    SaveRanking(window_);
   }
   EXPECT_FALSE(std::filesystem::exists(kRankingBackupName));
 }

@@ -1,0 +1,558 @@
+// ranking.dat in the hands of ordinary users: files they may not read or
+// write, shared folders, links, pipes, devices and huge files, full disks,
+// and two copies of the game saving at once. Each case plays what the
+// ranking screen does (load, place a result, store the name, save, Cancel on
+// any Retry/Cancel box) as an ordinary user and checks the boxes the player
+// saw, the table shown, and what the folder holds afterwards.
+//
+// As root the test makes two users of its own (useradd) and runs each case
+// as one of them (root would not feel the permissions); run as an ordinary
+// user it plays every case as that user but skips the ones that need a
+// second user's files.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "content/content.h"
+#include "platform/cp932.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "ranking/ranking.h"
+#include "ranking_test_util.h"
+#include "round/round.h"
+#include "shell/shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ranking_test::ReadBytes;
+using ranking_test::Scramble;
+using ranking_test::Unscramble;
+using ranking_test::WriteBytes;
+
+const char kLoadFailedUtf8[] = "データを正常に読み込めませんでした。";
+const char kSaveFailedUtf8[] = "ファイルの読み込みに失敗しました。再履行しますか？";
+
+// A readable table, and what it becomes with 30 points in mode 2 by "me".
+const std::string kGoodPlain = "50,0,a,2030/01/01,40,1,b,2030/01/01,20,2,c,2030/01/01,";
+const std::string kGoodAfter =
+    "50,0,a,2030/01/01,40,1,b,2030/01/01,30,2,me,2031/04/05,20,2,c,2030/01/01,";
+// What an unreadable file's table becomes: the new result alone.
+const std::string kAloneAfter = "30,2,me,2031/04/05,";
+// A file that ends inside a record.
+const std::string kCutPlain = "50,0,a,2030/01/01,40,1,";
+
+struct User {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+std::optional<User> FindUser(const char* name) {
+  passwd pw{};
+  passwd* found = nullptr;
+  std::vector<char> buf(16384);
+  if (::getpwnam_r(name, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr)
+    return std::nullopt;
+  return User{pw.pw_uid, pw.pw_gid};
+}
+
+// The test's own ordinary users, made when missing (root only).
+std::optional<User> EnsureUser(const char* name) {
+  if (auto u = FindUser(name)) return u;
+  if (::geteuid() != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execlp("useradd", "useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+             name, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return FindUser(name);
+}
+
+// What the player saw in one game at the ranking screen.
+struct Seen {
+  bool finished = false;  // false: hung or died
+  std::vector<std::string> loadBoxes, saveBoxes;
+  int shownRows = -1;  // rows of the drawn table that hold an entry
+  int place = -1;
+  bool nameShown = false;  // the typed name stands in its cell after the save
+};
+
+// Whether a cell of the ranking screen shows exactly this text (row 0 is
+// the header; columns 0 rank, 1 score, 2 name, 3 date, 4 mode).
+bool CellShows(const plat::Surface* bb, int column, int row, const std::string& text) {
+  constexpr int kColumns[] = {0, 48, 120, 240, 360, 480};
+  const plat::Rect cell{kColumns[column], 20 + 30 * row, kColumns[column + 1], 50 + 30 * row};
+  plat::Surface* ref = plat::CreateSurface(480, 400);
+  plat::PatBlt(ref, 0, 0, 480, 400, plat::kWhiteness);
+  plat::SelectFont(ref, BaseFont);
+  plat::DrawText(ref, text.c_str(), -1, cell,
+                 plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+  int differing = 0;
+  for (int y = cell.top + 1; y < cell.bottom; ++y)
+    for (int x = cell.left + 1; x < cell.right; ++x)
+      differing += plat::GetPixel(bb, x, y) != plat::GetPixel(ref, x, y);
+  plat::DestroySurface(ref);
+  return differing == 0;
+}
+
+// Runs load, place, name and save in a child process as the given user (or
+// as the caller), in dir, and reports what the player saw. A child that does
+// not finish within 20 s counts as hung.
+Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileSizeLimit) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::alarm(20);
+    if (as) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(as->gid, as->gid, as->gid) != 0 ||
+          ::setresuid(as->uid, as->uid, as->uid) != 0)
+        ::_exit(3);
+    }
+    if (::chdir(dir.c_str()) != 0) ::_exit(4);
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (fileSizeLimit != RLIM_INFINITY) {
+      rlimit r{fileSizeLimit, fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(5);
+    }
+    headless::Reset();
+    plat::WindowDesc d;
+    d.className = "ranking_test";
+    d.proc = [](plat::Window*, unsigned, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+      return 0;
+    };
+    plat::Window* w = plat::CreateMainWindow(d);
+    std::string report;
+    const char* phase = "load";
+    headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo& info) {
+      report += std::string(phase) + "\t" + info.textUtf8 + "\n";
+      return plat::kIdCancel;
+    });
+    std::strcpy(ResultDate, "2031/04/05");
+    // The screen after a counted round of 30 in mode 2, as the player sees it.
+    InitContentTables();
+    BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
+    plat::Surface* bb = plat::CreateSurface(480, 400);
+    plat::SelectFont(bb, BaseFont);
+    RoundState = RoundStateFields{};
+    RoundState.writtenCount = 30;
+    const int place = ShowRanking(bb, w, 1, 2);
+    int entries = 0;
+    for (int r = 1; r <= 10; ++r) entries += CellShows(bb, 1, r, "--/60") ? 0 : 1;
+    report += "rows\t" + std::to_string(entries) + "\n";
+    report += "place\t" + std::to_string(place) + "\n";
+    phase = "save";
+    ConfirmRankingName(bb, w, place, "me");
+    report +=
+        std::string("name\t") + (place > 0 && CellShows(bb, 2, place, "me") ? "1" : "0") + "\n";
+    report += "done\t\n";
+    if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(6);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Seen seen;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    at = end + 1;
+    const std::size_t tab = line.find('\t');
+    const std::string key = line.substr(0, tab), value = line.substr(tab + 1);
+    if (key == "load") seen.loadBoxes.push_back(value);
+    if (key == "save") seen.saveBoxes.push_back(value);
+    if (key == "rows") seen.shownRows = std::stoi(value);
+    if (key == "place") seen.place = std::stoi(value);
+    if (key == "name") seen.nameShown = value == "1";
+    if (key == "done") seen.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return seen;
+}
+
+std::string PlainOf(const fs::path& p) {
+  auto b = ReadBytes(p.string());
+  return b ? Unscramble(*b) : "<none>";
+}
+
+struct Folder {
+  fs::path dir;
+  User a, b;  // the player, and another user
+  fs::path file() const { return dir / kRankingFileName; }
+  void Own(const fs::path& p, const User& u, mode_t mode) const {
+    if (::lchown(p.c_str(), u.uid, u.gid) != 0) ADD_FAILURE() << "chown " << p;
+    if (!fs::is_symlink(p) && ::chmod(p.c_str(), mode) != 0) ADD_FAILURE() << "chmod " << p;
+  }
+  void Write(const std::string& plain, const User& u, mode_t mode) const {
+    WriteBytes(file().string(), Scramble(plain));
+    Own(file(), u, mode);
+  }
+};
+
+struct HostileCase {
+  const char* label;
+  bool needsUsers;  // another user's files: made by root for its two users
+  std::function<void(const Folder&)> setup;
+  rlim_t fileSizeLimit;
+  bool loadMessage;  // "データを正常に読み込めませんでした。"
+  bool saveBox;      // the Retry/Cancel box (answered Cancel)
+  std::function<void(const Folder&)> check;
+};
+
+void ExpectUntouched(const Folder& f, const std::string& storedBefore) {
+  // Run as the file's owner, the test lends itself the read right for a moment.
+  struct stat st {};
+  ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+  const bool lend = (st.st_mode & S_IRUSR) == 0 && st.st_uid == ::geteuid();
+  if (lend) ::chmod(f.file().c_str(), (st.st_mode & 07777) | S_IRUSR);
+  EXPECT_EQ(ReadBytes(f.file().string()), storedBefore) << "the file must be left as it was";
+  if (lend) ::chmod(f.file().c_str(), st.st_mode & 07777);
+}
+
+std::vector<HostileCase> HostileCases() {
+  const std::string good = Scramble(kGoodPlain), cut = Scramble(kCutPlain);
+  const rlim_t none = RLIM_INFINITY;
+  return {
+      {"unreadable own file (mode 000)", false,
+       [](const Folder& f) { f.Write(kGoodPlain, f.a, 0); }, none, true, true,
+       [=](const Folder& f) {
+         ExpectUntouched(f, good);
+         EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
+       }},
+      {"another user's file of mode 600", true,
+       [](const Folder& f) { f.Write(kGoodPlain, f.b, 0600); }, none, true, true,
+       [=](const Folder& f) {
+         ExpectUntouched(f, good);
+         struct stat st {};
+         ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, f.b.uid);
+       }},
+      {"backup cannot be made: a folder of that name", false,
+       [](const Folder& f) {
+         f.Write(kCutPlain, f.a, 0644);
+         fs::create_directory(f.dir / kRankingBackupName);
+       },
+       none, true, true, [=](const Folder& f) { ExpectUntouched(f, cut); }},
+      {"backup cannot be made: the disk is full", false,
+       [](const Folder& f) { f.Write(kCutPlain + std::string(300, 'x'), f.a, 0644); }, 100, true,
+       true,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kCutPlain + std::string(300, 'x'));
+         EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
+       }},
+      {"disk full", false, [](const Folder& f) { f.Write(kGoodPlain, f.a, 0644); }, 20, false, true,
+       [=](const Folder& f) { ExpectUntouched(f, good); }},
+      {"ranking.dat is a folder", false, [](const Folder& f) { fs::create_directory(f.file()); },
+       none, true, true, [](const Folder& f) { EXPECT_TRUE(fs::is_directory(f.file())); }},
+      {"sticky shared folder, another user's file writable by all", true,
+       [](const Folder& f) {
+         f.Own(f.dir, f.b, 01777);
+         f.Write(kGoodPlain, f.b, 0666);
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter) << "written in place";
+         struct stat st {};
+         ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, f.b.uid);
+       }},
+      {"sticky shared folder, another user's read-only file", true,
+       [](const Folder& f) {
+         f.Own(f.dir, f.b, 01777);
+         f.Write(kGoodPlain, f.b, 0644);
+       },
+       none, false, true, [=](const Folder& f) { ExpectUntouched(f, good); }},
+      {"folder not writable, file writable", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         f.Own(f.dir, f.a, 0555);
+       },
+       none, false, false,
+       [](const Folder& f) { EXPECT_EQ(PlainOf(f.file()), kGoodAfter) << "written in place"; }},
+      {"read-only file (0444)", false, [](const Folder& f) { f.Write(kGoodPlain, f.a, 0444); },
+       none, false, true, [=](const Folder& f) { ExpectUntouched(f, good); }},
+      {"symbolic link", false,
+       [](const Folder& f) {
+         fs::create_directory(f.dir / "real");
+         f.Own(f.dir / "real", f.a, 0755);
+         WriteBytes((f.dir / "real" / "table").string(), Scramble(kGoodPlain));
+         f.Own(f.dir / "real" / "table", f.a, 0644);
+         fs::create_symlink("real/table", f.file());
+         f.Own(f.file(), f.a, 0);
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.file())) << "the link is kept";
+         EXPECT_EQ(PlainOf(f.dir / "real" / "table"), kGoodAfter) << "its target updated";
+       }},
+      {"symbolic link to a missing file", false,
+       [](const Folder& f) {
+         fs::create_symlink("target", f.file());
+         f.Own(f.file(), f.a, 0);
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.file())) << "the link is kept";
+         EXPECT_EQ(PlainOf(f.dir / "target"), kAloneAfter) << "its target made";
+       }},
+      {"ranking.dat.tmp already a folder", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         fs::create_directory(f.dir / "ranking.dat.tmp");
+       },
+       none, false, false, [](const Folder& f) { EXPECT_EQ(PlainOf(f.file()), kGoodAfter); }},
+      {"a FIFO", false,
+       [](const Folder& f) {
+         ASSERT_EQ(::mkfifo(f.file().c_str(), 0666), 0);
+         f.Own(f.file(), f.a, 0666);
+       },
+       none, true, true,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_fifo(f.file()));
+         EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
+       }},
+      {"a link to /dev/zero", false,
+       [](const Folder& f) { fs::create_symlink("/dev/zero", f.file()); }, none, true, true,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.file()));
+         EXPECT_FALSE(fs::exists("/dev/zero.lock"));
+       }},
+      {"a 3 GB sparse file", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         fs::resize_file(f.file(), 3ull << 30);
+       },
+       none, true, true,
+       [](const Folder& f) {
+         EXPECT_EQ(fs::file_size(f.file()), 3ull << 30) << "too big to keep a copy of: kept as is";
+         EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
+       }},
+  };
+}
+
+class RankingHostileTest : public ranking_test::TempDirTest {};
+
+TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
+  const bool root = ::geteuid() == 0;
+  std::optional<User> a = EnsureUser("sumibara-player");
+  std::optional<User> b = EnsureUser("sumibara-other");
+  if (root) {
+    ASSERT_TRUE(a && b) << "useradd failed";
+    fs::permissions(dir_, fs::perms(0755));
+  }
+  const User self{::getuid(), ::getgid()};
+  int n = 0;
+  for (const HostileCase& c : HostileCases()) {
+    SCOPED_TRACE(c.label);
+    if (c.needsUsers && !root) {
+      std::printf("skipped (needs root, to make another user's files): %s\n", c.label);
+      continue;
+    }
+    Folder f{dir_ / ("case" + std::to_string(n++)), root ? *a : self, root ? *b : self};
+    fs::create_directory(f.dir);
+    f.Own(f.dir, f.a, 0755);
+    c.setup(f);
+    // Rows the player had before: those of a table the game could read.
+    int rowsBefore = 0;
+    if (!c.loadMessage && fs::is_regular_file(f.file())) {
+      RankingTableFields t{};
+      const std::string plain = PlainOf(f.file());
+      if (ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), t) ==
+          RankingParse::kOk)
+        rowsBefore = t.count;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const Seen seen = PlayRankingScreen(f.dir, root ? a : std::nullopt, c.fileSizeLimit);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(seen.finished) << "the game hung or died";
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(seen.loadBoxes, c.loadMessage ? std::vector<std::string>{kLoadFailedUtf8}
+                                            : std::vector<std::string>{});
+    EXPECT_EQ(seen.saveBoxes,
+              c.saveBox ? std::vector<std::string>{kSaveFailedUtf8} : std::vector<std::string>{});
+    // An unreadable file shows an empty table: the result alone, in row 1.
+    EXPECT_EQ(seen.shownRows, rowsBefore + 1);
+    EXPECT_EQ(seen.place, rowsBefore == 0 ? 1 : 3);
+    EXPECT_TRUE(seen.nameShown) << "saved or not, the name stays on the screen";
+    c.check(f);
+    if (c.loadMessage && !c.saveBox) {
+      EXPECT_EQ(PlainOf(f.file()), kAloneAfter);
+    }
+    fs::permissions(f.dir, fs::perms(0755));  // so that the folder can be removed
+  }
+}
+
+// A backed-up unreadable file is replaced; the copy holds its bytes.
+TEST_F(RankingHostileTest, UnreadableFileIsReplacedOnlyAfterItsCopy) {
+  WriteBytes(kRankingFileName, Scramble(kCutPlain));
+  const Seen seen = PlayRankingScreen(dir_, std::nullopt, RLIM_INFINITY);
+  ASSERT_TRUE(seen.finished);
+  EXPECT_EQ(seen.loadBoxes, std::vector<std::string>{kLoadFailedUtf8});
+  EXPECT_TRUE(seen.saveBoxes.empty());
+  EXPECT_EQ(seen.shownRows, 1);
+  EXPECT_TRUE(seen.nameShown);
+  EXPECT_EQ(PlainOf(kRankingFileName), kAloneAfter);
+  EXPECT_EQ(PlainOf(kRankingBackupName), kCutPlain);
+}
+
+// ------------------------------------------------------------------ two games at once
+
+// Each save of a game writes a table of its own: "id,i" in every row, so a
+// table read back says whose save it was and whether it is whole.
+std::string TableOf(int id, int i) {
+  std::string plain;
+  for (int r = 0; r < 10; ++r)
+    plain += std::to_string(60 - r) + "," + std::to_string(id) + ",g" + std::to_string(id) + "-" +
+             std::to_string(i) + ",2031/04/05,";
+  return plain;
+}
+
+void SlowWrites() { std::this_thread::sleep_for(std::chrono::milliseconds(3)); }
+
+pid_t StartSaver(int id, int saves, bool slow) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::alarm(60);
+  if (slow) plat::FileWriteTestHook = SlowWrites;
+  headless::Reset();
+  headless::SetMessageBoxHandler([](const headless::MessageBoxInfo&) -> int { ::_exit(7); });
+  for (int i = 0; i < saves; ++i) {
+    const std::string plain = TableOf(id, i);
+    if (ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                         RankingTable) != RankingParse::kOk)
+      ::_exit(8);
+    SaveRanking(nullptr);
+  }
+  ::_exit(0);
+}
+
+TEST_F(RankingHostileTest, TwoGamesSavingAtOnceNeverCorruptTheFile) {
+  constexpr int kSaves = 150;
+  std::set<std::string> written;
+  for (int id : {1, 2})
+    for (int i = 0; i < kSaves; ++i) written.insert(TableOf(id, i));
+  WriteBytes(kRankingFileName, Scramble(TableOf(0, 0)));
+  written.insert(TableOf(0, 0));
+  const pid_t slow = StartSaver(1, kSaves, true);
+  const pid_t fast = StartSaver(2, kSaves, false);
+  // A third game keeps reading meanwhile, as a ranking screen opening would.
+  int reads = 0, bad = 0;
+  std::string lastBad;
+  int exited = 0;
+  int status[2] = {-1, -1};
+  while (exited < 2) {
+    const auto plain = ranking_test::ReadPlainFile();
+    ++reads;
+    if (!plain || written.count(*plain) == 0) {
+      ++bad;
+      lastBad = plain.value_or("<missing>");
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (status[k] == -1) {
+        int s = 0;
+        if (::waitpid(k == 0 ? slow : fast, &s, WNOHANG) > 0) {
+          status[k] = s;
+          ++exited;
+        }
+      }
+    }
+  }
+  for (int s : status) EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0) << "a save failed";
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads; last: " << lastBad;
+  // The later save wins whole: the file is the last table of one of them.
+  const auto final = ranking_test::ReadPlainFile();
+  ASSERT_TRUE(final);
+  EXPECT_TRUE(*final == TableOf(1, kSaves - 1) || *final == TableOf(2, kSaves - 1)) << *final;
+  std::vector<std::string> stray;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().filename() != kRankingFileName &&
+        e.path().filename() != std::string(kRankingFileName) + ".lock")
+      stray.push_back(e.path().filename().string());
+  EXPECT_TRUE(stray.empty()) << stray.front();
+}
+
+// ------------------------------------------------------------------ power loss
+
+// The new bytes are on the disk, and so is the folder entry that names
+// them, before the save counts as done: seen in the system calls made.
+TEST_F(RankingHostileTest, SaveFlushesTheFileAndTheFolderBeforeItIsDone) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here (no ptrace)";
+  // This program again, under strace, running the one save below.
+  const std::string log = (dir_ / "trace").string();
+  const std::string bin = fs::read_symlink("/proc/self/exe").string();
+  const std::string cmd =
+      "ASAN_OPTIONS=detect_leaks=0 "  // the leak check cannot run under ptrace
+      "strace -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o " +
+      log + " " + bin +
+      " --gtest_filter=RankingHostileTest.DISABLED_SaveOnceForTrace"
+      " --gtest_also_run_disabled_tests >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ranking.dat") != std::string::npos || line.find("fsync") != std::string::npos ||
+        line.find("O_DIRECTORY") != std::string::npos)
+      calls.push_back(line);
+  }
+  // The order that matters: the temporary flushed, renamed, the folder flushed.
+  int fileFsync = -1, renamed = -1, folderOpen = -1, folderFsync = -1;
+  for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
+    const std::string& c = calls[i];
+    if (c.find("rename") != std::string::npos && c.find("ranking.dat.") != std::string::npos)
+      renamed = i;
+    if (c.find("fsync(") != std::string::npos && renamed < 0) fileFsync = i;
+    if (c.find("O_DIRECTORY") != std::string::npos && renamed >= 0) folderOpen = i;
+    if (c.find("fsync(") != std::string::npos && folderOpen >= 0 && folderFsync < 0)
+      folderFsync = i;
+  }
+  std::string all;
+  for (const auto& c : calls) all += c + "\n";
+  EXPECT_GE(fileFsync, 0) << all;
+  EXPECT_GT(renamed, fileFsync) << all;
+  EXPECT_GT(folderFsync, renamed) << all;
+}
+
+// Run by the test above under strace only.
+TEST_F(RankingHostileTest, DISABLED_SaveOnceForTrace) {
+  headless::Reset();
+  const std::string plain = kGoodPlain;
+  ASSERT_EQ(ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                             RankingTable),
+            RankingParse::kOk);
+  SaveRanking(nullptr);
+  EXPECT_EQ(PlainOf(kRankingFileName), kGoodPlain);
+}
+
+}  // namespace
