@@ -22,7 +22,8 @@ endforeach()
 # Folders whose tests need the Linux desktop: the SDL sound kit, the SDL
 # window under Xvfb, cmake --install and the fuzzers. The Windows program has
 # its own real-window test under Wine (tests/wine/).
-set(SUMIBARA_NOT_ON_WINDOWS ezsound realwindow realgame install fuzz_bmp fuzz_ranking)
+set(SUMIBARA_NOT_ON_WINDOWS ezsound realwindow realgame realhostile ime message_box_font install
+  fuzz_bmp fuzz_ranking)
 
 function(gtest_discover_tests target)
   cmake_parse_arguments(A "NO_PRETTY_VALUES" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT"
