@@ -44,7 +44,8 @@
 
 constexpr int kRankingRows = 10;
 constexpr int kRankingFieldBytes = 40;  // zero-terminated, so 39 bytes of text
-constexpr int kRankingTextMax = 999;    // bytes of a file that are read
+constexpr std::size_t kRankingFieldText = kRankingFieldBytes - 1;
+constexpr int kRankingTextMax = 999;  // bytes of a file that are read
 constexpr unsigned char kRankingScramble = 0x5A;
 
 constexpr const char* kRankingFileName = "ranking.dat";

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr unsigned char kComma = ',';
-constexpr std::size_t kFieldText = kRankingFieldBytes - 1;
 
 bool IsAtoiSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -37,7 +36,7 @@ std::int32_t ReadNumber(const unsigned char* p, std::size_t n) {
 }
 
 void StoreText(char (&field)[kRankingFieldBytes], const unsigned char* p, std::size_t n) {
-  const std::size_t keep = Cp932CutLength(p, n, kFieldText);
+  const std::size_t keep = Cp932CutLength(p, n, kRankingFieldText);
   std::memcpy(field, p, keep);
   std::memset(field + keep, 0, sizeof field - keep);
 }

@@ -14,8 +14,6 @@ char ResultDate[kRankingFieldBytes];
 
 namespace {
 
-constexpr std::size_t kFieldText = kRankingFieldBytes - 1;
-
 bool IsCp932TrailByte(unsigned char b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
@@ -158,7 +156,7 @@ void SetEntryName(int place, const char* text) {
       n = 1;
       i += 1;
     }
-    if (out + n > kFieldText) break;
+    if (out + n > kRankingFieldText) break;
     std::memcpy(name + out, ch, n);
     out += n;
   }

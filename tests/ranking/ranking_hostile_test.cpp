@@ -9,6 +9,10 @@
 // as one of them (root would not feel the permissions); run as an ordinary
 // user it plays every case as that user but skips the ones that need a
 // second user's files.
+//
+// Users, modes, sticky folders, FIFOs and fork are POSIX's: on Windows the
+// file is kept safe by the same save code, tested in ranking_file_test.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -556,3 +560,5 @@ TEST_F(RankingHostileTest, DISABLED_SaveOnceForTrace) {
 }
 
 }  // namespace
+
+#endif  // !_WIN32

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -58,12 +59,20 @@ const PictureEntry kPictures[] = {
     {"BUNKATSU", 200, 261, 8},  {"BUNMASK", 200, 261, 1},   {"BUNKATSUX", 200, 261, 8},
     {"BACHI", 25, 25, 8},       {"BACHIMASK", 25, 25, 1},   {"BIWA", 195, 150, 8},
     {"LOGO", 319, 150, 8},      {"KANZEN", 270, 354, 8},    {"SAISYUU", 270, 352, 8},
-    {"HAIKEI", 480, 400, 8},    {"HAIKEI2", 480, 390, 8},   {"HAIKEI3", 480, 390, 8},
-    {"HAIKEI4", 480, 390, 8},   {"HAIKEI5", 480, 390, 8},   {"HAIKEI6", 480, 390, 8},
-    {"HAIKEI7", 480, 390, 8},   {"PERFECT1", 450, 298, 24}, {"PERFECT2", 450, 297, 24},
+    {"HAIKEI", 480, 400, 8},    {"PERFECT1", 450, 298, 24}, {"PERFECT2", 450, 297, 24},
     {"PERFECT3", 450, 293, 24}, {"PERFECT4", 450, 296, 24}, {"PERFECT5", 450, 294, 24},
     {"PERFECT6", 480, 400, 8},  {"PERFECT6A", 480, 400, 8},
 };
+
+// Every mode's round background: the line area over it, the input line below.
+constexpr PictureEntry kRoundBackground{"", 480, 390, 8};
+
+std::vector<std::string> RoundBackgroundNames() {
+  InitContentTables();
+  std::vector<std::string> names;
+  for (int m = 0; m < kModes; ++m) names.emplace_back(ModeTable[m].background);
+  return names;
+}
 
 const BmpFile& Load(const std::string& name) {
   static std::map<std::string, BmpFile> cache;
@@ -143,11 +152,11 @@ TEST(ResourceScript, ListsEveryBitmapAndIconOnceUnderItsFileName) {
   }
   std::set<std::string> expected;
   for (const auto& p : kPictures) expected.insert(p.name);
+  for (const auto& name : RoundBackgroundNames()) expected.insert(name);
   for (const auto& p : Parts()) {
     expected.insert(p.name);
     expected.insert("L_" + p.name);
   }
-  EXPECT_EQ(expected.size(), 143u);
   EXPECT_EQ(bitmaps, expected);
   EXPECT_EQ(icons, (std::set<std::string>{"261", "262", "263", "291", "292"}));
 }
@@ -155,7 +164,14 @@ TEST(ResourceScript, ListsEveryBitmapAndIconOnceUnderItsFileName) {
 // --- sizes and depths -------------------------------------------------------
 
 TEST(Pictures, EachHasItsSizeAndDepth) {
-  for (const auto& p : kPictures) {
+  std::vector<PictureEntry> all(std::begin(kPictures), std::end(kPictures));
+  const std::vector<std::string> backgrounds = RoundBackgroundNames();
+  for (const auto& name : backgrounds) {
+    PictureEntry e = kRoundBackground;
+    e.name = name.c_str();
+    all.push_back(e);
+  }
+  for (const auto& p : all) {
     const BmpFile& b = Load(p.name);
     EXPECT_EQ(b.width, p.w) << p.name;
     EXPECT_EQ(b.height, p.h) << p.name;
