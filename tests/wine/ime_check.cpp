@@ -14,6 +14,7 @@
 namespace {
 
 plat::InputBox* box = nullptr;
+plat::Font* font = nullptr;
 int submitted = 0;
 int failures = 0;
 int ticks = 0;
@@ -35,7 +36,7 @@ std::intptr_t Proc(plat::Window* w, unsigned msg, std::uintptr_t, std::intptr_t)
     if (ticksInBox >= 0 && ++ticksInBox >= 5 && !answered) answered = imedrv::AnswerMessageBox();
   }
   if (msg == plat::kWmCreate) {
-    plat::Font* font = plat::CreateFont(18, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
+    font = plat::CreateFont(18, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
     const plat::Rect c = plat::GetClientRect(w);
     box = plat::CreateInputBox(w, 0, c.bottom - 30, c.right, 30, 1000, font, plat::kBoxClientEdge);
     plat::SetInputBoxFilter(box, &Filter);
@@ -84,11 +85,14 @@ int main() {
   Run();
   Check(submitted == 1, "Enter then submits");
 
-  // The system's composition window, if it shows at all, goes to the box.
+  // The system's composition and candidate windows go to the caret in the
+  // box, past the text already in it, not to the box's left edge.
   int x = -1, y = -1;
   const int k = w32::Scale();
-  Check(imedrv::CompositionWindowAt(&x, &y) && x == 0 && y == 345 * k,
-        "the composition window is placed at the input line");
+  const int typed = plat::TextWidth(font, plat::Utf8ToCp932("般若").c_str());
+  Check(imedrv::CompositionWindowAt(&x, &y) && x >= typed * k && x < 474 * k && y >= 345 * k &&
+            y < 375 * k,
+        "the composition window is placed at the caret in the input line");
 
   // A box that goes away takes its composition with it: the next box starts
   // empty and the input method holds nothing.
