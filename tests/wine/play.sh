@@ -100,10 +100,9 @@ sleep 0.5
 xdotool type --delay 120 '住職'
 sleep 0.3
 shoot name
-# The save meets a folder in the way of its temporary file: the system's
-# box, owned by the main window, asks Retry or Cancel; the folder goes and
-# Retry saves.
-mkdir "$work/game/ranking.dat.tmp"
+# The save meets a folder where the file should be: the system's box, owned
+# by the main window, asks Retry or Cancel; the folder goes and Retry saves.
+mkdir "$work/game/ranking.dat"
 enter 1
 i=0
 box=
@@ -115,7 +114,7 @@ done
 sleep 0.5
 import -window root -depth 8 "$shots/wine-message-box-owned.png"
 [ -f "$work/game/ranking.dat" ] && fail "ranking.dat written although the save failed"
-rmdir "$work/game/ranking.dat.tmp"
+rmdir "$work/game/ranking.dat"
 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return   # Retry, the first button
 sleep 0.3
 today=$(date +%Y/%m/%d)
