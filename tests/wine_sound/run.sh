@@ -52,7 +52,7 @@ fi
 echo "== cross build"
 cmake -S "$here/cross" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$cross" -j6 2>&1 | grep -E "exports|error|warning" || true
-dll="$cross/bin/EZSOUND.dll"
+dll="$cross/bin/EZSOUND.DLL"
 probe="$cross/bin/probe.exe"
 [ -f "$dll" ] && [ -f "$probe" ] || fail "the cross build made no kit or probe"
 objdump=i686-w64-mingw32-objdump
