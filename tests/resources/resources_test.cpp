@@ -70,6 +70,7 @@ constexpr PictureEntry kRoundBackground{"", 480, 390, 8};
 std::vector<std::string> RoundBackgroundNames() {
   InitContentTables();
   std::vector<std::string> names;
+  names.reserve(kModes);
   for (int m = 0; m < kModes; ++m) names.emplace_back(ModeTable[m].background);
   return names;
 }
