@@ -30,8 +30,13 @@
 
 #ifdef SUMIBARA_ASAN
 // fontconfig 2.14 loses a block while parsing its configuration files, once
-// per process; it is not ours to free, so the leak checker is told to ignore it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// per process; libdbus loses its error text when SDL finds no session bus and
+// none can be launched (a bare X server). Neither is ours to free, so the
+// leak checker is told to ignore them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
+}
 #endif
 
 namespace plat {
