@@ -1,6 +1,7 @@
 // Text at a point and in a rectangle, on the fixed-pitch grid of the game's
 // fonts: glyphs are blended by their grey levels onto the surface, clipped.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -202,8 +203,8 @@ void LengthenFlag(Glyph& g) {
   g.coverage[static_cast<std::size_t>(fy + 1) * g.width + fx - 1] = 255;
 }
 
-}  // namespace
-
+// For a bi-level glyph just rendered: a "1" that came out as the same pixels
+// as "l" gets a longer flag, so that digits read as digits.
 void KeepOneApartFromEll(Font* f, char32_t cp, bool doubleByte, Glyph& g) {
   if (cp != U'1' || doubleByte) return;
   // Element references of the cache stay valid while it grows.
@@ -212,6 +213,23 @@ void KeepOneApartFromEll(Font* f, char32_t cp, bool doubleByte, Glyph& g) {
       ell->coverage == g.coverage) {
     LengthenFlag(g);
   }
+}
+
+}  // namespace
+
+const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
+  if (f->face == nullptr || cp < 0x20 || cp == 0x7F || cp == 0xFFFD) return nullptr;
+  const std::uint32_t key = static_cast<std::uint32_t>(cp) | (doubleByte ? 0x80000000u : 0u);
+  auto it = f->glyphs.find(key);
+  if (it != f->glyphs.end()) return it->second.coverage.empty() ? nullptr : &it->second;
+
+  Glyph& g = f->glyphs[key];  // an empty entry also remembers "no ink"
+  if (!RenderGlyph(f, cp, doubleByte, g)) {
+    g = Glyph{};
+    return nullptr;
+  }
+  if (f->height <= kBiLevelMaxHeight) KeepOneApartFromEll(f, cp, doubleByte, g);
+  return &g;
 }
 
 std::vector<TextLine> LayoutText(const Font* f, const char* text, int len, int maxWidth,

@@ -1,5 +1,5 @@
 // Fonts: fontconfig finds the file, FreeType renders the glyphs: bi-level and
-// fully hinted up to kMaxBilevelHeight, as the system Mincho's bitmaps are,
+// fully hinted up to kBiLevelMaxHeight, as the system Mincho's bitmaps are,
 // grey-level above.
 // A face is opened once per file and shared; each Font has its own FT_Size
 // on it and its own glyph cache.
@@ -215,10 +215,6 @@ int CellUnits(FT_Face face) {
   return cell > 0 ? cell : face->units_per_EM;
 }
 
-// Small text is drawn bi-level: grey edges at these sizes blur the strokes
-// ("1" reads as "l") and text redrawn over itself would grow heavier.
-constexpr int kMaxBilevelHeight = 20;
-
 bool Activate(Font* f) {
   return f->face != nullptr && FT_Activate_Size(static_cast<FT_Size>(f->size)) == 0;
 }
@@ -275,26 +271,20 @@ Font* DefaultFont() {
   return slot;
 }
 
-const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
-  if (f->face == nullptr || cp < 0x20 || cp == 0x7F || cp == 0xFFFD) return nullptr;
-  const std::uint32_t key = static_cast<std::uint32_t>(cp) | (doubleByte ? 0x80000000u : 0u);
-  auto it = f->glyphs.find(key);
-  if (it != f->glyphs.end()) return it->second.coverage.empty() ? nullptr : &it->second;
-
-  Glyph& g = f->glyphs[key];  // an empty entry also remembers "no ink"
+bool RenderGlyph(Font* f, char32_t cp, bool doubleByte, Glyph& g) {
   FT_Face face = f->face->face;
   const FT_UInt index = FT_Get_Char_Index(face, cp);
-  if (index == 0 || !Activate(f)) return nullptr;
-  const bool bilevel = f->height <= kMaxBilevelHeight;
+  if (index == 0 || !Activate(f)) return false;
+  const bool bilevel = f->height <= kBiLevelMaxHeight;
   // An embedded bitmap of the exact size is the face's own bi-level design.
   // Without one the face's own hints fit the outline to the pixel grid for
   // monochrome (FreeType's auto-hinter where it has none): at 11 pixels they
   // keep the left parts of 親, 腕 and 額 that the auto-hinter drops.
   const FT_Int32 load = bilevel ? FT_LOAD_TARGET_MONO : (FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT);
-  if (FT_Load_Glyph(face, index, load) != 0) return nullptr;
+  if (FT_Load_Glyph(face, index, load) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE && slot->format != FT_GLYPH_FORMAT_BITMAP) {
-    return nullptr;
+    return false;
   }
   FT_Pos faceAdvance = slot->advance.x;
   if (f->weight >= 700 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -306,11 +296,11 @@ const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
   }
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE &&
       FT_Render_Glyph(slot, bilevel ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
-    return nullptr;
+    return false;
   }
   const FT_Bitmap& bm = slot->bitmap;
-  if (bm.width == 0 || bm.rows == 0) return nullptr;
-  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return nullptr;
+  if (bm.width == 0 || bm.rows == 0) return false;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return false;
 
   // Centre the face's own advance box in ours (fixed pitch whatever the face).
   const FT_Pos box = static_cast<FT_Pos>(CharAdvance(f, doubleByte)) * 64;
@@ -332,8 +322,7 @@ const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
       std::memcpy(dst, src, g.width);
     }
   }
-  if (bilevel) KeepOneApartFromEll(f, cp, doubleByte, g);
-  return &g;
+  return true;
 }
 
 }  // namespace plat

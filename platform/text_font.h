@@ -39,14 +39,18 @@ inline int CharAdvance(const Font* f, bool doubleByte) {
   return doubleByte ? f->height : f->height / 2;
 }
 
+// Text of this height and below is drawn bi-level, as the system Mincho's
+// bitmaps are: grey edges at these sizes blur the strokes ("1" reads as "l")
+// and text redrawn over itself would grow heavier. Above it, grey levels.
+constexpr int kBiLevelMaxHeight = 20;
+
 // The glyph of a code point, rendered and cached on first use; null when it
 // has no ink (no face, control character, space, missing glyph).
 const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte);
 
-// For a bi-level glyph just rendered: a "1" that came out as the same pixels
-// as "l" gets a longer flag, so that digits read as digits. Both font back
-// ends call it.
-void KeepOneApartFromEll(Font* f, char32_t cp, bool doubleByte, Glyph& g);
+// The font back end's part of FindGlyph (FreeType, or GDI on Windows): fills
+// g with the glyph placed in its advance box; false when it has no ink.
+bool RenderGlyph(Font* f, char32_t cp, bool doubleByte, Glyph& g);
 
 // The 16-pixel font used when a surface has none selected; created on first use.
 Font* DefaultFont();

@@ -19,9 +19,6 @@ namespace {
 
 // "ＭＳ 明朝" in CP932.
 constexpr char kDefaultFaceCp932[] = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";
-// At this height and below the system draws its Mincho from plain on/off
-// pixels (its embedded bitmaps); above it, grey levels.
-constexpr int kBiLevelMaxHeight = 20;
 
 struct DefaultFontHolder {
   Font* font = nullptr;
@@ -77,17 +74,11 @@ Font* DefaultFont() {
   return slot;
 }
 
-const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
-  if (f->face == nullptr || cp < 0x20 || cp == 0x7F || cp == 0xFFFD) return nullptr;
-  const std::uint32_t key = static_cast<std::uint32_t>(cp) | (doubleByte ? 0x80000000u : 0u);
-  auto it = f->glyphs.find(key);
-  if (it != f->glyphs.end()) return it->second.coverage.empty() ? nullptr : &it->second;
-
-  Glyph& g = f->glyphs[key];  // an empty entry also remembers "no ink"
+bool RenderGlyph(Font* f, char32_t cp, bool doubleByte, Glyph& g) {
   w32::GlyphBits bits;
   std::vector<std::uint8_t> coverage;
   if (!w32::RenderGlyph(f->face->gdi, cp, f->height <= kBiLevelMaxHeight, &bits, &coverage)) {
-    return nullptr;
+    return false;
   }
   // Centre the face's own advance box in ours (fixed pitch whatever the face).
   const int box = CharAdvance(f, doubleByte);
@@ -101,8 +92,7 @@ const Glyph* FindGlyph(Font* f, char32_t cp, bool doubleByte) {
   g.width = bits.width;
   g.rows = bits.rows;
   g.coverage = std::move(coverage);
-  if (f->height <= kBiLevelMaxHeight) KeepOneApartFromEll(f, cp, doubleByte, g);
-  return &g;
+  return true;
 }
 
 }  // namespace plat

@@ -7,28 +7,22 @@ glyph rows of the line are compared as ink or paper, from the line's start to
 the reference text's end (or, with --whole, across the whole line, so that
 nothing may follow); the underlines below and a caret may differ. Prints the
 client x where the reference text ends."""
+import os
 import sys
+
+# The PPM reader of the real-window game test; run_ime.sh copies both files
+# into one folder.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../realgame'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_frame  # noqa: E402
 
 CLIENT_W = 474
 ROWS = range(351, 369)  # the 18-pixel cells of the AnswerBox's text
 
 
 def read_ppm(path):
-    with open(path, 'rb') as f:
-        data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    pos += 1
-    w, h = int(fields[1]), int(fields[2])
+    w, _, px = check_frame.read_ppm(path)
     scale = max(1, w // CLIENT_W)
-    px = data[pos:pos + 3 * w * h]
 
     def ink(x, y):
         i = 3 * ((y * scale) * w + x * scale)

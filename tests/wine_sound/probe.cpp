@@ -89,7 +89,7 @@ void Put32(std::string* s, std::uint32_t v) {
   Put16(s, v >> 16);
 }
 
-struct WavSpec {
+struct WavShape {
   unsigned tag = 1, channels = 2, rate = 44100, bits = 16;
   int blockAlign = -1, byteRate = -1;  // -1: the consistent value
   std::uint32_t frames = 44100;
@@ -99,8 +99,8 @@ struct WavSpec {
   size_t cutTo = 0;  // keep only this many bytes (0: all)
 };
 
-// A stereo 16-bit tone, or whatever the spec spoils about it.
-std::string MakeWav(const WavSpec& w) {
+// A stereo 16-bit tone, or whatever the shape spoils about it.
+std::string MakeWav(const WavShape& w) {
   const unsigned align =
       w.blockAlign >= 0 ? static_cast<unsigned>(w.blockAlign) : w.channels * w.bits / 8;
   const std::uint32_t rate =
@@ -141,9 +141,9 @@ std::string WriteFile(const std::string& dir, const std::string& name, const std
 // Each entry is called where only the operation of its name gives the answer
 // seen, so a table filled out of order fails here.
 int TableChecks(const EzsFunctions& k, const std::string& dir) {
-  WavSpec half;
+  WavShape half;
   half.frames = 22050;  // 500 ms
-  WavSpec quarter;
+  WavShape quarter;
   quarter.frames = 11025;  // 250 ms
   const std::string a = WriteFile(dir, "half.wav", MakeWav(half));
   const std::string b = WriteFile(dir, "quarter.wav", MakeWav(quarter));
@@ -219,34 +219,34 @@ int FileChecks(const EzsFunctions& k, const std::string& dir) {
   // sizes, are refused as a missing file is; none of them may crash it.
   struct Bad {
     const char* name;
-    WavSpec spec;
+    WavShape shape;
   };
   std::vector<Bad> bad;
   auto add = [&](const char* name, auto spoil) {
-    WavSpec w;
+    WavShape w;
     w.frames = 4410;
     spoil(w);
     bad.push_back({name, w});
   };
-  add("not PCM", [](WavSpec& w) { w.tag = 3; });
-  add("no channels", [](WavSpec& w) { w.channels = 0; });
-  add("six channels", [](WavSpec& w) { w.channels = 6; });
-  add("rate 0", [](WavSpec& w) { w.rate = 0; });
-  add("rate 4 GHz", [](WavSpec& w) { w.rate = 0xF0000000u; });
-  add("24 bits", [](WavSpec& w) { w.bits = 24; });
-  add("block alignment 0", [](WavSpec& w) { w.blockAlign = 0; });
-  add("block alignment 3", [](WavSpec& w) { w.blockAlign = 3; });
-  add("byte rate wrong", [](WavSpec& w) { w.byteRate = 1000; });
-  add("fmt chunk too short", [](WavSpec& w) { w.fmtSize = 14; });
-  add("data before fmt", [](WavSpec& w) { w.dataFirst = true; });
-  add("data larger than the file", [](WavSpec& w) { w.dataSizeDelta = 1 << 30; });
-  add("data size -1", [](WavSpec& w) { w.dataSizeDelta = -1 - 4410L * 4; });
-  add("RIFF larger than the file", [](WavSpec& w) { w.riffSizeDelta = 100; });
-  add("cut in the header", [](WavSpec& w) { w.cutTo = 30; });
-  add("cut in the samples", [](WavSpec& w) { w.cutTo = 2000; });
-  add("no samples", [](WavSpec& w) { w.frames = 0; });
+  add("not PCM", [](WavShape& w) { w.tag = 3; });
+  add("no channels", [](WavShape& w) { w.channels = 0; });
+  add("six channels", [](WavShape& w) { w.channels = 6; });
+  add("rate 0", [](WavShape& w) { w.rate = 0; });
+  add("rate 4 GHz", [](WavShape& w) { w.rate = 0xF0000000u; });
+  add("24 bits", [](WavShape& w) { w.bits = 24; });
+  add("block alignment 0", [](WavShape& w) { w.blockAlign = 0; });
+  add("block alignment 3", [](WavShape& w) { w.blockAlign = 3; });
+  add("byte rate wrong", [](WavShape& w) { w.byteRate = 1000; });
+  add("fmt chunk too short", [](WavShape& w) { w.fmtSize = 14; });
+  add("data before fmt", [](WavShape& w) { w.dataFirst = true; });
+  add("data larger than the file", [](WavShape& w) { w.dataSizeDelta = 1 << 30; });
+  add("data size -1", [](WavShape& w) { w.dataSizeDelta = -1 - 4410L * 4; });
+  add("RIFF larger than the file", [](WavShape& w) { w.riffSizeDelta = 100; });
+  add("cut in the header", [](WavShape& w) { w.cutTo = 30; });
+  add("cut in the samples", [](WavShape& w) { w.cutTo = 2000; });
+  add("no samples", [](WavShape& w) { w.frames = 0; });
   for (const Bad& c : bad) {
-    const std::string f = WriteFile(dir, "bad.wav", MakeWav(c.spec));
+    const std::string f = WriteFile(dir, "bad.wav", MakeWav(c.shape));
     CheckEq(k.LoadWave(2, f.c_str()), 0, std::string("LoadWave refuses: ") + c.name);
     const int opened = k.OpenStream(f.c_str(), 1000);
     if (opened) k.CloseStream();
@@ -258,7 +258,7 @@ int FileChecks(const EzsFunctions& k, const std::string& dir) {
   const std::string garbage = WriteFile(dir, "garbage.wav", std::string(5000, '\x7f'));
   CheckEq(k.LoadWave(2, garbage.c_str()), 0, "LoadWave of no WAV at all");
   // A big effect is refused before it costs memory; the same file streams.
-  WavSpec big;
+  WavShape big;
   big.frames = 5u * 1024 * 1024;  // 20 MiB of samples
   const std::string huge = WriteFile(dir, "huge.wav", MakeWav(big));
   CheckEq(k.LoadWave(2, huge.c_str()), 0, "LoadWave of a 20 MiB effect");
@@ -266,7 +266,7 @@ int FileChecks(const EzsFunctions& k, const std::string& dir) {
   CheckEq(k.CloseStream(), 1, "CloseStream of it");
   std::remove(huge.c_str());
   // A good file still loads after all that.
-  WavSpec good;
+  WavShape good;
   const std::string fine = WriteFile(dir, "fine.wav", MakeWav(good));
   CheckEq(k.LoadWave(2, fine.c_str()), 1, "LoadWave of a good file");
   k.Release();
