@@ -9,8 +9,8 @@ target_link_options(sumibara PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 find_program(SUMIBARA_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump i686-w64-mingw32-objdump objdump)
 add_custom_command(TARGET sumibara POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${SUMIBARA_OBJDUMP} -DFILE=$<TARGET_FILE:sumibara>
-          "-DALLOWED=GDI32.dll;USER32.dll;KERNEL32.dll;IMM32.dll;msvcrt.dll"
-          -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake
+          "-DIMPORTS=GDI32.dll;USER32.dll;KERNEL32.dll;IMM32.dll;msvcrt.dll" -DEXPORTS=
+          -P ${CMAKE_SOURCE_DIR}/cmake/check-pe.cmake
   VERBATIM)
 if(TARGET ezsound)
   add_dependencies(sumibara ezsound)

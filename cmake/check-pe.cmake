@@ -1,10 +1,12 @@
-# Checks a PE file's export and import tables against what is allowed.
-#   cmake -DDLL=file -DOBJDUMP=objdump -DEXPORTS=a;b -DIMPORTS=X.dll;Y.dll -P check_pe.cmake
+# Checks a Windows program's or DLL's export and import tables: it may import
+# only the allowed DLLs (no mingw runtime DLL a player would not have) and
+# export exactly the names given (none for a program).
+#   cmake -DFILE=file -DOBJDUMP=objdump -DEXPORTS=a;b -DIMPORTS=X.dll;Y.dll -P check-pe.cmake
 # Import names are compared without regard to case, as Windows loads them.
 cmake_minimum_required(VERSION 3.20)
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
+  message(FATAL_ERROR "${OBJDUMP} -p ${FILE} failed")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
@@ -18,7 +20,7 @@ endforeach()
 string(TOUPPER "${IMPORTS}" allowed)
 foreach(name ${imports})
   if(NOT name IN_LIST allowed)
-    message(FATAL_ERROR "${DLL} imports ${name}; only ${IMPORTS} are allowed")
+    message(FATAL_ERROR "${FILE} imports ${name}; only ${IMPORTS} are allowed")
   endif()
 endforeach()
 
@@ -34,6 +36,6 @@ if(at GREATER -1)
   endforeach()
 endif()
 if(NOT exports STREQUAL "${EXPORTS}")
-  message(FATAL_ERROR "${DLL} exports [${exports}]; it must export exactly [${EXPORTS}]")
+  message(FATAL_ERROR "${FILE} exports [${exports}]; it must export exactly [${EXPORTS}]")
 endif()
-message(STATUS "${DLL}: exports ${exports}; imports ${imports}")
+message(STATUS "${FILE}: exports ${exports}; imports ${imports}")
