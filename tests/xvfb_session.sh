@@ -2,6 +2,10 @@
 # X server (Xvfb chooses a free display and tells which, so that tests never
 # share one), exports DISPLAY and waits until it answers. At exit the server
 # is stopped, and so is the program whose pid is in $app, if any.
+# The server never resets when its last client leaves, so that what a driver
+# sets up before the program starts (x_bind_chars.py) stays; and it has no
+# auto-repeat: on a busy machine a key's release can come late, and the
+# server would repeat a Return the driver pressed once.
 app=
 xvfb=
 fail() { echo "FAIL: $*"; exit 1; }
@@ -11,7 +15,7 @@ stop_xvfb() {
   wait 2>/dev/null
 }
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -r 3>"$1/display" >"$1/xvfb.log" 2>&1 &
   xvfb=$!
   trap stop_xvfb EXIT
   i=0

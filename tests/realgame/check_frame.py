@@ -2,8 +2,9 @@
 """Compares a screenshot of the game's window with the frame the headless
 backend draws for the same moment, and checks the colour of body parts.
 
-check_frame.py SHOT.ppm REF.ppm RESOURCES [--skip L,T,R,B]... [--part NAME:KIND]...
-KIND is written (pale yellow), wrong (light grey) or current (red)."""
+check_frame.py SHOT.ppm REF.ppm RESOURCES [--only L,T,R,B] [--skip L,T,R,B]... [--part NAME:KIND]...
+--only compares that rectangle alone. KIND is written (pale yellow), wrong
+(light grey) or current (red)."""
 import argparse
 import sys
 
@@ -88,14 +89,17 @@ def main():
     ap.add_argument('shot')
     ap.add_argument('ref')
     ap.add_argument('resources')
+    ap.add_argument('--only')
     ap.add_argument('--skip', action='append', default=[])
     ap.add_argument('--part', action='append', default=[])
     a = ap.parse_args()
     shot, ref = Frame(a.shot), Frame(a.ref)
     skips = [tuple(int(v) for v in s.split(',')) for s in a.skip]
+    left, top, right, bottom = (tuple(int(v) for v in a.only.split(',')) if a.only
+                                else (0, 0, CLIENT_W, CLIENT_H))
     bad = []
-    for y in range(CLIENT_H):
-        for x in range(CLIENT_W):
+    for y in range(top, bottom):
+        for x in range(left, right):
             if any(l <= x < r and t <= y < bt for l, t, r, bt in skips):
                 continue
             s, f = shot.at(x, y), ref.at(x, y)

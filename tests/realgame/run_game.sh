@@ -13,7 +13,11 @@ rm -rf "$work" && mkdir -p "$work/game" "$work/ref" || exit 1
 cp "$prog" "$bindir/libezsound.so" "$work/game/" || fail "cannot copy the program"
 cp "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" || fail "cannot copy the sounds"
 
+"$reference" lines >"$work/lines.txt" || fail "no lines"
 start_xvfb "$work"
+# Every character the game will be typed on a key of its own, before it starts.
+printf '住職小僧\n' | /usr/bin/python3 "$src/../x_bind_chars.py" "$work/lines.txt" - ||
+  fail "cannot bind the characters to keys"
 
 # No sound card here: SDL's dummy device lets the kit start and play.
 (cd "$work/game" && SDL_AUDIODRIVER=dummy exec ./sumibara >"$work/game.log" 2>&1) &
@@ -29,8 +33,6 @@ sleep 0.5
 
 key() { xdotool key --delay 60 "$@"; sleep 0.15; }
 enter() { k=0; while [ $k -lt "${1:-1}" ]; do key Return; k=$((k + 1)); done; }
-# xdotool types a non-ASCII character by remapping a spare key for it: a slow
-# reader can see the next mapping, so each character gets time.
 type_line() { xdotool type --delay 70 "$1"; sleep 0.05; xdotool key Return; sleep 0.1; }
 shoot() { sleep 0.4; import -window "$wid" -depth 8 "ppm:$work/$1.ppm" && convert "$work/$1.ppm" "$work/$1.png" || fail "no screenshot"; }
 # The window may lag behind the keys on a busy machine: take pictures until
@@ -79,7 +81,6 @@ round)
     --part HITAI:written --part MIGIME:wrong --part HIDARIME:current
   ;;
 whole_game)
-  "$reference" lines >"$work/lines.txt" || fail "no lines"
   while IFS= read -r line; do type_line "$line"; done <"$work/lines.txt"
   # 40, 41, 42, the 21 scenes of the finale and its last picture, to the ranking.
   enter 25

@@ -15,6 +15,10 @@ cp "$winbin/sumibara.exe" "$winbin"/*.wav "$winbin"/*.WAV "$work/game/" || fail 
 check="$src/tests/realgame/check_frame.py"
 ref() { (cd "$work/ref" && wine "$winbin/wine_reference.exe" "$@") >/dev/null 2>&1; }
 
+(cd "$work/ref" && wine "$winbin/wine_reference.exe" lines 2>/dev/null | tr -d '\r') >"$work/lines.txt"
+[ -s "$work/lines.txt" ] || fail "no lines"
+total=$(wc -l <"$work/lines.txt")
+
 start_xvfb "$work"
 (cd "$work/game" && exec wine sumibara.exe >"$work/game.log" 2>&1) &
 app=$!
@@ -53,7 +57,25 @@ sleep 0.8
 
 key() { xdotool key --delay 60 "$@"; sleep 0.2; }
 enter() { k=0; while [ $k -lt "${1:-1}" ]; do key Return; k=$((k + 1)); done; }
-type_line() { xdotool type --delay 110 "$1"; sleep 0.2; xdotool key Return; sleep 0.3; }
+# Wine looks a key's character up again when the program translates the key,
+# and has only a few dozen key codes for keys it does not know: so the
+# characters of a text are bound to keys just before it is typed, and the
+# next text waits until the program has taken this one (x_bind_chars.py).
+bind_text() {
+  printf '%s\n' "$1" | /usr/bin/python3 "$src/tests/x_bind_chars.py" - ||
+    fail "cannot bind the characters to keys"
+}
+# Waits until the round's input line is empty again, as in the first frame.
+line_taken() {
+  tries=0
+  until import -window "$wid" -depth 8 "ppm:$work/line.ppm" 2>/dev/null &&
+    /usr/bin/python3 "$check" "$work/line.ppm" "$work/ref/first.ppm" "$src/resources" \
+      --only 8,347,472,373 >/dev/null 2>&1; do
+    tries=$((tries + 1)); [ $tries -ge 60 ] && fail "the input line still holds a line: $1"
+    sleep 0.25
+  done
+}
+type_line() { bind_text "$1"; xdotool type --delay 110 "$1"; sleep 0.2; xdotool key Return; }
 shoot() { sleep 0.4; import -window "$wid" -depth 8 "ppm:$work/$1.ppm" && convert "$work/$1.ppm" "$shots/wine-$1.png" || fail "no screenshot"; }
 compare() {  # SHOT REF [check_frame options]
   shot=$1 refppm=$2; shift 2
@@ -73,8 +95,6 @@ ranking_text() {
   /usr/bin/python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(bytes((b-0x5A)&255 for b in d).decode('cp932'))" "$1"
 }
 
-(cd "$work/ref" && wine "$winbin/wine_reference.exe" lines 2>/dev/null | tr -d '\r') >"$work/lines.txt"
-[ -s "$work/lines.txt" ] || fail "no lines"
 ref first first.ppm || fail "no reference frame"
 
 shoot title
@@ -87,6 +107,7 @@ n=0
 while IFS= read -r line; do
   type_line "$line"
   n=$((n + 1))
+  [ $n -lt "$total" ] && line_taken "$line"
   if [ $n -eq 1 ]; then
     # One line judged right: the forehead written, the clock and the caret
     # left out.
@@ -97,9 +118,13 @@ done <"$work/lines.txt"
 # 40, 41, 42, the 21 scenes of the finale and its last picture, to the ranking.
 enter 25
 sleep 0.5
+bind_text '住職'
+sleep 0.3
 xdotool type --delay 120 '住職'
 sleep 0.3
 shoot name
+[ -e "$work/game/ranking.dat" ] &&
+  fail "ranking.dat was written before the name was typed: '$(ranking_text "$work/game/ranking.dat")'"
 # The save meets a folder where the file should be: the system's box, owned
 # by the main window, asks Retry or Cancel; the folder goes and Retry saves.
 mkdir "$work/game/ranking.dat"

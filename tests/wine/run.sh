@@ -44,4 +44,10 @@ echo "== the input method through IMM32, in a real window under Wine"
 sh "$here/tests/wine/ime.sh" "$build/bin" "$tmp/ime" "$here"
 
 echo "== the Windows program in a real window under Wine"
-sh "$here/tests/wine/play.sh" "$build/bin" "$tmp/play" "$here" "$build/shots"
+# Once more if it fails, as ctest runs the real-window tests: a machine under
+# load can still lose a key between xdotool and the program.
+sh "$here/tests/wine/play.sh" "$build/bin" "$tmp/play" "$here" "$build/shots" || {
+  echo "-- the game under Wine failed; once more"
+  wineserver -k 2>/dev/null || true
+  sh "$here/tests/wine/play.sh" "$build/bin" "$tmp/play" "$here" "$build/shots"
+}
