@@ -5,7 +5,6 @@ if(WIN32)
   return()
 endif()
 
-set(SUMIBARA_VERSION "1.0.0" CACHE STRING "Version of the release packages")
 set(SUMIBARA_MAINTAINER "Sumibara team <sumibara@example.org>" CACHE STRING
   "Maintainer named in the Debian package")
 

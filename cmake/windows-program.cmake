@@ -1,7 +1,50 @@
 # The Windows program: a GUI executable with its runtime linked in. Every
-# bitmap and icon comes from the embedded table, once; the build checks that
-# the program needs no DLL but the system's own.
+# bitmap and icon the game draws comes from the embedded table; the build
+# checks that the program needs no DLL but the system's own.
 add_executable(sumibara WIN32 platform/win32/main_win32.cpp)
+
+# The icon groups go into the program's own resource section too, so that
+# Explorer and the taskbar show group 261 (the first); the pictures stay in
+# the embedded table alone. A version block fills the file's properties.
+enable_language(RC)
+file(STRINGS ${CMAKE_SOURCE_DIR}/resources/sumibara.rc _icon_lines REGEX "^[0-9]+ ICON \"")
+if(NOT _icon_lines)
+  message(FATAL_ERROR "resources/sumibara.rc names no icon group")
+endif()
+set(_rc "// Made by the build from resources/sumibara.rc: its icon groups.\n")
+foreach(_line IN LISTS _icon_lines)
+  string(REGEX REPLACE "^([0-9]+) ICON \"([^\"]+)\".*" "\\1 ICON \"${CMAKE_SOURCE_DIR}/resources/\\2\""
+         _line "${_line}")
+  string(APPEND _rc "${_line}\n")
+endforeach()
+string(REPLACE "." "," _version_commas "${SUMIBARA_VERSION}")
+string(APPEND _rc "
+1 VERSIONINFO
+FILEVERSION ${_version_commas},0
+PRODUCTVERSION ${_version_commas},0
+FILEOS 0x4
+FILETYPE 0x1
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"041103A4\"
+    BEGIN
+      VALUE \"FileDescription\", \"Sumibara\"
+      VALUE \"FileVersion\", \"${SUMIBARA_VERSION}\"
+      VALUE \"InternalName\", \"sumibara\"
+      VALUE \"OriginalFilename\", \"sumibara.exe\"
+      VALUE \"ProductName\", \"Sumibara\"
+      VALUE \"ProductVersion\", \"${SUMIBARA_VERSION}\"
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x0411, 932
+  END
+END
+")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sumibara_program.rc CONTENT "${_rc}" @ONLY)
+target_sources(sumibara PRIVATE ${CMAKE_BINARY_DIR}/sumibara_program.rc)
 target_link_libraries(sumibara PRIVATE sumibara_game plat_win32 sumibara_resources)
 set_target_properties(sumibara PROPERTIES OUTPUT_NAME sumibara SUFFIX ".exe")
 # A player's copy carries no debugging sections (the static runtime's own).
