@@ -32,7 +32,8 @@ if [ "${IME_INNER:-}" != 1 ]; then
   work=$(mktemp -d /tmp/sumibara-ime.XXXXXX) || exit 1
   mkdir -p "$work/game" "$work/home" "$work/run" "$work/refs" "$work/tools/resources"
   cp "$prog" "$bindir/libezsound.so" "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" &&
-    cp "$0" "$tests/ime/box_shows.py" "$tests/realgame/check_frame.py" "$fastclock" "$work/tools/" &&
+    cp "$0" "$tests/ime/box_shows.py" "$tests/realgame/check_frame.py" "$tests/ranking_text.py" \
+      "$fastclock" "$work/tools/" &&
     cp "$tests/../resources/HITAI.bmp" "$work/tools/resources/" || exit 1
   for t in '' 'まかはんにゃはら' '摩' '摩か般若' '摩か般若波' '摩か般若波羅' 'ああああ'; do
     "$reference" box "$t" "$work/refs/box-$(hex "$t").ppm" || { echo "FAIL: no reference for '$t'"; exit 1; }
@@ -180,10 +181,7 @@ compare() {  # SHOT REF [check_frame options]
   done
   cat "$work/$shot.check"
 }
-ranking_text() {
-  [ -f "$1" ] || return 0
-  /usr/bin/python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(bytes((b-0x5A)&255 for b in d).decode('cp932'))" "$1"
-}
+ranking_text() { /usr/bin/python3 "$tools/ranking_text.py" "$1"; }
 
 key Return; key Return; key Return; key Return   # title, mode 0, the introduction, the round
 sleep 0.3

@@ -50,11 +50,7 @@ compare() {  # SHOT REF [check_frame options]
   done
   cat "$work/$shot.check"
 }
-# ranking.dat unscrambled, as text (the game's scramble value is 0x5A).
-ranking_text() {
-  [ -f "$1" ] || return 0
-  /usr/bin/python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(bytes((b-0x5A)&255 for b in d).decode('cp932'))" "$1"
-}
+ranking_text() { /usr/bin/python3 "$src/../ranking_text.py" "$1"; }
 # Waits until ranking.dat holds the text, for a few seconds.
 expect_ranking() {
   tries=0

@@ -90,10 +90,7 @@ compare() {  # SHOT REF [check_frame options]
   done
   cat "$work/$shot.check"
 }
-ranking_text() {
-  [ -f "$1" ] || return 0
-  /usr/bin/python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(bytes((b-0x5A)&255 for b in d).decode('cp932'))" "$1"
-}
+ranking_text() { /usr/bin/python3 "$src/tests/ranking_text.py" "$1"; }
 
 ref first first.ppm || fail "no reference frame"
 
@@ -150,9 +147,8 @@ until [ "$(ranking_text "$work/game/ranking.dat")" = "$want" ]; do
   [ $tries -ge 40 ] && fail "ranking.dat holds '$(ranking_text "$work/game/ranking.dat")', expected '$want'"
   sleep 0.25
 done
-# The Linux build's bytes for the same table: CP932, each byte plus 0x5A.
-/usr/bin/python3 -c "import sys; open(sys.argv[1],'wb').write(bytes((b+0x5A)&255 for b in sys.argv[2].encode('cp932')))" \
-  "$work/linux-ranking.dat" "$want"
+# The bytes the Linux build writes for the same table.
+/usr/bin/python3 "$src/tests/ranking_text.py" --write "$work/linux-ranking.dat" "$want"
 cmp "$work/game/ranking.dat" "$work/linux-ranking.dat" || fail "ranking.dat differs from the Linux build's"
 echo "ranking.dat: $want, byte for byte the Linux build's"
 enter 1                # back to the title
