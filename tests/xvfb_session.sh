@@ -3,9 +3,12 @@
 # share one), exports DISPLAY and waits until it answers. At exit the server
 # is stopped, and so is the program whose pid is in $app, if any.
 # The server never resets when its last client leaves, so that what a driver
-# sets up before the program starts (x_bind_chars.py) stays; and it has no
+# sets up before the program starts (bind_chars) stays; and it has no
 # auto-repeat: on a busy machine a key's release can come late, and the
 # server would repeat a Return the driver pressed once.
+# bind_chars [FILE...] puts every non-ASCII character of the files (standard
+# input without any) on a key of its own before xdotool types it: see
+# x_bind_chars.py. The drivers live one folder below it.
 app=
 xvfb=
 fail() { echo "FAIL: $*"; exit 1; }
@@ -13,6 +16,10 @@ stop_xvfb() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
+}
+bind_chars() {
+  [ $# -eq 0 ] && set -- -
+  /usr/bin/python3 "$(dirname "$0")/../x_bind_chars.py" "$@" || fail "cannot bind the characters to keys"
 }
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -r 3>"$1/display" >"$1/xvfb.log" 2>&1 &

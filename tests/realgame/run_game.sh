@@ -16,8 +16,7 @@ cp "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" || fail "cannot copy the sounds
 "$reference" lines >"$work/lines.txt" || fail "no lines"
 start_xvfb "$work"
 # Every character the game will be typed on a key of its own, before it starts.
-printf '住職小僧\n' | /usr/bin/python3 "$src/../x_bind_chars.py" "$work/lines.txt" - ||
-  fail "cannot bind the characters to keys"
+printf '住職小僧\n' | bind_chars "$work/lines.txt" -
 
 # No sound card here: SDL's dummy device lets the kit start and play.
 (cd "$work/game" && SDL_AUDIODRIVER=dummy exec ./sumibara >"$work/game.log" 2>&1) &

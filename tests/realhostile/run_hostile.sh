@@ -37,8 +37,7 @@ wav("unmei2.WAV", size=0x7FFFFFF0)
 PY
 
 start_xvfb "$work"
-printf '摩か般若波羅あ\n' | /usr/bin/python3 "$(dirname "$0")/../x_bind_chars.py" - ||
-  fail "cannot bind the characters to keys"
+printf '摩か般若波羅あ\n' | bind_chars
 
 # SDL's disk driver is the speaker: what the game played lands in a file.
 (cd "$work/game" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/speaker.raw" \

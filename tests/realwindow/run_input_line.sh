@@ -15,8 +15,7 @@ out=$work/submitted.txt
 ready=$work/ready
 . "$(dirname "$0")/../xvfb_session.sh"
 start_xvfb "$work"
-printf '%s\n' "$text" | /usr/bin/python3 "$(dirname "$0")/../x_bind_chars.py" - ||
-  fail "cannot bind the characters to keys"
+printf '%s\n' "$text" | bind_chars
 
 "$prog" "$out" "$ready" >"$work/program.log" 2>&1 &
 app=$!

@@ -60,11 +60,8 @@ enter() { k=0; while [ $k -lt "${1:-1}" ]; do key Return; k=$((k + 1)); done; }
 # Wine looks a key's character up again when the program translates the key,
 # and has only a few dozen key codes for keys it does not know: so the
 # characters of a text are bound to keys just before it is typed, and the
-# next text waits until the program has taken this one (x_bind_chars.py).
-bind_text() {
-  printf '%s\n' "$1" | /usr/bin/python3 "$src/tests/x_bind_chars.py" - ||
-    fail "cannot bind the characters to keys"
-}
+# next text waits until the program has taken this one.
+bind_text() { printf '%s\n' "$1" | bind_chars; }
 # Waits until the round's input line is empty again, as in the first frame.
 line_taken() {
   tries=0

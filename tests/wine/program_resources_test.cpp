@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,9 +62,12 @@ TEST_F(ProgramResources, IconGroupsAreTheTablesAnd261ComesFirst) {
               nullptr)
         << "group " << g << " is not in the embedded table";
   }
-  for (const char* g : {"261", "262", "263", "291", "292"}) {
-    EXPECT_NE(std::find(groups.begin(), groups.end(), std::stoi(g)), groups.end())
-        << "group " << g << " missing from the program's resources";
+  const plat::ResourceTable& table = plat::kEmbeddedResources;
+  for (std::size_t i = 0; i < table.count; ++i) {
+    const plat::ResourceEntry& e = table.entries[i];
+    if (e.kind != plat::ResourceKind::kIcon) continue;
+    EXPECT_NE(std::find(groups.begin(), groups.end(), std::atoi(e.name)), groups.end())
+        << "group " << e.name << " missing from the program's resources";
   }
 }
 
