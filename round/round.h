@@ -2,6 +2,7 @@
 // words, the line order, the clock, and the round screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,22 @@ struct RoundStateFields {
 extern RoundStateFields RoundState;
 extern std::int32_t PartStatus[kParts];
 extern std::vector<std::int32_t> MixedPool;
+
+// The words typed in place of a line that end the round at once, and what
+// each does to the part statuses first.
+enum class CommandEffect {
+  kKeep,           // the statuses stay as typed so far
+  kAllWrittenBut,  // every part written except the listed ones
+  kOnlyWritten,    // only the listed parts written
+};
+constexpr int kNoPart = -1;
+struct CommandWord {
+  const char* word;
+  CommandEffect effect;
+  std::array<int, 2> parts;  // kNoPart where unused
+};
+constexpr int kCommandWordCount = 7;
+extern const CommandWord CommandWords[kCommandWordCount];
 
 void StartRound(plat::Window* w);
 void SubmitAnswer(plat::Window* w);

@@ -18,24 +18,8 @@ RoundStateFields RoundState = {};
 std::int32_t PartStatus[kParts] = {};
 std::vector<std::int32_t> MixedPool;
 
-namespace {
-
-constexpr int kTurns = kParts;  // one line for each part
-
-// What a command word does to the part statuses before it ends the round.
-enum class CommandEffect {
-  kKeep,           // the statuses stay as typed so far
-  kAllWrittenBut,  // every part written except the listed ones
-  kOnlyWritten,    // only the listed parts written
-};
-constexpr int kNoPart = -1;
-struct CommandWord {
-  const char* word;
-  CommandEffect effect;
-  std::array<int, 2> parts;  // kNoPart where unused
-};
 // Tried in this order, each against the whole typed text.
-constexpr CommandWord kCommandWords[] = {
+const CommandWord CommandWords[kCommandWordCount] = {
     {"zatlemp", CommandEffect::kKeep, {kNoPart, kNoPart}},
     {"fundax", CommandEffect::kAllWrittenBut, {kPartRightLittleFinger, kPartLeftLittleFinger}},
     {"brevil", CommandEffect::kAllWrittenBut, {kPartMember, kNoPart}},
@@ -44,6 +28,10 @@ constexpr CommandWord kCommandWords[] = {
     {"tordekaph", CommandEffect::kAllWrittenBut, {kPartRightEar, kPartLeftEar}},
     {"wuslane", CommandEffect::kAllWrittenBut, {kNoPart, kNoPart}},
 };
+
+namespace {
+
+constexpr int kTurns = kParts;  // one line for each part
 
 void ApplyCommand(const CommandWord& c) {
   RoundState.quitFlag = 1;
@@ -58,7 +46,7 @@ void ApplyCommand(const CommandWord& c) {
 }
 
 bool TryCommandWord(const char* typed) {
-  for (const CommandWord& c : kCommandWords) {
+  for (const CommandWord& c : CommandWords) {
     if (std::strcmp(typed, c.word) == 0) {
       ApplyCommand(c);
       return true;

@@ -1,4 +1,5 @@
 // Round rules over whole games: judging, command words, line order, clock.
+#include <iterator>
 #include <set>
 
 #include "game_fixture.h"
@@ -131,6 +132,12 @@ TEST_F(Round, CommandWords) {
       for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], bare.contains(k) ? 0 : 1) << k;
     }
   }
+  // The round tries exactly the words of its table, in table order: a word
+  // added there fails here until its effect is written down above.
+  ASSERT_EQ(std::size(CommandWords), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_STREQ(CommandWords[i].word, cases[i].word) << i;
+  }
 }
 
 TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
@@ -190,25 +197,26 @@ std::vector<plat::Color> RenderedClock(const char* text) {
 }
 
 TEST_F(Round, ClockSequence) {
+  // The two clocks the modes have; the limits come from the mode table.
   struct Case {
     int mode;
-    int limit;
     const char* start;
   };
-  for (const Case c : {Case{0, 300, "5:00"}, Case{1, 380, "6:20"}}) {
-    SCOPED_TRACE(c.limit);
+  for (const Case c : {Case{0, "5:00"}, Case{1, "6:20"}}) {
+    const int limit = ModeTable[c.mode].timeLimit;
+    SCOPED_TRACE(limit);
     TearDown();
     SetUp();
     StartRoundInMode(c.mode);
     EXPECT_EQ(ClockBox(), RenderedClock(c.start));
     headless::AdvanceTime(1000);  // tick 1: the limit again
     EXPECT_EQ(ClockBox(), RenderedClock(c.start));
-    EXPECT_EQ(RoundState.secondsLeft, c.limit - 1);
+    EXPECT_EQ(RoundState.secondsLeft, limit - 1);
     headless::AdvanceTime(1000);  // tick 2
     char second[32];
-    std::snprintf(second, sizeof second, "%d:%02d", (c.limit - 1) / 60, (c.limit - 1) % 60);
+    std::snprintf(second, sizeof second, "%d:%02d", (limit - 1) / 60, (limit - 1) % 60);
     EXPECT_EQ(ClockBox(), RenderedClock(second));
-    headless::AdvanceTime(1000 * static_cast<std::int64_t>(c.limit - 2));  // tick T
+    headless::AdvanceTime(1000 * static_cast<std::int64_t>(limit - 2));  // tick T
     EXPECT_EQ(ClockBox(), RenderedClock("0:01"));
     headless::AdvanceTime(1000);  // tick T + 1
     EXPECT_EQ(ClockBox(), RenderedClock("0:00"));

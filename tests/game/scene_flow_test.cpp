@@ -106,7 +106,7 @@ TEST_F(SceneFlow, ModeChoiceAndIntroductions) {
   Enter();
   EXPECT_EQ(SceneState, kSceneIntroFirst);
   EXPECT_EQ(RoundState.mode, 1);
-  EXPECT_EQ(RoundState.secondsLeft, 380);
+  EXPECT_EQ(RoundState.secondsLeft, ModeTable[1].timeLimit);
   EXPECT_EQ(RoundState.mixedFlag, 0);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream", "Play 3 0"}));
   rec.Mark();
@@ -163,6 +163,41 @@ TEST_F(SceneFlow, FocusReturnsToTheAnswerBoxOnActivation) {
   EXPECT_EQ(headless::FocusedBox(), AnswerBox);
   headless::ActivateWindow();
   EXPECT_EQ(headless::FocusedBox(), AnswerBox);
+}
+
+// The title screen after a game puts the round's counters and flags back, so
+// that the next game is a whole round of its own mode: after a command word
+// it must not end at its first line, after the mixed mode it types its block
+// in order, and it is recorded.
+TEST_F(SceneFlow, TheGameAfterACommandWordIsAWholeRound) {
+  struct Case {
+    int firstMode;
+    const char* word;
+  };
+  for (const Case c : {Case{0, "zatlemp"}, Case{5, "fundax"}}) {
+    SCOPED_TRACE(c.word);
+    TearDown();
+    SetUp();
+    StartRoundInMode(c.firstMode);
+    Type(c.word);
+    while (SceneState != kSceneRanking) Enter();
+    ASSERT_EQ(NameBox, nullptr);
+    Enter();
+    ASSERT_EQ(SceneState, kSceneTitle);
+    StartRoundInMode(0);
+    ASSERT_EQ(SceneState, kSceneRound);
+    for (int k = 0; k < 60; ++k) {
+      ASSERT_EQ(SceneState, kSceneRound) << "ended before line " << k;
+      EXPECT_EQ(RoundState.mode, 0);
+      EXPECT_EQ(RoundState.lineIndex, k);
+      EXPECT_EQ(RoundState.partIndex, k);
+      TypeRight();
+    }
+    EXPECT_EQ(RoundState.writtenCount, 60);
+    while (SceneState != kSceneRanking) Enter();
+    EXPECT_NE(NameBox, nullptr);
+    EXPECT_EQ(RankingPlace, 1);
+  }
 }
 
 // After ResetProgramState a run in the same process starts as the first

@@ -2,7 +2,9 @@
 // finale, and the hand-over to the ranking.
 #include "story/story.h"
 
+#include <map>
 #include <set>
+#include <string>
 
 #include "game_fixture.h"
 #include "pictures/pictures.h"
@@ -79,6 +81,7 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
       {"both little fingers and an ear", {23, 32, 58}, 10},
       {"both little fingers", {23, 32}, 13},
       {"only the left little finger", {32}, 13},
+      {"only the right little finger", {23}, 13},
       {"only the member", {36}, 14},
       {"59 with the testicles unwritten", {37}, 15},
       {"only the member written", allButMember, 16},
@@ -99,26 +102,65 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
 }
 
 TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
-  struct Case {
-    const char* word;
-    int ending;
+  constexpr int kFinale = -1;
+  // Story entry of each word's ending; 10 opens the nickname ending.
+  const std::map<std::string, int> endings = {
+      {"zatlemp", 10},     {"fundax", 13},    {"brevil", 14},       {"poxwerd", 15},
+      {"glimra sevu", 16}, {"tordekaph", 17}, {"wuslane", kFinale},
   };
-  for (const Case c : {Case{"fundax", 13}, Case{"brevil", 14}, Case{"poxwerd", 15},
-                       Case{"glimra sevu", 16}, Case{"tordekaph", 17}, Case{"zatlemp", 10}}) {
-    SCOPED_TRACE(c.word);
+  // Every word of the round's table, so that a new one needs its ending here.
+  for (const CommandWord& word : CommandWords) {
+    SCOPED_TRACE(word.word);
+    ASSERT_TRUE(endings.contains(word.word)) << "no ending written down for this word";
+    const int ending = endings.at(word.word);
     TearDown();
     SetUp();
     StartRoundInMode(0);
-    Type(c.word);
+    Type(word.word);
     ToEndingChoice();
-    ASSERT_EQ(SceneState, kSceneLamentEnd);
-    Enter();
-    EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({c.ending}));
+    if (ending == kFinale) {
+      EXPECT_EQ(SceneState, kSceneFinaleFirst);
+    } else {
+      ASSERT_EQ(SceneState, kSceneLamentEnd);
+      Enter();
+      EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({ending}));
+    }
     // Shown, but not recorded.
     while (SceneState != kSceneRanking) Enter();
     EXPECT_EQ(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, 0);
     EXPECT_FALSE(std::filesystem::exists("ranking.dat"));
+  }
+}
+
+// The master lists the forgotten parts in the story's font when more than 40
+// parts are written, in the small one when 40 or fewer are (the list is long).
+TEST_F(StoryGame, MissingPartsListIsSmallUpToFortyWritten) {
+  for (const int written : {40, 41}) {
+    SCOPED_TRACE(written);
+    TearDown();
+    SetUp();
+    std::set<int> unwritten;
+    for (int k = written; k < 60; ++k) unwritten.insert(k);
+    PlayLeaving(unwritten);
+    while (SceneState != kSceneLament) Enter();
+    plat::Surface* before = plat::CreateSurface(480, 400);
+    plat::BitBlt(before, 0, 0, 480, 400, BackBuffer, 0, 0, plat::kSrcCopy);
+    Enter();
+    ASSERT_EQ(SceneState, kSceneLamentList);
+    const auto shown = SceneRectPixels();
+    // The same list drawn over the same screen at counts far from the limit.
+    auto listAt = [&](int count) {
+      plat::BitBlt(BackBuffer, 0, 0, 480, 400, before, 0, 0, plat::kSrcCopy);
+      RoundState.writtenCount = count;
+      ShowMissingPartsList(BackBuffer, window, 0);
+      RoundState.writtenCount = written;
+      return SceneRectPixels();
+    };
+    const auto small = listAt(0), large = listAt(59);
+    plat::DestroySurface(before);
+    ASSERT_NE(small, large);
+    EXPECT_EQ(shown, written <= 40 ? small : large);
   }
 }
 
