@@ -14,31 +14,26 @@ using content_test::Cp;
 using content_test::FieldText;
 using content_test::ZeroPadded;
 
-// ranking.dat stores the mode number, so the modes it may hold keep their
-// rows: a new mode is only ever added after them.
+// ranking.dat stores the mode number, and the ranking screen shows a stored
+// number by its row's short label: those rows keep their place, their block
+// and their clock, and a new mode is only ever added after them. The rest of
+// a row (its menu label, its picture) is checked below by what it must be.
 TEST(ModeTable, TheStoredModeNumbersKeepTheirModes) {
   struct Row {
-    std::string_view menu, shortLabel;
-    int timeLimit, block;
-    std::string_view background;
+    std::string_view shortLabel;
+    int block, timeLimit;
   };
   const Row stored[] = {
-      {"般若心経", "般若心経", 300, 0, "HAIKEI2"},
-      {"観音経＜前＞", "観音＜前＞", 380, 1, "HAIKEI3"},
-      {"観音経＜後＞", "観音＜後＞", 380, 2, "HAIKEI4"},
-      {"仏説観無量寿経第九真身観文", "第九真身", 300, 3, "HAIKEI5"},
-      {"コーラン", "コーラン", 300, 4, "HAIKEI6"},
-      {"ごちゃまぜモード", "ごちゃまぜ", 300, kMixedBlocks, "HAIKEI7"},
+      {"般若心経", 0, 300}, {"観音＜前＞", 1, 380}, {"観音＜後＞", 2, 380},
+      {"第九真身", 3, 300}, {"コーラン", 4, 300},   {"ごちゃまぜ", kMixedBlocks, 300},
   };
   ASSERT_LE(std::size(stored), static_cast<std::size_t>(kModes));
   for (std::size_t m = 0; m < std::size(stored); ++m) {
     const ModeRow& row = ModeTable[m];
     SCOPED_TRACE(m);
-    EXPECT_EQ(FieldText(row.menuLabel, sizeof row.menuLabel), Cp(stored[m].menu));
     EXPECT_EQ(FieldText(row.shortLabel, sizeof row.shortLabel), Cp(stored[m].shortLabel));
-    EXPECT_EQ(row.timeLimit, stored[m].timeLimit);
     EXPECT_EQ(row.block, stored[m].block);
-    EXPECT_EQ(std::string_view(row.background), stored[m].background);
+    EXPECT_EQ(row.timeLimit, stored[m].timeLimit);
   }
   // The longest label, 13 characters, still leaves its NUL inside 30 bytes.
   EXPECT_EQ(FieldText(ModeTable[3].menuLabel, 30).size(), 26u);
