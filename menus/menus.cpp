@@ -11,8 +11,6 @@
 #include "shell/shell.h"
 #include "shell/sjis.h"
 
-int LastCursorItem = 0;
-
 namespace {
 
 constexpr plat::Color kRed = plat::Rgb(255, 0, 0);

@@ -4,8 +4,6 @@
 #include "pictures/pictures.h"
 #include "round/round.h"
 
-int HighlightIndex = 0;
-
 namespace {
 
 constexpr int kFigureLeft = 150;

@@ -9,9 +9,6 @@
 #include "platform/platform.h"
 #include "ranking/ranking.h"
 
-RankingTableFields RankingTable;
-char ResultDate[kRankingFieldBytes];
-
 namespace {
 
 bool IsCp932TrailByte(unsigned char b) {

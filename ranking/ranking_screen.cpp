@@ -12,8 +12,6 @@
 #include "shell/sjis.h"
 #include "sound/sound.h"
 
-std::int32_t RankingPlace = 0;
-
 namespace {
 
 constexpr int kGridTop = 20;

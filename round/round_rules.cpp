@@ -14,10 +14,6 @@
 #include "sound/sound.h"
 #include "story/story.h"
 
-RoundStateFields RoundState = {};
-std::int32_t PartStatus[kParts] = {};
-std::vector<std::int32_t> MixedPool;
-
 // Tried in this order, each against the whole typed text.
 const CommandWord CommandWords[kCommandWordCount] = {
     {"zatlemp", CommandEffect::kKeep, {kNoPart, kNoPart}},

@@ -8,11 +8,6 @@
 #include "sound/sound.h"
 #include "story/story.h"
 
-int SceneState = kSceneTitle;
-int MenuCursor = 0;
-plat::InputBox* AnswerBox = nullptr;
-plat::InputBox* NameBox = nullptr;
-
 namespace {
 
 void EnterOnTitle(plat::Window* w) {
@@ -51,11 +46,7 @@ void EnterOnModeMenu(plat::Window* w) {
 void EnterOnRanking(plat::Window* w) {
   SceneState = kSceneTitle;
   MenuCursor = 0;
-  RoundState.writtenCount = 0;
-  RoundState.mixedFlag = 0;
-  RoundState.quitFlag = 0;
-  RoundState.lineIndex = 0;
-  RoundState.partIndex = 0;
+  ResetRound();
   DrawTitleScreen(BackBuffer, w, kSceneTitle, 0);
   StopStream();
   StartStream("gion5.wav");

@@ -76,6 +76,11 @@ int SumibaraMain();
 // scene pictures). Only while no window exists: what lives with the window
 // (fonts, pictures, sound) is released by its destruction.
 void ResetProgramState();
+// Puts back what one game leaves in RoundState (the line, the part, the
+// written count and both flags), as the title screen returns after the
+// ranking and at window creation. The mode, the clock and the part statuses
+// stay: choosing a mode sets them again.
+void ResetRound();
 
 // Scene controller branches of the window procedure.
 void SceneKeyDown(plat::Window* w, unsigned vk);

@@ -11,19 +11,6 @@
 #include "shell/sjis.h"
 #include "sound/sound.h"
 
-plat::Window* MainWindow = nullptr;
-plat::Surface* BackBuffer = nullptr;
-plat::Font* AnswerFont = nullptr;
-plat::Font* LineFont = nullptr;
-plat::Font* BaseFont = nullptr;
-plat::Font* ReadingFont = nullptr;
-plat::Font* CountFont = nullptr;
-plat::Font* StoryFont = nullptr;
-plat::Font* ListSmallFont = nullptr;
-plat::Font* FinaleFont = nullptr;
-char InputText[256];
-int SavedMasterVolume = 0;
-
 namespace {
 
 struct FontSpec {
@@ -50,10 +37,8 @@ void OnCreate(plat::Window* w) {
   MainWindow = w;
   SceneState = kSceneTitle;
   MenuCursor = 0;
+  ResetRound();
   RoundState.mode = 0;
-  RoundState.lineIndex = 0;
-  RoundState.partIndex = 0;
-  RoundState.writtenCount = 0;
   for (auto& s : PartStatus) s = 0;
 
   const char* face = Sjis("ＭＳ 明朝");

@@ -36,9 +36,7 @@ TEST_F(Round, JudgingOfTypedTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Put the round back to its first turn for each case.
-    RoundState.partIndex = 0;
-    RoundState.lineIndex = 0;
-    RoundState.writtenCount = 0;
+    ResetRound();
     PartStatus[0] = -1;
     rec.Mark();
     Type(c.typed);
