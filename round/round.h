@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 
 struct RoundStateFields {
-  std::int32_t mode;
+  std::int32_t block;  // of the current line: the mode's, or in the mixed mode the drawn line's
   std::int32_t lineIndex;
   std::int32_t partIndex;
   std::int32_t writtenCount;
@@ -41,7 +41,10 @@ extern const CommandWord CommandWords[kCommandWordCount];
 void StartRound(plat::Window* w);
 void SubmitAnswer(plat::Window* w);
 void ClockTick(plat::Window* w);
-int DrawMixedLine(int restartFlag);
+// The mixed mode's next line, into RoundState's block and lineIndex, taken
+// out of MixedPool (refilled first when restartFlag is set); returns the
+// lines left in the pool.
+int PickMixedLine(int restartFlag);
 
 // Round screen.
 void DrawRoundBackground(plat::Surface* bb, plat::Window* w, int mode);

@@ -68,7 +68,7 @@ std::mt19937& MixedRandom() {
 
 }  // namespace
 
-int DrawMixedLine(int restartFlag) {
+int PickMixedLine(int restartFlag) {
   if (restartFlag) {
     MixedRandom().seed(static_cast<std::uint32_t>(std::time(nullptr)));
     MixedPool.clear();
@@ -78,7 +78,7 @@ int DrawMixedLine(int restartFlag) {
   std::uniform_int_distribution<std::size_t> pick(0, MixedPool.size() - 1);
   const std::size_t p = pick(MixedRandom());
   const std::int32_t v = MixedPool[p];
-  RoundState.mode = v / kLinesPerBlock;
+  RoundState.block = v / kLinesPerBlock;
   RoundState.lineIndex = v % kLinesPerBlock;
   MixedPool.erase(MixedPool.begin() + static_cast<std::ptrdiff_t>(p));
   return static_cast<int>(MixedPool.size());
@@ -88,10 +88,10 @@ void StartRound(plat::Window* w) {
   SceneState = kSceneRound;
   DrawRoundBackground(BackBuffer, w, MenuCursor);
   DrawClock(BackBuffer, w);
-  if (RoundState.mixedFlag == 1) DrawMixedLine(1);
+  if (RoundState.mixedFlag == 1) PickMixedLine(1);
   DrawWrittenCounter(BackBuffer, w);
   DrawFigure(BackBuffer, w, 1);
-  DrawScriptureLine(BackBuffer, w, RoundState.mode, RoundState.lineIndex);
+  DrawScriptureLine(BackBuffer, w, RoundState.block, RoundState.lineIndex);
   DrawPartLabel(BackBuffer, w, 0);
   AnswerBox = CreateAnswerBox(w);
   plat::SetFocusBox(AnswerBox);
@@ -101,7 +101,7 @@ void StartRound(plat::Window* w) {
 }
 
 void SubmitAnswer(plat::Window* w) {
-  const ScriptureLine& line = ScriptureTable[RoundState.mode][RoundState.lineIndex];
+  const ScriptureLine& line = ScriptureTable[RoundState.block][RoundState.lineIndex];
   // Both texts are zero-terminated; equal up to and including the zero.
   if (std::strcmp(InputText, line.text) == 0) {
     EZS_Stop(kEffectRight);
@@ -123,14 +123,14 @@ void SubmitAnswer(plat::Window* w) {
     return;
   }
   if (RoundState.mixedFlag == 1) {
-    DrawMixedLine(0);
+    PickMixedLine(0);
   } else {
     RoundState.lineIndex = RoundState.lineIndex < kLinesPerBlock - 1 ? RoundState.lineIndex + 1 : 0;
   }
   DrawRoundBackground(BackBuffer, w, MenuCursor);
   DrawWrittenCounter(BackBuffer, w);
   DrawFigure(BackBuffer, w, 0);
-  DrawScriptureLine(BackBuffer, w, RoundState.mode, RoundState.lineIndex);
+  DrawScriptureLine(BackBuffer, w, RoundState.block, RoundState.lineIndex);
   DrawPartLabel(BackBuffer, w, RoundState.partIndex);
   ReplaceAnswerBox(w);
 }

@@ -73,7 +73,7 @@ void ResetProgramState() {
   NameBox = nullptr;
 
   ResetRound();
-  RoundState.mode = 0;
+  RoundState.block = 0;
   RoundState.secondsLeft = 0;
   for (auto& status : PartStatus) status = 0;
   MixedPool.clear();

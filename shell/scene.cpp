@@ -34,7 +34,7 @@ void EnterOnModeMenu(plat::Window* w) {
   const ModeRow& row = ModeTable[MenuCursor];
   // The mixed mode draws its first line, and with it the block, as the round
   // starts.
-  RoundState.mode = row.block == kMixedBlocks ? MenuCursor : row.block;
+  RoundState.block = row.block == kMixedBlocks ? MenuCursor : row.block;
   RoundState.secondsLeft = row.timeLimit;
   if (row.block == kMixedBlocks) RoundState.mixedFlag = 1;
   for (auto& s : PartStatus) s = 0;

@@ -38,7 +38,7 @@ void OnCreate(plat::Window* w) {
   SceneState = kSceneTitle;
   MenuCursor = 0;
   ResetRound();
-  RoundState.mode = 0;
+  RoundState.block = 0;
   for (auto& s : PartStatus) s = 0;
 
   const char* face = Sjis("ＭＳ 明朝");

@@ -120,7 +120,7 @@ class GameTest : public ::testing::Test {
     Enter();
   }
   std::string CurrentLineUtf8() const {
-    return plat::Cp932ToUtf8(ScriptureTable[RoundState.mode][RoundState.lineIndex].text);
+    return plat::Cp932ToUtf8(ScriptureTable[RoundState.block][RoundState.lineIndex].text);
   }
   void TypeRight() { Type(CurrentLineUtf8()); }
   void TypeWrong() { Type("まちがい"); }

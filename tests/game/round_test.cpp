@@ -60,7 +60,7 @@ TEST_F(Round, EveryModeTypesItsOwnBlockAgainstItsOwnClock) {
     EXPECT_EQ(RoundState.secondsLeft, row.timeLimit);
     EXPECT_EQ(RoundState.mixedFlag, row.block == kMixedBlocks ? 1 : 0);
     if (row.block != kMixedBlocks) {
-      EXPECT_EQ(RoundState.mode, row.block);
+      EXPECT_EQ(RoundState.block, row.block);
       EXPECT_EQ(RoundState.lineIndex, 0);
     }
     EXPECT_EQ(BackPixel(5, 385), plat::GetPixel(RoundBackgrounds[m].context, 5, 385));
@@ -247,8 +247,8 @@ TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   std::set<int> seen;
   std::set<int> blocks;
   for (int turn = 0; turn < 60; ++turn) {
-    seen.insert(RoundState.mode * 60 + RoundState.lineIndex);
-    blocks.insert(RoundState.mode);
+    seen.insert(RoundState.block * 60 + RoundState.lineIndex);
+    blocks.insert(RoundState.block);
     if (turn == 59) {
       EXPECT_EQ(MixedPool.size(), lines - 60);
     }

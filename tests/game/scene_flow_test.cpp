@@ -105,7 +105,7 @@ TEST_F(SceneFlow, ModeChoiceAndIntroductions) {
   rec.Mark();
   Enter();
   EXPECT_EQ(SceneState, kSceneIntroFirst);
-  EXPECT_EQ(RoundState.mode, 1);
+  EXPECT_EQ(RoundState.block, 1);
   EXPECT_EQ(RoundState.secondsLeft, ModeTable[1].timeLimit);
   EXPECT_EQ(RoundState.mixedFlag, 0);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream", "Play 3 0"}));
@@ -188,7 +188,7 @@ TEST_F(SceneFlow, TheGameAfterACommandWordIsAWholeRound) {
     ASSERT_EQ(SceneState, kSceneRound);
     for (int k = 0; k < 60; ++k) {
       ASSERT_EQ(SceneState, kSceneRound) << "ended before line " << k;
-      EXPECT_EQ(RoundState.mode, 0);
+      EXPECT_EQ(RoundState.block, 0);
       EXPECT_EQ(RoundState.lineIndex, k);
       EXPECT_EQ(RoundState.partIndex, k);
       TypeRight();

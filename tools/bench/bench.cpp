@@ -55,7 +55,7 @@ int main() {
   std::vector<double> enter;
   for (int turn = 0; turn < 59; ++turn) {
     const std::string line =
-        plat::Cp932ToUtf8(ScriptureTable[RoundState.mode][RoundState.lineIndex].text);
+        plat::Cp932ToUtf8(ScriptureTable[RoundState.block][RoundState.lineIndex].text);
     headless::CommitText(turn % 2 ? line : "まちがい");
     const int before = headless::PresentCount();
     const auto t = Clock::now();

@@ -48,7 +48,7 @@ void Enter(int n = 1) { Key(plat::kVkReturn, n); }
 void TypeLine(bool right) {
   if (right) {
     headless::CommitText(
-        plat::Cp932ToUtf8(ScriptureTable[RoundState.mode][RoundState.lineIndex].text));
+        plat::Cp932ToUtf8(ScriptureTable[RoundState.block][RoundState.lineIndex].text));
   } else {
     headless::CommitText("まちがい");
   }
