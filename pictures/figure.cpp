@@ -47,8 +47,8 @@ void RestorePart(int part) {
   });
 }
 
-void DrawFigure(plat::Surface* bb, plat::Window* w, int startFlag) {
-  if (startFlag == 1) {
+void DrawFigure(plat::Surface* bb, plat::Window* w, bool startFlag) {
+  if (startFlag) {
     HighlightIndex = 0;
     plat::BitBlt(FigureCanvas, 0, 0, FigureWidth, FigureHeight, Bunkatsu.context, 0, 0,
                  plat::kSrcCopy);

@@ -47,4 +47,4 @@ void ReleaseBitmapSet();
 
 void TintPart(int part, int red, int green, int blue);
 void RestorePart(int part);
-void DrawFigure(plat::Surface* bb, plat::Window* w, int startFlag);
+void DrawFigure(plat::Surface* bb, plat::Window* w, bool startFlag);

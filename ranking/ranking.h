@@ -94,10 +94,10 @@ std::string EncodeRankingFile(const RankingTableFields& table);
 std::size_t Cp932CutLength(const unsigned char* text, std::size_t len, std::size_t maxBytes);
 
 // ------------------------------------------------------------ screen
-// Loads the table, places the result when insertFlag is 1 (the round's
+// Loads the table, places the result when insertFlag is set (the round's
 // written count in the given mode), draws the screen and invalidates the
 // window. Returns the place, 0 when only showing or not placed.
-int ShowRanking(plat::Surface* bb, plat::Window* w, int insertFlag, int mode);
+int ShowRanking(plat::Surface* bb, plat::Window* w, bool insertFlag, int mode);
 void DrawRankingScreen(plat::Surface* bb);
 // Entry from the closing scene (the caller has stopped the stream): state 100,
 // the ranking music, the result placed unless the round was quit; returns the

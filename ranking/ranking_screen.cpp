@@ -85,10 +85,10 @@ void DrawRankingScreen(plat::Surface* bb) {
   }
 }
 
-int ShowRanking(plat::Surface* bb, plat::Window* w, int insertFlag, int mode) {
+int ShowRanking(plat::Surface* bb, plat::Window* w, bool insertFlag, int mode) {
   LoadRanking(w);
   int place = 0;
-  if (insertFlag == 1) place = InsertResult(RoundState.writtenCount, mode);
+  if (insertFlag) place = InsertResult(RoundState.writtenCount, mode);
   DrawRankingScreen(bb);
   plat::InvalidateRect(w, nullptr);
   return place;
@@ -103,10 +103,10 @@ plat::InputBox* EnterRanking(plat::Window* w, plat::Surface* bb, int mode) {
     ResultDate[0] = '\0';
   }
   StartStream("hours4.wav");
-  if (RoundState.quitFlag == 0) {
-    RankingPlace = ShowRanking(bb, w, 1, mode);
+  if (!RoundState.quitFlag) {
+    RankingPlace = ShowRanking(bb, w, true, mode);
   } else {
-    ShowRanking(bb, w, 0, mode);
+    ShowRanking(bb, w, false, mode);
   }
   if (RankingPlace == 0) return nullptr;
   plat::InputBox* box = CreateNameBox(w, RankingPlace);

@@ -15,8 +15,8 @@ struct RoundStateFields {
   std::int32_t partIndex;
   std::int32_t writtenCount;
   std::int32_t secondsLeft;
-  std::int32_t mixedFlag;
-  std::int32_t quitFlag;
+  bool mixedFlag;  // a game of the mixed mode, until the ranking is left
+  bool quitFlag;   // a command word ended the round; not recorded
 };
 extern RoundStateFields RoundState;
 extern std::int32_t PartStatus[kParts];
@@ -42,9 +42,9 @@ void StartRound(plat::Window* w);
 void SubmitAnswer(plat::Window* w);
 void ClockTick(plat::Window* w);
 // The mixed mode's next line, into RoundState's block and lineIndex, taken
-// out of MixedPool (refilled first when restartFlag is set); returns the
+// out of MixedPool (refilled first when refill is set); returns the
 // lines left in the pool.
-int PickMixedLine(int restartFlag);
+int PickMixedLine(bool refill);
 
 // Round screen.
 void DrawRoundBackground(plat::Surface* bb, plat::Window* w, int mode);

@@ -30,7 +30,7 @@ namespace {
 constexpr int kTurns = kParts;  // one line for each part
 
 void ApplyCommand(const CommandWord& c) {
-  RoundState.quitFlag = 1;
+  RoundState.quitFlag = true;
   if (c.effect == CommandEffect::kKeep) return;
   const int listed = c.effect == CommandEffect::kAllWrittenBut ? 0 : 1;
   for (auto& s : PartStatus) s = 1 - listed;
@@ -68,8 +68,8 @@ std::mt19937& MixedRandom() {
 
 }  // namespace
 
-int PickMixedLine(int restartFlag) {
-  if (restartFlag) {
+int PickMixedLine(bool refill) {
+  if (refill) {
     MixedRandom().seed(static_cast<std::uint32_t>(std::time(nullptr)));
     MixedPool.clear();
     for (int v = 0; v < kBlocks * kLinesPerBlock; ++v) MixedPool.push_back(v);
@@ -88,9 +88,9 @@ void StartRound(plat::Window* w) {
   SceneState = kSceneRound;
   DrawRoundBackground(BackBuffer, w, MenuCursor);
   DrawClock(BackBuffer, w);
-  if (RoundState.mixedFlag == 1) PickMixedLine(1);
+  if (RoundState.mixedFlag) PickMixedLine(true);
   DrawWrittenCounter(BackBuffer, w);
-  DrawFigure(BackBuffer, w, 1);
+  DrawFigure(BackBuffer, w, true);
   DrawScriptureLine(BackBuffer, w, RoundState.block, RoundState.lineIndex);
   DrawPartLabel(BackBuffer, w, 0);
   AnswerBox = CreateAnswerBox(w);
@@ -116,20 +116,20 @@ void SubmitAnswer(plat::Window* w) {
     PartStatus[RoundState.partIndex] = 0;
   }
   RoundState.partIndex += 1;
-  if (RoundState.quitFlag == 1 || RoundState.partIndex >= kTurns) {
+  if (RoundState.quitFlag || RoundState.partIndex >= kTurns) {
     plat::InputBox* box = AnswerBox;
     AnswerBox = nullptr;
     EndRound(w, box, BackBuffer);
     return;
   }
-  if (RoundState.mixedFlag == 1) {
-    PickMixedLine(0);
+  if (RoundState.mixedFlag) {
+    PickMixedLine(false);
   } else {
     RoundState.lineIndex = RoundState.lineIndex < kLinesPerBlock - 1 ? RoundState.lineIndex + 1 : 0;
   }
   DrawRoundBackground(BackBuffer, w, MenuCursor);
   DrawWrittenCounter(BackBuffer, w);
-  DrawFigure(BackBuffer, w, 0);
+  DrawFigure(BackBuffer, w, false);
   DrawScriptureLine(BackBuffer, w, RoundState.block, RoundState.lineIndex);
   DrawPartLabel(BackBuffer, w, RoundState.partIndex);
   ReplaceAnswerBox(w);

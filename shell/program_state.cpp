@@ -49,16 +49,12 @@ RankingTableFields RankingTable = {};
 char ResultDate[kRankingFieldBytes] = {};
 std::int32_t RankingPlace = 0;
 
-// A field added to RoundState is put back in ResetProgramState, and in
-// ResetRound when a game must not leave it to the next.
-static_assert(sizeof(RoundStateFields) == 7 * sizeof(std::int32_t));
-
 void ResetRound() {
   RoundState.lineIndex = 0;
   RoundState.partIndex = 0;
   RoundState.writtenCount = 0;
-  RoundState.mixedFlag = 0;
-  RoundState.quitFlag = 0;
+  RoundState.mixedFlag = false;
+  RoundState.quitFlag = false;
 }
 
 void ResetProgramState() {
@@ -72,6 +68,10 @@ void ResetProgramState() {
   AnswerBox = nullptr;
   NameBox = nullptr;
 
+  // Names every field of RoundState: one added fails to compile here until
+  // it is put back below, and in ResetRound if a game must not leave it.
+  [[maybe_unused]] const auto& [block, lineIndex, partIndex, writtenCount, secondsLeft, mixedFlag,
+                                quitFlag] = RoundState;
   ResetRound();
   RoundState.block = 0;
   RoundState.secondsLeft = 0;

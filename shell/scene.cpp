@@ -19,7 +19,7 @@ void EnterOnTitle(plat::Window* w) {
     SceneState = kSceneRanking;
     StopStream();
     StartStream("hours4.wav");
-    ShowRanking(BackBuffer, w, 0, MenuCursor);
+    ShowRanking(BackBuffer, w, false, MenuCursor);
   }
 }
 
@@ -36,7 +36,7 @@ void EnterOnModeMenu(plat::Window* w) {
   // starts.
   RoundState.block = row.block == kMixedBlocks ? MenuCursor : row.block;
   RoundState.secondsLeft = row.timeLimit;
-  if (row.block == kMixedBlocks) RoundState.mixedFlag = 1;
+  if (row.block == kMixedBlocks) RoundState.mixedFlag = true;
   for (auto& s : PartStatus) s = 0;
   ShowIntroText(BackBuffer, w, 0);
   StopStream();

@@ -135,8 +135,8 @@ void ShowSceneText(plat::Surface* bb, plat::Window* w, plat::Font* font, const p
   plat::InvalidateRect(w, nullptr);
 }
 
-void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, int framed) {
-  std::string text = framed == 1 ? Sjis("「") : "";
+void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed) {
+  std::string text = framed ? Sjis("「") : "";
   bool first = true;
   for (int k = 0; k < kParts; ++k) {
     if (PartStatus[k] != 0) continue;
@@ -144,7 +144,7 @@ void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, int framed) {
     AppendLimited(text, BodyPartTable[k].label);
     first = false;
   }
-  if (framed == 1) AppendLimited(text, Sjis("なしソレンジ」"));
+  if (framed) AppendLimited(text, Sjis("なしソレンジ」"));
   plat::Font* font = RoundState.writtenCount > 40 ? StoryFont : ListSmallFont;
   // The list is only ever shown over the aftermath picture.
   DrawWhiteText(bb, font, text, kListRect, plat::kDtWordBreak, true);
@@ -229,24 +229,24 @@ void StoryEnter(plat::Window* w) {
       break;
     case kSceneLament:
       SceneState = kSceneLamentList;
-      ShowMissingPartsList(BackBuffer, w, 0);
+      ShowMissingPartsList(BackBuffer, w, false);
       break;
     case kSceneLamentList:
       SceneState = kSceneLamentEnd;
       Scene(w, {7, 8, 8, 8, 9});
-      ShowMissingPartsList(BackBuffer, w, 0);
+      ShowMissingPartsList(BackBuffer, w, false);
       break;
     case kSceneLamentEnd:
       SelectEnding(w);
       break;
     case kSceneNickname:
       SceneState = kSceneNicknameShown;
-      ShowMissingPartsList(BackBuffer, w, 1);
+      ShowMissingPartsList(BackBuffer, w, true);
       break;
     case kSceneNicknameShown:
       SceneState = kSceneEndingShown;
       Scene(w, {10, 11, 11, 11, 11, 12});
-      ShowMissingPartsList(BackBuffer, w, 1);
+      ShowMissingPartsList(BackBuffer, w, true);
       break;
     default:
       break;

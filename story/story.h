@@ -10,7 +10,7 @@ void EndRound(plat::Window* w, plat::InputBox* answerBox, plat::Surface* bb);
 void ShowIntroText(plat::Surface* bb, plat::Window* w, int entry);
 void ShowSceneText(plat::Surface* bb, plat::Window* w, plat::Font* font, const plat::Rect& rect,
                    std::initializer_list<int> entries);
-void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, int framed);
+void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed);
 void DrawAftermathPicture(plat::Surface* bb, plat::Window* w);
 bool PartsExactlyHave(int status, std::initializer_list<int> parts);
 

@@ -148,7 +148,7 @@ TEST_F(Figure, LaidOverTheBackgroundThroughTheSilhouette) {
   StartRoundInMode(0);
   // Background and figure alone, without the line drawn over them.
   DrawRoundBackground(BackBuffer, window, 0);
-  DrawFigure(BackBuffer, window, 1);
+  DrawFigure(BackBuffer, window, true);
   const plat::Surface* bg = RoundBackgrounds[0].context;
   int inside = 0, outside = 0;
   for (int x = 0; x < FigureWidth; ++x)

@@ -58,7 +58,7 @@ TEST_F(Round, EveryModeTypesItsOwnBlockAgainstItsOwnClock) {
     StartRoundInMode(m);
     const ModeRow& row = ModeTable[m];
     EXPECT_EQ(RoundState.secondsLeft, row.timeLimit);
-    EXPECT_EQ(RoundState.mixedFlag, row.block == kMixedBlocks ? 1 : 0);
+    EXPECT_EQ(RoundState.mixedFlag, row.block == kMixedBlocks);
     if (row.block != kMixedBlocks) {
       EXPECT_EQ(RoundState.block, row.block);
       EXPECT_EQ(RoundState.lineIndex, 0);
@@ -112,7 +112,7 @@ TEST_F(Round, CommandWords) {
     TypeRight();  // parts 0 and 2 written, 1 not
     rec.Mark();
     Type(c.word);
-    EXPECT_EQ(RoundState.quitFlag, 1);
+    EXPECT_TRUE(RoundState.quitFlag);
     EXPECT_EQ(RoundState.writtenCount, c.writtenAfter);
     EXPECT_EQ(RoundState.partIndex, 4);
     EXPECT_EQ(SceneState, kSceneTimeToGo);

@@ -107,7 +107,7 @@ TEST_F(SceneFlow, ModeChoiceAndIntroductions) {
   EXPECT_EQ(SceneState, kSceneIntroFirst);
   EXPECT_EQ(RoundState.block, 1);
   EXPECT_EQ(RoundState.secondsLeft, ModeTable[1].timeLimit);
-  EXPECT_EQ(RoundState.mixedFlag, 0);
+  EXPECT_FALSE(RoundState.mixedFlag);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream", "Play 3 0"}));
   rec.Mark();
   Enter();
@@ -147,7 +147,7 @@ TEST_F(SceneFlow, RankingFromTheTitleAndBackRestartsTheTitleMusic) {
 
 TEST_F(SceneFlow, MixedModeKeepsItsBackground) {
   StartRoundInMode(5);
-  EXPECT_EQ(RoundState.mixedFlag, 1);
+  EXPECT_TRUE(RoundState.mixedFlag);
   EXPECT_EQ(MenuCursor, 5);
   // Whatever block the line comes from, the background is item 5's.
   for (int turn = 0; turn < 3; ++turn) {

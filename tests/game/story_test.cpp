@@ -153,7 +153,7 @@ TEST_F(StoryGame, MissingPartsListIsSmallUpToFortyWritten) {
     auto listAt = [&](int count) {
       plat::BitBlt(BackBuffer, 0, 0, 480, 400, before, 0, 0, plat::kSrcCopy);
       RoundState.writtenCount = count;
-      ShowMissingPartsList(BackBuffer, window, 0);
+      ShowMissingPartsList(BackBuffer, window, false);
       RoundState.writtenCount = written;
       return SceneRectPixels();
     };
