@@ -63,6 +63,29 @@ constexpr int kFigureWidth = 200;
 constexpr int kFigureHeight = 261;
 
 constexpr int kStoryEntries = 39;
+// The entries the story scenes name; from kStoryFinaleFirst on, one entry for
+// each state of the finale, in order.
+enum StoryEntry : int {
+  kStoryIntroFirst = 0,
+  kStoryIntroSecond = 1,
+  kStoryTimeToGo = 2,    // the acolyte calls the master away
+  kStoryWarning = 3,     // the master's warning
+  kStoryHoursLater = 4,  // "数時間後…"
+  kStoryScream = 5,
+  kStoryPity = 6,
+  kStoryLament = 7,   // drawn over the aftermath picture, as are 10 and 13 to 17
+  kStoryListGap = 8,  // empty: the missing-parts list is drawn into its lines
+  kStoryLamentClosing = 9,
+  kStoryNickname = 10,     // the opening of the nickname ending
+  kStoryNicknameGap = 11,  // empty: the nickname is drawn into its lines
+  kStoryNicknameClosing = 12,
+  kStoryEndingLittleFingers = 13,
+  kStoryEndingMember = 14,
+  kStoryEndingTesticles = 15,
+  kStoryEndingOnlyMember = 16,  // only the member written
+  kStoryEndingEars = 17,
+  kStoryFinaleFirst = 18,
+};
 constexpr int kStoryEntryBytes = 300;
 extern const char (&StoryTable)[kStoryEntries][kStoryEntryBytes];
 

@@ -38,7 +38,7 @@ void EnterOnModeMenu(plat::Window* w) {
   RoundState.secondsLeft = row.timeLimit;
   if (row.block == kMixedBlocks) RoundState.mixedFlag = true;
   for (auto& s : PartStatus) s = 0;
-  ShowIntroText(BackBuffer, w, 0);
+  ShowIntroText(BackBuffer, w, kStoryIntroFirst);
   StopStream();
   EZS_Play(kEffectGunshot, 0);
 }
@@ -62,7 +62,7 @@ void Enter(plat::Window* w) {
       break;
     case kSceneIntroFirst:
       SceneState = kSceneIntroSecond;
-      ShowIntroText(BackBuffer, w, 1);
+      ShowIntroText(BackBuffer, w, kStoryIntroSecond);
       EZS_Stop(kEffectGunshot);
       EZS_Play(kEffectGunshot, 0);
       break;

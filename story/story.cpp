@@ -28,13 +28,13 @@ constexpr std::size_t kMaxJoined = 999;
 // The first entries that are drawn over the aftermath picture.
 bool OverAftermath(int entry) {
   switch (entry) {
-    case 7:
-    case 10:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
+    case kStoryLament:
+    case kStoryNickname:
+    case kStoryEndingLittleFingers:
+    case kStoryEndingMember:
+    case kStoryEndingTesticles:
+    case kStoryEndingOnlyMember:
+    case kStoryEndingEars:
       return true;
     default:
       return false;
@@ -75,23 +75,23 @@ void Scene(plat::Window* w, std::initializer_list<int> entries) {
 }
 
 // The ending by exactly which parts stayed unwritten, as the story entry
-// of its text; 10 opens the nickname ending.
-int ChosenEnding() {
+// of its text; kStoryNickname opens the nickname ending.
+StoryEntry ChosenEnding() {
   constexpr int kRight = kPartRightLittleFinger, kLeft = kPartLeftLittleFinger;
   if (PartsExactlyHave(0, {kRight, kLeft}) || PartsExactlyHave(0, {kRight}) ||
       PartsExactlyHave(0, {kLeft})) {
-    return 13;  // the little fingers
+    return kStoryEndingLittleFingers;
   }
-  if (PartsExactlyHave(0, {kPartMember})) return 14;                  // the member
-  if (PartsExactlyHave(0, {kPartTesticles})) return 15;               // the testicles
-  if (PartsExactlyHave(1, {kPartMember})) return 16;                  // only the member written
-  if (PartsExactlyHave(0, {kPartRightEar, kPartLeftEar})) return 17;  // the ears
-  return 10;
+  if (PartsExactlyHave(0, {kPartMember})) return kStoryEndingMember;
+  if (PartsExactlyHave(0, {kPartTesticles})) return kStoryEndingTesticles;
+  if (PartsExactlyHave(1, {kPartMember})) return kStoryEndingOnlyMember;
+  if (PartsExactlyHave(0, {kPartRightEar, kPartLeftEar})) return kStoryEndingEars;
+  return kStoryNickname;
 }
 
 void SelectEnding(plat::Window* w) {
-  const int entry = ChosenEnding();
-  SceneState = entry == 10 ? kSceneNickname : kSceneEndingShown;
+  const StoryEntry entry = ChosenEnding();
+  SceneState = entry == kStoryNickname ? kSceneNickname : kSceneEndingShown;
   Scene(w, {entry});
 }
 
@@ -104,7 +104,7 @@ void EndRound(plat::Window* w, plat::InputBox* answerBox, plat::Surface* bb) {
   plat::DestroyInputBox(answerBox);
   plat::SetFocusMain(w);
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
-  ShowSceneText(bb, w, StoryFont, kSceneRect, {2});
+  ShowSceneText(bb, w, StoryFont, kSceneRect, {kStoryTimeToGo});
   StopStream();
   plat::KillTimer(w, kClockTimerId);
 }
@@ -198,11 +198,11 @@ void StoryEnter(plat::Window* w) {
   switch (SceneState) {
     case kSceneTimeToGo:
       SceneState = kSceneWarning;
-      Scene(w, {2, 3});
+      Scene(w, {kStoryTimeToGo, kStoryWarning});
       break;
     case kSceneWarning:
       SceneState = kSceneHoursLater;
-      Scene(w, {4});
+      Scene(w, {kStoryHoursLater});
       EZS_Play(kEffectHours, 0);
       break;
     case kSceneHoursLater:
@@ -210,12 +210,12 @@ void StoryEnter(plat::Window* w) {
         StartFinale(w);
       } else {
         SceneState = kSceneScream;
-        Scene(w, {5});
+        Scene(w, {kStoryScream});
       }
       break;
     case kSceneScream:
       SceneState = kScenePity;
-      Scene(w, {5, 6});
+      Scene(w, {kStoryScream, kStoryPity});
       break;
     case kScenePity:
       SceneState = kSceneAftermath;
@@ -225,7 +225,7 @@ void StoryEnter(plat::Window* w) {
       break;
     case kSceneAftermath:
       SceneState = kSceneLament;
-      Scene(w, {7});
+      Scene(w, {kStoryLament});
       break;
     case kSceneLament:
       SceneState = kSceneLamentList;
@@ -233,7 +233,7 @@ void StoryEnter(plat::Window* w) {
       break;
     case kSceneLamentList:
       SceneState = kSceneLamentEnd;
-      Scene(w, {7, 8, 8, 8, 9});
+      Scene(w, {kStoryLament, kStoryListGap, kStoryListGap, kStoryListGap, kStoryLamentClosing});
       ShowMissingPartsList(BackBuffer, w, false);
       break;
     case kSceneLamentEnd:
@@ -245,7 +245,8 @@ void StoryEnter(plat::Window* w) {
       break;
     case kSceneNicknameShown:
       SceneState = kSceneEndingShown;
-      Scene(w, {10, 11, 11, 11, 11, 12});
+      Scene(w, {kStoryNickname, kStoryNicknameGap, kStoryNicknameGap, kStoryNicknameGap,
+                kStoryNicknameGap, kStoryNicknameClosing});
       ShowMissingPartsList(BackBuffer, w, true);
       break;
     default:
@@ -258,9 +259,7 @@ void StoryEnter(plat::Window* w) {
 namespace {
 
 constexpr plat::Rect kFinaleRect{50, 320, 430, 400};
-// Each finale state shows one story entry, from this one on.
-constexpr int kFinaleFirstEntry = 18;
-static_assert(kFinaleFirstEntry + (kSceneFinaleLast - kSceneFinaleFirst) < kStoryEntries);
+static_assert(kStoryFinaleFirst + (kSceneFinaleLast - kSceneFinaleFirst) < kStoryEntries);
 // The finale states where a picture or the music changes.
 constexpr int kFinaleDrumRoll = 154;  // the first picture, under a drum roll
 constexpr int kFinaleMusic = 155;     // the second picture, with the finale music
@@ -290,7 +289,7 @@ void ShowPicture(int n) {
 void StartFinale(plat::Window* w) {
   SceneState = kSceneFinaleFirst;
   plat::PatBlt(BackBuffer, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
-  FinaleText(w, kFinaleFirstEntry);
+  FinaleText(w, kStoryFinaleFirst);
 }
 
 }  // namespace
@@ -338,5 +337,5 @@ void FinaleEnter(plat::Window* w) {
     default:
       break;
   }
-  FinaleText(w, kFinaleFirstEntry + (SceneState - kSceneFinaleFirst));
+  FinaleText(w, kStoryFinaleFirst + (SceneState - kSceneFinaleFirst));
 }

@@ -80,7 +80,7 @@ TEST(StoryTable, EveryEntryVerbatimInAZeroPaddedField) {
 
 TEST(StoryTable, SpacersAreEmptyAndEveryOtherEntryIsNot) {
   for (int e = 0; e < kStoryEntries; ++e) {
-    EXPECT_EQ(Entry(e).empty(), e == 8 || e == 11) << e;
+    EXPECT_EQ(Entry(e).empty(), e == kStoryListGap || e == kStoryNicknameGap) << e;
   }
 }
 
@@ -90,7 +90,7 @@ TEST(StoryTable, AllDoubleByteSaveOneLineFeedInEntryNine) {
     for (const auto& ch : content_test::Chars(Entry(e))) {
       if (ch == "\n") {
         ++lineFeeds;
-        EXPECT_EQ(e, 9);
+        EXPECT_EQ(e, kStoryLamentClosing);
       } else {
         EXPECT_TRUE(content_test::IsJis0208(ch)) << e << ": " << content_test::Utf8(ch);
       }
@@ -98,7 +98,7 @@ TEST(StoryTable, AllDoubleByteSaveOneLineFeedInEntryNine) {
   }
   EXPECT_EQ(lineFeeds, 1);
   const std::string head = Cp("を忘れてしもうた。");
-  EXPECT_EQ(Entry(9).substr(0, head.size() + 1), head + "\n");
+  EXPECT_EQ(Entry(kStoryLamentClosing).substr(0, head.size() + 1), head + "\n");
 }
 
 // Scenes join several entries with a blank line between them.
@@ -112,16 +112,20 @@ std::string Join(std::initializer_list<int> entries) {
 }
 
 TEST(StoryTable, SpacersLeaveOnlyTheirBlankLines) {
-  EXPECT_EQ(Join({7, 8, 8, 8, 9}),
-            std::string(Entry(7)) + std::string(8, '\n') + std::string(Entry(9)));
-  EXPECT_EQ(Join({10, 11, 11, 11, 11, 12}),
-            std::string(Entry(10)) + std::string(10, '\n') + std::string(Entry(12)));
+  EXPECT_EQ(Join({kStoryLament, kStoryListGap, kStoryListGap, kStoryListGap, kStoryLamentClosing}),
+            std::string(Entry(kStoryLament)) + std::string(8, '\n') +
+                std::string(Entry(kStoryLamentClosing)));
+  EXPECT_EQ(Join({kStoryNickname, kStoryNicknameGap, kStoryNicknameGap, kStoryNicknameGap,
+                  kStoryNicknameGap, kStoryNicknameClosing}),
+            std::string(Entry(kStoryNickname)) + std::string(10, '\n') +
+                std::string(Entry(kStoryNicknameClosing)));
 }
 
 TEST(StoryTable, TheFiveEndingsOpenAsEntryTenDoes) {
   const std::string opening = Cp("あの不思議な出来事があってから、");
-  ASSERT_EQ(Entry(10).substr(0, opening.size()), opening);
-  for (int e = 13; e <= 17; ++e) EXPECT_EQ(Entry(e).substr(0, opening.size()), opening) << e;
+  ASSERT_EQ(Entry(kStoryNickname).substr(0, opening.size()), opening);
+  for (int e = kStoryEndingLittleFingers; e <= kStoryEndingEars; ++e)
+    EXPECT_EQ(Entry(e).substr(0, opening.size()), opening) << e;
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
   struct Case {
     const char* name;
     std::set<int> unwritten;
-    int ending;  // story entry of the ending text; 10 for the nickname ending
+    int ending;  // story entry of the ending text
   };
   std::set<int> all, allButMember, upTo23;
   for (int k = 0; k < 60; ++k) {
@@ -73,19 +73,19 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
   std::set<int> from41;
   for (int k = 41; k < 60; ++k) from41.insert(k);
   const Case cases[] = {
-      {"none written", all, 10},
-      {"exactly 40 written", from40, 10},
-      {"exactly 41 written", from41, 10},
-      {"only the right ear unwritten", {58}, 10},
-      {"both ears and another", {3, 58, 59}, 10},
-      {"both little fingers and an ear", {23, 32, 58}, 10},
-      {"both little fingers", {23, 32}, 13},
-      {"only the left little finger", {32}, 13},
-      {"only the right little finger", {23}, 13},
-      {"only the member", {36}, 14},
-      {"59 with the testicles unwritten", {37}, 15},
-      {"only the member written", allButMember, 16},
-      {"both ears", {58, 59}, 17},
+      {"none written", all, kStoryNickname},
+      {"exactly 40 written", from40, kStoryNickname},
+      {"exactly 41 written", from41, kStoryNickname},
+      {"only the right ear unwritten", {58}, kStoryNickname},
+      {"both ears and another", {3, 58, 59}, kStoryNickname},
+      {"both little fingers and an ear", {23, 32, 58}, kStoryNickname},
+      {"both little fingers", {23, 32}, kStoryEndingLittleFingers},
+      {"only the left little finger", {32}, kStoryEndingLittleFingers},
+      {"only the right little finger", {23}, kStoryEndingLittleFingers},
+      {"only the member", {36}, kStoryEndingMember},
+      {"59 with the testicles unwritten", {37}, kStoryEndingTesticles},
+      {"only the member written", allButMember, kStoryEndingOnlyMember},
+      {"both ears", {58, 59}, kStoryEndingEars},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,17 +96,22 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
     ToEndingChoice();
     ASSERT_EQ(SceneState, kSceneLamentEnd);
     Enter();
-    EXPECT_EQ(SceneState, c.ending == 10 ? kSceneNickname : kSceneEndingShown);
+    EXPECT_EQ(SceneState, c.ending == kStoryNickname ? kSceneNickname : kSceneEndingShown);
     EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({c.ending}));
   }
 }
 
 TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
   constexpr int kFinale = -1;
-  // Story entry of each word's ending; 10 opens the nickname ending.
+  // Story entry of each word's ending.
   const std::map<std::string, int> endings = {
-      {"zatlemp", 10},     {"fundax", 13},    {"brevil", 14},       {"poxwerd", 15},
-      {"glimra sevu", 16}, {"tordekaph", 17}, {"wuslane", kFinale},
+      {"zatlemp", kStoryNickname},
+      {"fundax", kStoryEndingLittleFingers},
+      {"brevil", kStoryEndingMember},
+      {"poxwerd", kStoryEndingTesticles},
+      {"glimra sevu", kStoryEndingOnlyMember},
+      {"tordekaph", kStoryEndingEars},
+      {"wuslane", kFinale},
   };
   // Every word of the round's table, so that a new one needs its ending here.
   for (const CommandWord& word : CommandWords) {
