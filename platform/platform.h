@@ -136,17 +136,38 @@ enum Message : unsigned {
   kWmTimer = 275,
   kWmUser = 1024,
 };
-enum VirtualKey : unsigned { kVkReturn = 13, kVkUp = 38, kVkDown = 40 };
+// Virtual-key codes, as Windows numbers them: the game looks at Return, Up
+// and Down; the layer itself edits the input line and answers message boxes
+// with the others.
+enum VirtualKey : unsigned {
+  kVkBack = 8,
+  kVkTab = 9,
+  kVkReturn = 13,
+  kVkEscape = 27,
+  kVkSpace = 32,
+  kVkEnd = 35,
+  kVkHome = 36,
+  kVkLeft = 37,
+  kVkUp = 38,
+  kVkRight = 39,
+  kVkDown = 40,
+  kVkInsert = 45,
+  kVkDelete = 46,
+};
 
 using WindowProc = std::intptr_t (*)(Window* w, unsigned msg, std::uintptr_t wParam,
                                      std::intptr_t lParam);
 
+// The outer size of the one window the layer makes, frame included.
+constexpr int kClassicWindowWidth = 480;
+constexpr int kClassicWindowHeight = 400;
+
 struct WindowDesc {
-  const char* className = "";  // X11 class
-  const char* caption = "";    // UTF-8 is fine here: plain ASCII
-  int iconGroup = 0;           // icon resource group, 0 none
-  int outerWidth = 480;        // outer size; the client area is what a
-  int outerHeight = 400;       // classic frame leaves of it (474 x 375)
+  const char* className = "";              // X11 class
+  const char* caption = "";                // UTF-8 is fine here: plain ASCII
+  int iconGroup = 0;                       // icon resource group, 0 none
+  int outerWidth = kClassicWindowWidth;    // outer size; the client area is what a
+  int outerHeight = kClassicWindowHeight;  // classic frame leaves of it (474 x 375)
   WindowProc proc = nullptr;
 };
 

@@ -14,10 +14,11 @@
 
 namespace {
 
-constexpr int kGridTop = 20;
-constexpr int kRowHeight = 30;
+constexpr int kGridTop = kRankingGridTop;
+constexpr int kRowHeight = kRankingRowHeight;
 constexpr int kGridBottom = kGridTop + kRowHeight * (kRankingRows + 1);  // 350
-constexpr int kColumnEdges[] = {0, 48, 120, 240, 360, 480};              // rank .. mode
+constexpr int kColumnEdges[] = {
+    0, 48, kNameColumnLeft, kNameColumnRight, 360, kBackBufferWidth};  // rank .. mode
 constexpr unsigned kCellFlags = plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine;
 
 // The screen's fixed texts, converted once.
@@ -118,7 +119,7 @@ void ConfirmRankingName(plat::Surface* bb, plat::Window* w, int place, const cha
   // The scene controller has already removed the NameBox and taken the focus.
   if (place < 1 || place > RankingTable.count) return;
   SetEntryName(place, inputText);
-  const plat::Rect cell{121, kRowHeight * place + 21, 240, kRowHeight * place + 50};
+  const plat::Rect cell = NameCell(place);
   plat::PatBlt(bb, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top,
                plat::kWhiteness);
   plat::DrawText(bb, RankingTable.rows[place - 1].name, -1, cell, kCellFlags);

@@ -16,7 +16,6 @@ namespace {
 constexpr plat::Rect kClockBox{50, 10, 100, 40};
 constexpr plat::Rect kCounterBox{50, 50, 100, 80};
 constexpr plat::Rect kLabelBox{295, 10, 445, 40};
-constexpr plat::Rect kLineArea{50, 95, 430, 345};
 
 // The line is laid out in full-width cells of LineFont with the readings in
 // ReadingFont above them; both fonts are fixed-pitch, so one full-width

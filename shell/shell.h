@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-
-constexpr int kBackBufferWidth = 480;
-constexpr int kBackBufferHeight = 400;
+#include "shell/layout.h"
 
 constexpr unsigned kClockTimerId = 1010;
 constexpr unsigned kTitleMusicTimerId = 1020;

@@ -147,11 +147,12 @@ plat::InputBox* CreateAnswerBox(plat::Window* w) {
                    plat::kBoxClientEdge);
 }
 
-// As high as its font and at the text top of the ranking row's cells, so the
-// name being typed stands on their baseline, whether the box centres its text
-// or, as the system's edit control, puts it at its top.
+// Where the layout puts it, whether the box centres its text or, as the
+// system's edit control, puts it at its top.
 plat::InputBox* CreateNameBox(plat::Window* w, int row) {
-  return CreateBox(w, 121, row * 30 + 27, 119, 17, kNameBoxId, BaseFont, plat::kBoxCenter);
+  const plat::Rect r = NameBoxRect(row);
+  return CreateBox(w, r.left, r.top, r.right - r.left, r.bottom - r.top, kNameBoxId, BaseFont,
+                   plat::kBoxCenter);
 }
 
 plat::Window* CreateGameWindow() {
@@ -160,8 +161,8 @@ plat::Window* CreateGameWindow() {
   d.className = "sorenji";
   d.caption = "Sumibara";
   d.iconGroup = 261;
-  d.outerWidth = 480;
-  d.outerHeight = 400;
+  d.outerWidth = kBackBufferWidth;
+  d.outerHeight = kBackBufferHeight;
   d.proc = MainWindowProc;
   plat::Window* w = plat::CreateMainWindow(d);
   if (w) plat::ShowMainWindow(w);

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr plat::Rect kSceneRect{50, 100, 430, 400};
+constexpr plat::Rect kSceneRect = kStoryTextRect;
 constexpr plat::Rect kListRect{50, 150, 430, 400};
-constexpr plat::Rect kCountRect{140, 20, 340, 50};
+constexpr plat::Rect kCountRect = kAftermathCountRect;
 constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
 constexpr plat::Color kTextRim = plat::Rgb(24, 16, 8);  // sumi ink
 constexpr std::size_t kMaxJoined = 999;

@@ -24,15 +24,13 @@ void SetProgramDir(const std::string& dir);
 // input box (editing keys, and its key filter). repeat > 1 sends that many
 // auto-repeated key-downs.
 void PressKey(unsigned vk, int repeat = 1);
-// Extra editing keys of an input box.
-enum EditKey : unsigned {
-  kKeyBackspace = 8,
-  kKeyLeft = 37,
-  kKeyRight = 39,
-  kKeyDelete = 46,
-  kKeyHome = 36,
-  kKeyEnd = 35,
-};
+// Editing keys of an input box, by the names the tests use.
+constexpr unsigned kKeyBackspace = plat::kVkBack;
+constexpr unsigned kKeyLeft = plat::kVkLeft;
+constexpr unsigned kKeyRight = plat::kVkRight;
+constexpr unsigned kKeyDelete = plat::kVkDelete;
+constexpr unsigned kKeyHome = plat::kVkHome;
+constexpr unsigned kKeyEnd = plat::kVkEnd;
 // Input method: a pending composition (shown underlined, Enter belongs to
 // it), then the committed text. CommitText ends any composition. The caret
 // and the clause being converted are counted in characters (caret -1: at

@@ -37,25 +37,25 @@ unsigned VirtualKeyOf(SDL_Keycode k) {
     case SDLK_DOWN:
       return plat::kVkDown;
     case SDLK_LEFT:
-      return plat::wnd::kVkLeft;
+      return plat::kVkLeft;
     case SDLK_RIGHT:
-      return plat::wnd::kVkRight;
+      return plat::kVkRight;
     case SDLK_HOME:
-      return plat::wnd::kVkHome;
+      return plat::kVkHome;
     case SDLK_END:
-      return plat::wnd::kVkEnd;
+      return plat::kVkEnd;
     case SDLK_BACKSPACE:
-      return plat::wnd::kVkBack;
+      return plat::kVkBack;
     case SDLK_DELETE:
-      return plat::wnd::kVkDelete;
+      return plat::kVkDelete;
     case SDLK_INSERT:
-      return plat::wnd::kVkInsert;
+      return plat::kVkInsert;
     case SDLK_TAB:
-      return plat::wnd::kVkTab;
+      return plat::kVkTab;
     case SDLK_ESCAPE:
-      return plat::wnd::kVkEscape;
+      return plat::kVkEscape;
     case SDLK_SPACE:
-      return plat::wnd::kVkSpace;
+      return plat::kVkSpace;
     case SDLK_PAGEUP:
       return 33;
     case SDLK_PAGEDOWN:

@@ -18,27 +18,12 @@ namespace plat::wnd {
 // 19-pixel caption, so a 480 x 400 outer window leaves 474 x 375.
 constexpr int kFrameExtraWidth = 6;
 constexpr int kFrameExtraHeight = 25;
-constexpr int kClientWidth = 480 - kFrameExtraWidth;
-constexpr int kClientHeight = 400 - kFrameExtraHeight;
+constexpr int kClientWidth = kClassicWindowWidth - kFrameExtraWidth;
+constexpr int kClientHeight = kClassicWindowHeight - kFrameExtraHeight;
 
 constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
 
 enum KeyMods : unsigned { kModNone = 0, kModCtrl = 1, kModShift = 2 };
-
-// Extra virtual keys the layer itself understands (input box editing and
-// message box buttons); the game only sees them as plain key codes.
-enum LayerKey : unsigned {
-  kVkBack = 8,
-  kVkTab = 9,
-  kVkEscape = 27,
-  kVkSpace = 32,
-  kVkEnd = 35,
-  kVkHome = 36,
-  kVkLeft = 37,
-  kVkRight = 39,
-  kVkInsert = 45,
-  kVkDelete = 46,
-};
 
 class MessageBoxModel;
 

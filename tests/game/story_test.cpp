@@ -35,7 +35,7 @@ class StoryGame : public GameTest {
   std::vector<plat::Color> ExpectedOverAftermath(std::initializer_list<int> entries) {
     plat::Surface* saved = plat::CreateSurface(480, 400);
     plat::BitBlt(saved, 0, 0, 480, 400, BackBuffer, 0, 0, plat::kSrcCopy);
-    ShowSceneText(BackBuffer, window, StoryFont, plat::Rect{50, 100, 430, 400}, entries);
+    ShowSceneText(BackBuffer, window, StoryFont, kStoryTextRect, entries);
     auto px = SceneRectPixels();
     plat::BitBlt(BackBuffer, 0, 0, 480, 400, saved, 0, 0, plat::kSrcCopy);
     plat::DestroySurface(saved);
@@ -325,6 +325,18 @@ int InkIn(const plat::Rect& r) {
   return ink;
 }
 
+// The name column's cell of a ranking row, as the grid draws it: the name
+// being typed shows in it, and its top five pixel rows stay clear.
+constexpr int kCellTopRows = 5;
+plat::Rect CellTop(int row) {
+  const plat::Rect c = NameCell(row);
+  return {c.left, c.top, c.right, c.top + kCellTopRows};
+}
+plat::Rect BelowTheCellTop(int row) {
+  const plat::Rect c = NameCell(row);
+  return {c.left, c.top + kCellTopRows, c.right, c.bottom};
+}
+
 TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
   // Games of falling scores place in rows 1, 2, 3, ...
   for (int row = 1; row <= 3; ++row) {
@@ -336,14 +348,13 @@ TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
     ASSERT_NE(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, row);
     EXPECT_EQ(headless::FocusedBox(), NameBox);
-    const int top = 30 * row + 26;
-    const plat::Rect box{121, top, 240, top + 24};
+    const plat::Rect box = BelowTheCellTop(row);
     const int caretOnly = InkIn(box);  // the empty box shows its caret
     EXPECT_LT(caretOnly, 30);
     headless::CommitText("僧");
     EXPECT_GT(InkIn(box), caretOnly + 20);
     // Only inside the box: the rest of the name column stays as it was.
-    EXPECT_EQ(InkIn(plat::Rect{121, 30 * row + 21, 240, top}), 0);
+    EXPECT_EQ(InkIn(CellTop(row)), 0);
     Enter();  // confirms the name
     EXPECT_EQ(NameBox, nullptr);
     EXPECT_EQ(SceneState, kSceneRanking);
@@ -365,10 +376,10 @@ TEST_F(StoryGame, NameBoxOnTheTenthRow) {
   PlayLeaving({0, 1, 2});
   while (SceneState != kSceneRanking) Enter();
   ASSERT_EQ(RankingPlace, 10);
-  const int caretOnly = InkIn(plat::Rect{121, 326, 240, 350});
+  const int caretOnly = InkIn(BelowTheCellTop(10));
   headless::CommitText("僧");
-  EXPECT_GT(InkIn(plat::Rect{121, 326, 240, 350}), caretOnly + 20);
-  EXPECT_EQ(InkIn(plat::Rect{121, 321, 240, 326}), 0);
+  EXPECT_GT(InkIn(BelowTheCellTop(10)), caretOnly + 20);
+  EXPECT_EQ(InkIn(CellTop(10)), 0);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(TimedOut, AtPart23TheRestIsListedInTheNickname) {
   ASSERT_EQ(SceneState, kSceneNicknameShown);
   plat::Surface* expected = plat::CreateSurface(480, 400);
   plat::BitBlt(expected, 0, 0, 480, 400, SavedScreen, 0, 0, plat::kSrcCopy);
-  ShowSceneText(expected, window, StoryFont, plat::Rect{50, 100, 430, 400}, {kStoryNickname});
+  ShowSceneText(expected, window, StoryFont, kStoryTextRect, {kStoryNickname});
   std::string list = plat::Utf8ToCp932("「");
   for (int k = 23; k < 60; ++k) {
     if (k > 23) list += ", ";

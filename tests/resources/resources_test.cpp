@@ -17,6 +17,7 @@
 
 #include "bmp_file.h"
 #include "content/content.h"
+#include "shell/layout.h"
 
 namespace restest {
 namespace {
@@ -365,34 +366,34 @@ double Luma(const Rgb& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 
 struct ZoneCase {
   const char* picture;
-  int x0, y0, x1, y1;  // where the game writes over it
-  bool light;          // black text over it (else white or red text)
-  double limit;        // darkest allowed (light) or brightest allowed (dark), 95th percentile
+  plat::Rect zone;  // where the game writes over it
+  bool light;       // black text over it (else white or red text)
+  double limit;     // darkest allowed (light) or brightest allowed (dark), 95th percentile
 };
 
 const ZoneCase kZones[] = {
-    {"HAIKEI", 50, 100, 430, 400, false, 110},  // white story text
-    {"HAIKEI", 140, 20, 340, 50, false, 110},   // white count
-    {"BIWA", 40, 83, 152, 99, false, 70},       // title menu, white and red
-    {"BIWA", 40, 113, 120, 129, false, 70},
-    {"HAIKEI2", 50, 95, 430, 345, true, 170},  // black scripture line
-    {"HAIKEI3", 50, 95, 430, 345, true, 170},
-    {"HAIKEI4", 50, 95, 430, 345, true, 170},
-    {"HAIKEI5", 50, 95, 430, 345, true, 170},
-    {"HAIKEI6", 50, 95, 430, 345, true, 170},
-    {"HAIKEI7", 50, 95, 430, 345, true, 170},
+    {"HAIKEI", kStoryTextRect, false, 110},       // white story text
+    {"HAIKEI", kAftermathCountRect, false, 110},  // white count
+    {"BIWA", {40, 83, 152, 99}, false, 70},       // title menu, white and red
+    {"BIWA", {40, 113, 120, 129}, false, 70},
+    {"HAIKEI2", kLineArea, true, 170},  // black scripture line
+    {"HAIKEI3", kLineArea, true, 170},
+    {"HAIKEI4", kLineArea, true, 170},
+    {"HAIKEI5", kLineArea, true, 170},
+    {"HAIKEI6", kLineArea, true, 170},
+    {"HAIKEI7", kLineArea, true, 170},
     // the figure stands at (150, 60) of the round screen: the readings over a
     // line's fourth character (x 230 to 290, y 95 to 112) fall on its face
-    {"BUNKATSU", 80, 35, 140, 52, true, 170},
+    {"BUNKATSU", {80, 35, 140, 52}, true, 170},
 };
 
 TEST(Legibility, TextZonesKeepTheirContrast) {
   for (const auto& z : kZones) {
     const BmpFile& b = Load(z.picture);
-    ASSERT_GE(b.width, z.x1) << z.picture;
+    ASSERT_GE(b.width, z.zone.right) << z.picture;
     std::vector<double> l;
-    for (int y = z.y0; y < z.y1 && y < b.height; ++y) {
-      for (int x = z.x0; x < z.x1; ++x) l.push_back(Luma(b.at(x, y)));
+    for (int y = z.zone.top; y < z.zone.bottom && y < b.height; ++y) {
+      for (int x = z.zone.left; x < z.zone.right; ++x) l.push_back(Luma(b.at(x, y)));
     }
     std::sort(l.begin(), l.end());
     if (z.light) {
