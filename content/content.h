@@ -24,11 +24,14 @@ struct ModeRow {
   std::int32_t timeLimit;  // seconds
   std::int32_t block;      // the block typed in order, or kMixedBlocks
   const char* background;  // the round's background picture, by resource name
+  bool inMixedMode;        // the mixed mode also draws from this row's block
 };
 constexpr std::int32_t kMixedBlocks = -1;  // 60 lines drawn from all blocks
 constexpr int kModes = 6;
 constexpr int kMenuItems = kModes + 1;  // the modes and "戻る"
 extern const ModeRow (&ModeTable)[kModes];
+// True when a row of the ModeTable puts this block into the mixed mode's draw.
+bool BlockInMixedMode(int block);
 // Menu label of item 0..kModes (kModes is "戻る"), CP932; "" for any other.
 const char* MenuLabel(int item);
 

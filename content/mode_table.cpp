@@ -16,18 +16,20 @@ struct ModeSource {
   std::int32_t timeLimit;  // seconds
   std::int32_t block;
   const char* background;
+  bool inMixedMode;
 };
 
 // In mode number order: ranking.dat stores the index, so rows are only ever
-// added at the end.
+// added at the end. The last column says whether the mixed mode also draws
+// from the row's block; a new block joins it only when its row says so.
 // clang-format off
 constexpr ModeSource kModesSource[] = {
-    {"般若心経",                   "般若心経",   300, 0,            "HAIKEI2"},
-    {"観音経＜前＞",               "観音＜前＞", 380, 1,            "HAIKEI3"},
-    {"観音経＜後＞",               "観音＜後＞", 380, 2,            "HAIKEI4"},
-    {"仏説観無量寿経第九真身観文", "第九真身",   300, 3,            "HAIKEI5"},
-    {"コーラン",                   "コーラン",   300, 4,            "HAIKEI6"},
-    {"ごちゃまぜモード",           "ごちゃまぜ", 300, kMixedBlocks, "HAIKEI7"},
+    {"般若心経",                   "般若心経",   300, 0,            "HAIKEI2", true},
+    {"観音経＜前＞",               "観音＜前＞", 380, 1,            "HAIKEI3", true},
+    {"観音経＜後＞",               "観音＜後＞", 380, 2,            "HAIKEI4", true},
+    {"仏説観無量寿経第九真身観文", "第九真身",   300, 3,            "HAIKEI5", true},
+    {"コーラン",                   "コーラン",   300, 4,            "HAIKEI6", true},
+    {"ごちゃまぜモード",           "ごちゃまぜ", 300, kMixedBlocks, "HAIKEI7", false},
 };
 // clang-format on
 static_assert(std::size(kModesSource) == kModes, "kModes counts the rows above");
@@ -42,6 +44,13 @@ const char* MenuLabel(int item) {
   return "";
 }
 
+bool BlockInMixedMode(int block) {
+  for (const ModeRow& row : ModeTable) {
+    if (row.block == block && row.inMixedMode) return true;
+  }
+  return false;
+}
+
 void content_store::FillModeTable() {
   for (int m = 0; m < kModes; ++m) {
     Store(kModesSource[m].menuLabel, gModes[m].menuLabel, sizeof gModes[m].menuLabel);
@@ -49,6 +58,7 @@ void content_store::FillModeTable() {
     gModes[m].timeLimit = kModesSource[m].timeLimit;
     gModes[m].block = kModesSource[m].block;
     gModes[m].background = kModesSource[m].background;
+    gModes[m].inMixedMode = kModesSource[m].inMixedMode;
   }
   Store("戻る", gBackLabel, sizeof gBackLabel);
 }

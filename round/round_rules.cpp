@@ -72,7 +72,10 @@ int PickMixedLine(bool refill) {
   if (refill) {
     MixedRandom().seed(static_cast<std::uint32_t>(std::time(nullptr)));
     MixedPool.clear();
-    for (int v = 0; v < kBlocks * kLinesPerBlock; ++v) MixedPool.push_back(v);
+    // Ascending line numbers of the blocks the mode table puts in the draw.
+    for (int v = 0; v < kBlocks * kLinesPerBlock; ++v) {
+      if (BlockInMixedMode(v / kLinesPerBlock)) MixedPool.push_back(v);
+    }
   }
   if (MixedPool.empty()) return 0;  // a round never draws more than it refilled
   std::uniform_int_distribution<std::size_t> pick(0, MixedPool.size() - 1);

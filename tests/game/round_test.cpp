@@ -242,11 +242,13 @@ TEST_F(Round, ClockFormatting) {
 
 TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   StartRoundInMode(5);
-  const std::size_t lines = kBlocks * kLinesPerBlock;  // every line of every block
+  std::size_t lines = 0;  // every line of the blocks the mode table puts in the draw
+  for (int b = 0; b < kBlocks; ++b) lines += BlockInMixedMode(b) ? kLinesPerBlock : 0;
   EXPECT_EQ(MixedPool.size(), lines - 1);
   std::set<int> seen;
   std::set<int> blocks;
   for (int turn = 0; turn < 60; ++turn) {
+    EXPECT_TRUE(BlockInMixedMode(RoundState.block)) << RoundState.block;
     seen.insert(RoundState.block * 60 + RoundState.lineIndex);
     blocks.insert(RoundState.block);
     if (turn == 59) {

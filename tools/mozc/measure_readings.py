@@ -99,7 +99,7 @@ def main():
     words = [l.rstrip('\n') for l in open(sys.argv[2], encoding='utf-8')
              if l.strip() and not l.startswith('#')]
     blocks = []
-    for b in range(5):
+    for b in range(len(re.findall(r'constexpr LineSource kBlock\d+\[', src))):
         m = re.search(r'constexpr LineSource kBlock%d\[kLinesPerBlock\] = \{(.*?)\n\};' % b, src, re.S)
         blocks.append(re.findall(r'\{"([^"]*)", "([^"]*)"\}', m.group(1)))
     def is_kana(c): return '\u3041' <= c <= '\u309f' or c in '、。「」'
@@ -141,7 +141,7 @@ def main():
                     for j in range(s, e): covered[j] = True
         return [(us[j][0], us[j][1]) for j in range(n) if not covered[j]]
     result = []
-    for b in range(5):
+    for b in range(len(blocks)):
         for i, (text, readings) in enumerate(blocks[b]):
             if b < 4:
                 us = units(text, readings)

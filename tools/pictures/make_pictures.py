@@ -6,6 +6,7 @@ Run: /usr/bin/python3 tools/pictures/make_pictures.py   (deterministic)
 Needs Debian's python3-cairo, python3-numpy and python3-pil.
 """
 import os
+import re
 import sys
 
 import numpy as np
@@ -25,10 +26,21 @@ ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
 RES = os.path.join(ROOT, 'resources')
 DOCS = os.path.join(ROOT, 'docs', 'pictures')
 
-PICTURE_ORDER = ['BUNKATSU', 'BUNMASK', 'BUNKATSUX', 'BACHI', 'BACHIMASK', 'BIWA', 'LOGO',
-                 'KANZEN', 'SAISYUU', 'HAIKEI', 'HAIKEI2', 'HAIKEI3', 'HAIKEI4', 'HAIKEI5',
-                 'HAIKEI6', 'HAIKEI7', 'PERFECT1', 'PERFECT2', 'PERFECT3', 'PERFECT4',
-                 'PERFECT5', 'PERFECT6', 'PERFECT6A']
+
+
+def mode_backgrounds():
+    """The round background of each play mode, in mode order, as the game's
+    mode table names them: a new mode gets its picture from its row."""
+    src = open(os.path.join(ROOT, 'content', 'mode_table.cpp'), encoding='utf-8').read()
+    rows = re.search(r'kModesSource\[\] = \{(.*?)\n\};', src, re.S).group(1)
+    return re.findall(r'"(HAIKEI\d+)"', rows)
+
+
+MODE_BACKGROUNDS = mode_backgrounds()
+PICTURE_ORDER = (['BUNKATSU', 'BUNMASK', 'BUNKATSUX', 'BACHI', 'BACHIMASK', 'BIWA', 'LOGO',
+                  'KANZEN', 'SAISYUU', 'HAIKEI'] + MODE_BACKGROUNDS +
+                 ['PERFECT1', 'PERFECT2', 'PERFECT3', 'PERFECT4', 'PERFECT5', 'PERFECT6',
+                  'PERFECT6A'])
 ICONS = [261, 262, 263, 291, 292]
 
 
@@ -88,8 +100,7 @@ def main():
                          ('HAIKEI', scenes.haikei, {})):
         out[name] = fn(**kw)
         bmpio.write_8bit(res(name), out[name])
-    for mode in range(6):
-        name = 'HAIKEI%d' % (mode + 2)
+    for mode, name in enumerate(MODE_BACKGROUNDS):
         out[name] = round_art.round_background(mode)
         bmpio.write_8bit(res(name), out[name])
     for i, (w, h) in enumerate(((450, 298), (450, 297), (450, 293), (450, 296), (450, 294)), 1):

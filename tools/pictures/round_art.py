@@ -201,10 +201,16 @@ def _arabesque_band(img, y0, y1, colour, alpha, seed):
     return art.over(img, colour, rules * alpha * 1.2)
 
 
+# The paper of each mode's background, in mode order; a mode past the list
+# takes the last one (and, below, the mixed mode's leaves until it has art
+# of its own).
+PAPERS = [np.array([244, 236, 219]), np.array([238, 240, 236]), np.array([234, 236, 238]),
+          np.array([247, 238, 214]), np.array([246, 236, 214]), np.array([243, 237, 223])]
+
+
 def round_background(mode):
     seed = 200 + mode
-    base = [np.array([244, 236, 219]), np.array([238, 240, 236]), np.array([234, 236, 238]),
-            np.array([247, 238, 214]), np.array([246, 236, 214]), np.array([243, 237, 223])][mode]
+    base = PAPERS[min(mode, len(PAPERS) - 1)]
     img = art.paper(H, W, seed, base=base.astype(np.float64))
     quiet = _quiet()
     if mode == 0:
