@@ -19,7 +19,7 @@ struct FontSpec {
   int weight;
 };
 // Creation order is deletion order.
-const FontSpec kFonts[] = {
+constexpr FontSpec kFonts[] = {
     {&AnswerFont, 18, 400},    {&LineFont, 60, 700},   {&BaseFont, 16, 400},
     {&ReadingFont, 20, 400},   {&CountFont, 30, 700},  {&StoryFont, 16, 400},
     {&ListSmallFont, 11, 400}, {&FinaleFont, 16, 400},

@@ -365,10 +365,10 @@ TEST(Grounds, PlectrumIsPureWhiteAroundItsShape) {
 double Luma(const Rgb& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 
 struct ZoneCase {
-  const char* picture;
-  plat::Rect zone;  // where the game writes over it
-  bool light;       // black text over it (else white or red text)
-  double limit;     // darkest allowed (light) or brightest allowed (dark), 95th percentile
+  const char* picture = nullptr;
+  plat::Rect zone;     // where the game writes over it
+  bool light = false;  // black text over it (else white or red text)
+  double limit = 0;    // darkest allowed (light) or brightest allowed (dark), 95th percentile
 };
 
 const ZoneCase kZones[] = {
