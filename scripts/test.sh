@@ -8,8 +8,13 @@ build="${SUMIBARA_BUILD:-$here/build}"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUMIBARA_WERROR=ON "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-# The real-window tests type Japanese through xdotool, which binds each
-# character to a spare key for a moment; a program slowed down by a loaded
-# machine can read the key after the next binding. A test that fails is run
-# once more, so only a fault that repeats fails the suite.
-ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2
+# Every test must pass on its first run, so that a fault that shows one run
+# in two fails the suite; except the tests that type into a real X server
+# (labels realwindow and ime): xdotool binds each character to a spare key
+# for a moment, and a program slowed down by a loaded machine can read the
+# key after the next binding. Those run once more when they fail.
+x_server_tests='realwindow|ime'
+rc=0
+ctest --output-on-failure -j"$(nproc)" -LE "$x_server_tests" || rc=$?
+ctest --output-on-failure -j"$(nproc)" -L "$x_server_tests" --repeat until-pass:2 || rc=$?
+exit $rc
