@@ -35,6 +35,10 @@ PictureSurface LoadPicture(const char* name) {
   return p;
 }
 
+void KeepIf(bool keep, PictureSurface& p) {
+  if (!keep) plat::DiscardPixels(p.context);
+}
+
 void ReleasePicture(PictureSurface& p) {
   plat::DestroySurface(p.context);
   p = PictureSurface{};
@@ -74,6 +78,20 @@ void LoadBitmapSet(plat::Surface* reference) {
     std::snprintf(name, sizeof name, "PERFECT%d", n + 1);
     FinalePictures[n] = LoadPicture(name);
   }
+}
+
+void KeepOnlyPictures(unsigned groups, int roundBackground) {
+  const bool title = (groups & kTitlePictures) != 0;
+  const bool round = (groups & kRoundPictures) != 0;
+  for (PictureSurface* p : {&Bachi, &BachiMask, &Biwa, &Logo}) KeepIf(title, *p);
+  KeepIf(round, Bunkatsu);
+  KeepIf(round, Bunmask);
+  for (auto& p : PartMasks) KeepIf(round, p);
+  for (int m = 0; m < kModes; ++m) KeepIf(round && m == roundBackground, RoundBackgrounds[m]);
+  KeepIf(false, BunkatsuX);
+  for (auto& p : OutlineMasks) KeepIf(false, p);
+  KeepIf(false, Haikei);
+  for (auto& p : FinalePictures) KeepIf(false, p);
 }
 
 void ReleaseBitmapSet() {

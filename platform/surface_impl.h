@@ -2,16 +2,27 @@
 // (blits, text, bitmaps). Not for the game.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace plat {
 
+// Larger requests are refused rather than risking an overflowing allocation.
+constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 28;
+
 struct Surface {
   int width = 0;
   int height = 0;
-  std::vector<Color> pixels;  // row-major, 0x00BBGGRR
+  std::vector<Color> pixels;  // row-major, 0x00BBGGRR; empty while a picture is not decoded
+  // A picture loaded from a bitmap resource: these bytes, checked when it was
+  // loaded, are decoded when it is first read, and again after its pixels
+  // were given back (DiscardPixels). Null for every other surface, and for a
+  // picture once something draws into it: its pixels are then its own.
+  const unsigned char* bitmap = nullptr;
+  std::size_t bitmapSize = 0;
   // Drawing state of a device context.
   Font* font = nullptr;
   Color textColor = Rgb(0, 0, 0);
@@ -20,5 +31,15 @@ struct Surface {
   int penX = 0;
   int penY = 0;
 };
+
+// A picture of the BMP at bmp, which must outlive it; decoded when first
+// read. Null when the bytes are not a BMP that DecodeBmp takes.
+Surface* CreatePictureSurface(const unsigned char* bmp, std::size_t size);
+// False for a picture whose pixels are not decoded (or were given back).
+inline bool HoldsPixels(const Surface* s) { return s && !s->pixels.empty(); }
+// The pixels of s, a picture decoded first if it is not.
+const Color* ReadPixels(const Surface* s);
+// The same, for drawing into s: a picture keeps these pixels from then on.
+Color* WritePixels(Surface* s);
 
 }  // namespace plat
