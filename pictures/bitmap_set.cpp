@@ -1,5 +1,6 @@
 // Loading and releasing every picture of the game and the working surfaces.
 #include <cstdio>
+#include <cstdlib>
 
 #include "content/content.h"
 #include "pictures/pictures.h"
@@ -52,8 +53,10 @@ void LoadBitmapSet(plat::Surface* reference) {
   Bunkatsu = LoadPicture("BUNKATSU");
   FigureWidth = Bunkatsu.width;
   FigureHeight = Bunkatsu.height;
-  // Cleared here as well, although every reader clears it first.
-  CoverageMask = new std::int32_t[static_cast<std::size_t>(FigureWidth) * FigureHeight]();
+  // Cleared here as well, although every reader clears it first: calloc's
+  // zeros cost no memory until the aftermath picture writes them.
+  CoverageMask = static_cast<std::int32_t*>(
+      std::calloc(static_cast<std::size_t>(FigureWidth) * FigureHeight, sizeof(std::int32_t)));
   FigureCanvas = plat::CreateSurface(FigureWidth, FigureHeight);
 
   Bunmask = LoadPicture("BUNMASK");
@@ -111,6 +114,6 @@ void ReleaseBitmapSet() {
   for (auto& p : RoundBackgrounds) ReleasePicture(p);
   ReleasePicture(Bunmask);
   for (auto& p : FinalePictures) ReleasePicture(p);
-  delete[] CoverageMask;
+  std::free(CoverageMask);
   CoverageMask = nullptr;
 }

@@ -82,7 +82,7 @@ Surface* CreatePictureSurface(const unsigned char* bmp, std::size_t size) {
 }
 
 void DiscardPixels(Surface* s) {
-  if (s && s->bitmap) std::vector<Color>().swap(s->pixels);
+  if (s && s->bitmap) decltype(s->pixels)().swap(s->pixels);
 }
 
 Surface* CreateSurface(int width, int height) {
@@ -91,8 +91,8 @@ Surface* CreateSurface(int width, int height) {
   auto* s = new Surface;
   s->width = width;
   s->height = height;
-  s->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                   Rgb(0, 0, 0));
+  static_assert(Rgb(0, 0, 0) == 0, "a fresh surface is zeroed memory");
+  s->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   return s;
 }
 

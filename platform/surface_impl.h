@@ -4,11 +4,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace plat {
+
+// Pixels start black, which is zero: a vector of them takes its memory
+// already zeroed (calloc, which for a whole screen is fresh pages of the
+// system) and does not write the zeros again, so that a surface costs no
+// memory until it is drawn into.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>& /*other*/) {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t /*n*/) { std::free(p); }
+  // Grown elements are left as calloc gave them (zero) only when the memory
+  // is fresh: resize a vector up only from empty.
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
 
 // Larger requests are refused rather than risking an overflowing allocation.
 constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 28;
@@ -16,7 +48,8 @@ constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 28;
 struct Surface {
   int width = 0;
   int height = 0;
-  std::vector<Color> pixels;  // row-major, 0x00BBGGRR; empty while a picture is not decoded
+  std::vector<Color, ZeroedAllocator<Color>>
+      pixels;  // row-major, 0x00BBGGRR; empty while a picture is not decoded
   // A picture loaded from a bitmap resource: these bytes, checked when it was
   // loaded, are decoded when it is first read, and again after its pixels
   // were given back (DiscardPixels). Null for every other surface, and for a
