@@ -1,5 +1,6 @@
 // Loading and releasing every picture of the game and the working surfaces.
 #include <cstdio>
+#include <cstdlib>
 
 #include "content/content.h"
 #include "pictures/pictures.h"
@@ -35,6 +36,10 @@ PictureSurface LoadPicture(const char* name) {
   return p;
 }
 
+void KeepIf(bool keep, PictureSurface& p) {
+  if (!keep) plat::DiscardPixels(p.context);
+}
+
 void ReleasePicture(PictureSurface& p) {
   plat::DestroySurface(p.context);
   p = PictureSurface{};
@@ -48,8 +53,10 @@ void LoadBitmapSet(plat::Surface* reference) {
   Bunkatsu = LoadPicture("BUNKATSU");
   FigureWidth = Bunkatsu.width;
   FigureHeight = Bunkatsu.height;
-  // Cleared here as well, although every reader clears it first.
-  CoverageMask = new std::int32_t[static_cast<std::size_t>(FigureWidth) * FigureHeight]();
+  // Cleared here as well, although every reader clears it first: calloc's
+  // zeros cost no memory until the aftermath picture writes them.
+  CoverageMask = static_cast<std::int32_t*>(
+      std::calloc(static_cast<std::size_t>(FigureWidth) * FigureHeight, sizeof(std::int32_t)));
   FigureCanvas = plat::CreateSurface(FigureWidth, FigureHeight);
 
   Bunmask = LoadPicture("BUNMASK");
@@ -76,6 +83,20 @@ void LoadBitmapSet(plat::Surface* reference) {
   }
 }
 
+void KeepOnlyPictures(unsigned groups, int roundBackground) {
+  const bool title = (groups & kTitlePictures) != 0;
+  const bool round = (groups & kRoundPictures) != 0;
+  for (PictureSurface* p : {&Bachi, &BachiMask, &Biwa, &Logo}) KeepIf(title, *p);
+  KeepIf(round, Bunkatsu);
+  KeepIf(round, Bunmask);
+  for (auto& p : PartMasks) KeepIf(round, p);
+  for (int m = 0; m < kModes; ++m) KeepIf(round && m == roundBackground, RoundBackgrounds[m]);
+  KeepIf(false, BunkatsuX);
+  for (auto& p : OutlineMasks) KeepIf(false, p);
+  KeepIf(false, Haikei);
+  for (auto& p : FinalePictures) KeepIf(false, p);
+}
+
 void ReleaseBitmapSet() {
   ReleasePicture(Bunkatsu);
   ReleasePicture(BunkatsuX);
@@ -93,6 +114,6 @@ void ReleaseBitmapSet() {
   for (auto& p : RoundBackgrounds) ReleasePicture(p);
   ReleasePicture(Bunmask);
   for (auto& p : FinalePictures) ReleasePicture(p);
-  delete[] CoverageMask;
+  std::free(CoverageMask);
   CoverageMask = nullptr;
 }

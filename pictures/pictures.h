@@ -45,6 +45,16 @@ extern int HighlightIndex;
 void LoadBitmapSet(plat::Surface* reference);
 void ReleaseBitmapSet();
 
+// A picture is decoded when it is first drawn. The scenes that draw theirs
+// again and again keep them; every other decoded picture is given back, and
+// decoded again if it is drawn again.
+enum PictureGroup : unsigned {
+  kNoPictures = 0,
+  kTitlePictures = 1,  // the plectrum, its mask, the lute and the logo
+  kRoundPictures = 2,  // the figure, its silhouette, the part masks, one background
+};
+void KeepOnlyPictures(unsigned groups, int roundBackground);
+
 void TintPart(int part, int red, int green, int blue);
 void RestorePart(int part);
 void DrawFigure(plat::Surface* bb, plat::Window* w, bool startFlag);

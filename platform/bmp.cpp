@@ -137,11 +137,11 @@ std::uint64_t RowOffset(const Dib& d, std::uint64_t pixels, std::int64_t y) {
 
 // Decodes the colour rows at `pixels` (which must all be present) into s.
 // For 32-bit images, alpha (if not null) receives the fourth byte.
-void DecodeRows(const Bytes& b, std::uint64_t pixels, const Dib& d, Surface* s,
+void DecodeRows(const Bytes& b, std::uint64_t pixels, const Dib& d, Color* to,
                 std::vector<std::uint8_t>* alpha) {
   for (std::int64_t y = 0; y < d.height; ++y) {
     const unsigned char* row = b.At(RowOffset(d, pixels, y));
-    Color* out = s->pixels.data() + y * d.width;
+    Color* out = to + y * d.width;
     for (std::int64_t x = 0; x < d.width; ++x) {
       std::uint32_t index = 0;
       switch (d.bits) {
@@ -179,21 +179,45 @@ bool RowsPresent(const Bytes& b, std::uint64_t off, const Dib& d) {
   return b.Has(off, stride * rows);
 }
 
+// Parses a whole BMP file: its header and palette into d, and the offset of
+// its rows, which are all present. The size must suit a Surface.
+bool ParseBmp(const Bytes& b, Dib& d, std::uint64_t& pixels) {
+  std::uint32_t magic = 0, pixelOffset = 0;
+  if (!b.U16(0, magic) || magic != 0x4D42 /* "BM" */ || !b.U32(10, pixelOffset)) return false;
+  if (!ParseHeader(b, 14, d)) return false;
+  if (d.bits == 1) MakeMonochrome(d);
+  // Some writers leave the offset 0; the rows then follow the palette.
+  pixels = pixelOffset != 0 ? pixelOffset : d.paletteEnd;
+  if (!RowsPresent(b, pixels, d)) return false;
+  return d.width <= kMaxSurfacePixels && d.height <= kMaxSurfacePixels / d.width;
+}
+
 }  // namespace
+
+bool CheckBmp(const unsigned char* data, std::size_t size, int* width, int* height) {
+  Dib d;
+  std::uint64_t pixels = 0;
+  if (!ParseBmp(Bytes(data, size), d, pixels)) return false;
+  *width = static_cast<int>(d.width);
+  *height = static_cast<int>(d.height);
+  return true;
+}
+
+void DecodeBmpInto(const unsigned char* data, std::size_t size, Color* out) {
+  const Bytes b(data, size);
+  Dib d;
+  std::uint64_t pixels = 0;
+  if (ParseBmp(b, d, pixels)) DecodeRows(b, pixels, d, out, nullptr);
+}
 
 Surface* DecodeBmp(const unsigned char* data, std::size_t size) {
   const Bytes b(data, size);
-  std::uint32_t magic = 0, pixelOffset = 0;
-  if (!b.U16(0, magic) || magic != 0x4D42 /* "BM" */ || !b.U32(10, pixelOffset)) return nullptr;
   Dib d;
-  if (!ParseHeader(b, 14, d)) return nullptr;
-  if (d.bits == 1) MakeMonochrome(d);
-  // Some writers leave the offset 0; the rows then follow the palette.
-  const std::uint64_t pixels = pixelOffset != 0 ? pixelOffset : d.paletteEnd;
-  if (!RowsPresent(b, pixels, d)) return nullptr;
+  std::uint64_t pixels = 0;
+  if (!ParseBmp(b, d, pixels)) return nullptr;
   Surface* s = CreateSurface(static_cast<int>(d.width), static_cast<int>(d.height));
   if (!s) return nullptr;
-  DecodeRows(b, pixels, d, s, nullptr);
+  DecodeRows(b, pixels, d, s->pixels.data(), nullptr);
   return s;
 }
 
@@ -231,7 +255,7 @@ Surface* DecodeIcoFirstImage(const unsigned char* data, std::size_t size,
   if (!s) return nullptr;
   const std::size_t n = s->pixels.size();
   std::vector<std::uint8_t> alpha(n, 0);
-  DecodeRows(b, colorRows, d, s, &alpha);
+  DecodeRows(b, colorRows, d, s->pixels.data(), &alpha);
   bool anyAlpha = false;
   if (d.bits == 32) {
     for (std::uint8_t a : alpha) anyAlpha = anyAlpha || a != 0;

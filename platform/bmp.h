@@ -18,6 +18,11 @@ namespace plat {
 // pure white, whichever is nearer, as a monochrome bitmap holds them. A pixel
 // index beyond a short palette reads as black. Null on anything else.
 Surface* DecodeBmp(const unsigned char* data, std::size_t size);
+// The same checks without decoding: true, with the image's size, when
+// DecodeBmp would give a Surface.
+bool CheckBmp(const unsigned char* data, std::size_t size, int* width, int* height);
+// Decodes a BMP that CheckBmp accepted into width * height colours.
+void DecodeBmpInto(const unsigned char* data, std::size_t size, Color* out);
 
 // The first image listed in an ICO file, if it is a BMP-style image (1, 4, 8,
 // 24 or 32 bits with its AND mask). Returns a Surface of the icon's size and

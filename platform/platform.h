@@ -112,8 +112,13 @@ int DrawText(Surface* s, const char* text, int len, const Rect& r, unsigned flag
 // ---------------------------------------------------------------- resources
 // Bitmaps and icons are embedded from resources/sumibara.rc at build time.
 // Every bitmap is loaded into a fresh 32-bit Surface (1-bit masks hold pure
-// black and pure white). Null when no resource has that name.
+// black and pure white). Null when no resource has that name or its bytes
+// are not a bitmap. Its pixels are decoded when something first reads them.
 Surface* LoadBitmapResource(const char* name);
+// Gives back the decoded pixels of a surface from LoadBitmapResource, until
+// something reads it again; no other surface is touched, nor one that has
+// been drawn into.
+void DiscardPixels(Surface* s);
 // Raw bytes of a resource by name ("LOGO") or icon group number ("261").
 struct ResourceBytes {
   const unsigned char* data = nullptr;

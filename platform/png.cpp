@@ -94,7 +94,7 @@ bool SavePng(const Surface* s, const char* path) {
   raw.reserve(static_cast<std::size_t>(s->height) * (1 + 3 * static_cast<std::size_t>(s->width)));
   for (int y = 0; y < s->height; ++y) {
     raw.push_back(0);  // filter: none
-    const Color* row = s->pixels.data() + static_cast<std::size_t>(y) * s->width;
+    const Color* row = ReadPixels(s) + static_cast<std::size_t>(y) * s->width;
     for (int x = 0; x < s->width; ++x) {
       raw.push_back(static_cast<unsigned char>(RedOf(row[x])));
       raw.push_back(static_cast<unsigned char>(GreenOf(row[x])));

@@ -1,9 +1,16 @@
 // Lookup of the resources embedded from resources/sumibara.rc.
+#include <cstdint>
 #include <cstdio>
 
-#include "platform/bmp.h"
 #include "platform/platform.h"
+#include "platform/resource_pages.h"
 #include "platform/resource_table.h"
+#include "platform/surface_impl.h"
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace plat {
 
@@ -62,7 +69,25 @@ ResourceBytes FindResource(const char* name) {
 
 Surface* LoadBitmapResource(const char* name) {
   const ResourceEntry* e = FindResourceEntry(kEmbeddedResources, name, ResourceKind::kBitmap);
-  return e ? DecodeBmp(e->data, e->size) : nullptr;
+  if (!e) return nullptr;
+  Surface* s = CreatePictureSurface(e->data, e->size);
+  GiveBackResourcePages(e->data, e->size);  // its header was read
+  return s;
+}
+
+void GiveBackResourcePages(const unsigned char* data, std::size_t size) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // Only pages that hold nothing but these bytes: a page shared with other
+  // data may hold relocated pointers, which the file would not give back.
+  static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kPage - 1) / kPage * kPage;
+  const std::uintptr_t last = (begin + size) / kPage * kPage;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+  static_cast<void>(data);
+  static_cast<void>(size);
+#endif
 }
 
 }  // namespace plat

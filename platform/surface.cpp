@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/bmp.h"
 #include "platform/platform.h"
+#include "platform/resource_pages.h"
 #include "platform/surface_impl.h"
 
 namespace plat {
@@ -12,8 +14,6 @@ namespace plat {
 namespace {
 
 constexpr Color kColorMask = 0x00FFFFFF;
-// Larger requests are refused rather than risking an overflowing allocation.
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 
 // The part of a w x h block at (x, y) that lies inside a W x H area, as
 // offsets into the block: [first, last) on each axis. Empty when last <= first.
@@ -38,8 +38,9 @@ void Fill(Surface* dst, int x, int y, int w, int h, Color c) {
   const Span cx = ClipAxis(x, w, dst->width);
   const Span cy = ClipAxis(y, h, dst->height);
   if (cx.last <= cx.first || cy.last <= cy.first) return;
+  Color* px = WritePixels(dst);
   for (std::int64_t j = cy.first; j < cy.last; ++j) {
-    Color* row = dst->pixels.data() + (y + j) * dst->width + x;
+    Color* row = px + (y + j) * dst->width + x;
     std::fill(row + cx.first, row + cx.last, c);
   }
 }
@@ -50,14 +51,48 @@ bool Inside(const Surface* s, int x, int y) {
 
 }  // namespace
 
-Surface* CreateSurface(int width, int height) {
-  if (width <= 0 || height <= 0) return nullptr;
-  if (std::int64_t{width} * height > kMaxPixels) return nullptr;
+const Color* ReadPixels(const Surface* s) {
+  if (s->pixels.empty() && s->bitmap) {
+    // Drawing from a picture is reading it: its decoded pixels are a cache of
+    // its bytes, so a const surface may fill them in.
+    auto* m = const_cast<Surface*>(s);
+    m->pixels.resize(static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height));
+    DecodeBmpInto(s->bitmap, s->bitmapSize, m->pixels.data());
+    GiveBackResourcePages(s->bitmap, s->bitmapSize);
+  }
+  return s->pixels.data();
+}
+
+Color* WritePixels(Surface* s) {
+  ReadPixels(s);
+  s->bitmap = nullptr;
+  s->bitmapSize = 0;
+  return s->pixels.data();
+}
+
+Surface* CreatePictureSurface(const unsigned char* bmp, std::size_t size) {
+  int width = 0, height = 0;
+  if (!CheckBmp(bmp, size, &width, &height)) return nullptr;
   auto* s = new Surface;
   s->width = width;
   s->height = height;
-  s->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                   Rgb(0, 0, 0));
+  s->bitmap = bmp;
+  s->bitmapSize = size;
+  return s;
+}
+
+void DiscardPixels(Surface* s) {
+  if (s && s->bitmap) decltype(s->pixels)().swap(s->pixels);
+}
+
+Surface* CreateSurface(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  if (std::int64_t{width} * height > kMaxSurfacePixels) return nullptr;
+  auto* s = new Surface;
+  s->width = width;
+  s->height = height;
+  static_assert(Rgb(0, 0, 0) == 0, "a fresh surface is zeroed memory");
+  s->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   return s;
 }
 
@@ -65,8 +100,8 @@ void DestroySurface(Surface* s) { delete s; }
 
 int SurfaceWidth(const Surface* s) { return s ? s->width : 0; }
 int SurfaceHeight(const Surface* s) { return s ? s->height : 0; }
-const Color* SurfacePixels(const Surface* s) { return s ? s->pixels.data() : nullptr; }
-Color* SurfacePixelsMutable(Surface* s) { return s ? s->pixels.data() : nullptr; }
+const Color* SurfacePixels(const Surface* s) { return s ? ReadPixels(s) : nullptr; }
+Color* SurfacePixelsMutable(Surface* s) { return s ? WritePixels(s) : nullptr; }
 
 void BitBlt(Surface* dst, int x, int y, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
   if (rop == kBlackness || rop == kWhiteness) {  // these ignore the source
@@ -80,6 +115,8 @@ void BitBlt(Surface* dst, int x, int y, int w, int h, const Surface* src, int sx
   if (cx.last <= cx.first || cy.last <= cy.first) return;
   const std::int64_t cols = cx.last - cx.first;
   const std::int64_t rows = cy.last - cy.first;
+  const Color* srcPixels = ReadPixels(src);
+  Color* dstPixels = WritePixels(dst);
 
   // A blit within one surface reads the source as it was before the blit, as
   // GDI does for overlapping rectangles.
@@ -89,19 +126,19 @@ void BitBlt(Surface* dst, int x, int y, int w, int h, const Surface* src, int sx
   if (src == dst) {
     copy.resize(static_cast<std::size_t>(cols * rows));
     for (std::int64_t j = 0; j < rows; ++j) {
-      const Color* row = src->pixels.data() + (sy + cy.first + j) * src->width + sx + cx.first;
+      const Color* row = srcPixels + (sy + cy.first + j) * src->width + sx + cx.first;
       std::copy(row, row + cols, copy.begin() + j * cols);
     }
     from = copy.data();
     fromStride = cols;
   } else {
-    from = src->pixels.data() + (sy + cy.first) * src->width + sx + cx.first;
+    from = srcPixels + (sy + cy.first) * src->width + sx + cx.first;
     fromStride = src->width;
   }
 
   for (std::int64_t j = 0; j < rows; ++j) {
     const Color* s = from + j * fromStride;
-    Color* d = dst->pixels.data() + (y + cy.first + j) * dst->width + x + cx.first;
+    Color* d = dstPixels + (y + cy.first + j) * dst->width + x + cx.first;
     switch (rop) {
       case kSrcCopy:
         for (std::int64_t i = 0; i < cols; ++i) d[i] = s[i] & kColorMask;
@@ -126,12 +163,12 @@ void PatBlt(Surface* dst, int x, int y, int w, int h, Rop rop) {
 
 Color GetPixel(const Surface* s, int x, int y) {
   if (!Inside(s, x, y)) return kInvalidColor;
-  return s->pixels[static_cast<std::size_t>(y) * s->width + x];
+  return ReadPixels(s)[static_cast<std::size_t>(y) * s->width + x];
 }
 
 void SetPixel(Surface* s, int x, int y, Color c) {
   if (!Inside(s, x, y)) return;
-  s->pixels[static_cast<std::size_t>(y) * s->width + x] = c & kColorMask;
+  WritePixels(s)[static_cast<std::size_t>(y) * s->width + x] = c & kColorMask;
 }
 
 // Every colour value is representable on a 32-bit surface.
@@ -218,11 +255,12 @@ void LineTo(Surface* s, int x, int y) {
     }
   }
   hi = a;
+  Color* out = WritePixels(s);
   for (std::int64_t i = lo; i < hi; ++i) {
     const std::int64_t major = majorStart + majorStep * i;
     const std::int64_t minor = minorAt(i);
     const std::int64_t px = xMajor ? major : minor, py = xMajor ? minor : major;
-    s->pixels[static_cast<std::size_t>(py * s->width + px)] = Rgb(0, 0, 0);
+    out[static_cast<std::size_t>(py * s->width + px)] = Rgb(0, 0, 0);
   }
 }
 

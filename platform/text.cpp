@@ -285,6 +285,7 @@ int TextWidth(const Font* f, const char* text, int len) {
 
 void TextOut(Surface* s, int x, int y, const char* text, int len) {
   if (s == nullptr) return;
+  WritePixels(s);
   len = Length(text, len);
   Font* f = FontOf(s);
   const Rect all{0, 0, s->width, s->height};
@@ -296,6 +297,7 @@ void TextOut(Surface* s, int x, int y, const char* text, int len) {
 
 int DrawText(Surface* s, const char* text, int len, const Rect& r, unsigned flags) {
   if (s == nullptr) return 0;
+  WritePixels(s);
   Font* f = FontOf(s);
   const std::vector<TextLine> lines = LayoutText(f, text, len, r.right - r.left, flags);
   const int total = static_cast<int>(lines.size()) * f->height;

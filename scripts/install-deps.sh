@@ -12,7 +12,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
   # The real-window tests, the fuzzers, the sound measurements and the static
   # analysis.
-  packages+=(xvfb xdotool x11-utils xauth imagemagick sox clang libclang-rt-14-dev
+  packages+=(xvfb xdotool x11-utils xauth libxtst-dev imagemagick sox clang libclang-rt-14-dev
     clang-tidy cppcheck python3)
   # Typing through Mozc under ibus and under fcitx5.
   packages+=(dbus ibus ibus-mozc mozc-server libglib2.0-bin dconf-gsettings-backend dconf-service

@@ -94,8 +94,8 @@ void OnSetFocus() {
   }
 }
 
-std::intptr_t MainWindowProc(plat::Window* w, unsigned msg, std::uintptr_t wParam,
-                             std::intptr_t /*lParam*/) {
+std::intptr_t HandleMessage(plat::Window* w, unsigned msg, std::uintptr_t wParam,
+                            std::intptr_t /*lParam*/) {
   switch (msg) {
     case plat::kWmCreate:
       OnCreate(w);
@@ -126,6 +126,26 @@ std::intptr_t MainWindowProc(plat::Window* w, unsigned msg, std::uintptr_t wPara
     default:
       return 0;
   }
+}
+
+// Once the scene has changed, the pictures it does not draw again are given
+// back (the new scene has drawn what it shows already).
+int PicturesScene = kSceneTitle;
+
+void KeepScenePictures() {
+  if (SceneState == PicturesScene) return;
+  PicturesScene = SceneState;
+  unsigned keep = kNoPictures;
+  if (SceneState == kSceneTitle || SceneState == kSceneModeMenu) keep = kTitlePictures;
+  if (SceneState == kSceneRound) keep = kRoundPictures;
+  KeepOnlyPictures(keep, MenuCursor);
+}
+
+std::intptr_t MainWindowProc(plat::Window* w, unsigned msg, std::uintptr_t wParam,
+                             std::intptr_t lParam) {
+  const std::intptr_t result = HandleMessage(w, msg, wParam, lParam);
+  KeepScenePictures();
+  return result;
 }
 
 plat::InputBox* CreateBox(plat::Window* w, int x, int y, int width, int height, int id,

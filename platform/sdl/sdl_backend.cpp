@@ -99,9 +99,9 @@ class SdlBackend final : public Backend {
   void Handle(const SDL_Event& ev);
   void Composition(const char* text, int start, int length);
   SDL_Surface* WindowSurface();
-  // Copies the client-sized frame's rows [top, bottom) into the window
-  // surface at the whole factor.
-  void Blit(int top, int bottom);
+  // Copies a rectangle of the client-sized frame into the window surface
+  // at the whole factor.
+  void Blit(const plat::Rect& r);
 
   bool triedVideo_ = false;
   bool videoOk_ = false;
@@ -231,45 +231,113 @@ SDL_Surface* SdlBackend::WindowSurface() {
   return surface_;
 }
 
-void SdlBackend::Blit(int top, int bottom) {
+namespace {
+
+// One client row's pixels [left, right) into the window surface's row, each
+// `scale` times; map takes a client colour (red in the low byte) to the
+// window's pixel.
+template <typename Map>
+void ConvertRow(const plat::Color* src, int left, int right, int scale, Uint32* out, Map map) {
+  if (scale == 1) {
+    for (int x = left; x < right; ++x) *out++ = map(src[x]);
+  } else if (scale == 2) {
+    for (int x = left; x < right; ++x, out += 2) out[0] = out[1] = map(src[x]);
+  } else {
+    for (int x = left; x < right; ++x) out = std::fill_n(out, scale, map(src[x]));
+  }
+}
+
+}  // namespace
+
+void SdlBackend::Blit(const plat::Rect& r) {
   SDL_Surface* dst = WindowSurface();
   if (!dst) return;
   if (SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) != 0) return;
-  const int w = std::min(clientW_, dst->w / scale_);
-  const int h = std::min(bottom, dst->h / scale_);
-  const bool xrgb = dst->format->format == SDL_PIXELFORMAT_RGB888 ||
-                    dst->format->format == SDL_PIXELFORMAT_ARGB8888;
-  const bool xbgr = dst->format->format == SDL_PIXELFORMAT_BGR888 ||
-                    dst->format->format == SDL_PIXELFORMAT_ABGR8888;
-  std::vector<Uint32> row(static_cast<std::size_t>(w) * scale_);
-  for (int y = std::max(0, top); y < h; ++y) {
+  const int right = std::min({r.right, clientW_, dst->w / scale_});
+  const int bottom = std::min({r.bottom, clientH_, dst->h / scale_});
+  const int left = std::max(0, r.left);
+  const SDL_PixelFormat* f = dst->format;
+  const int bpp = f->BytesPerPixel;
+  const bool xrgb = f->format == SDL_PIXELFORMAT_RGB888 || f->format == SDL_PIXELFORMAT_ARGB8888;
+  const bool xbgr = f->format == SDL_PIXELFORMAT_BGR888 || f->format == SDL_PIXELFORMAT_ABGR8888;
+  const auto other = [f](plat::Color c) {
+    return SDL_MapRGB(f, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  };
+  const std::size_t rowBytes = static_cast<std::size_t>(right - left) * scale_ * bpp;
+  std::vector<Uint32> packed;
+  for (int y = std::max(0, r.top); y < bottom && left < right; ++y) {
     const plat::Color* src = lastFrame_.data() + static_cast<std::size_t>(y) * clientW_;
-    for (int x = 0; x < w; ++x) {
-      const plat::Color c = src[x];  // red in the low byte
-      Uint32 px = 0;
-      if (xbgr) {
-        px = (c & 0x00FFFFFFu) | 0xFF000000u;
-      } else if (xrgb) {
-        px = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu) | 0xFF000000u;
+    auto* first = static_cast<Uint8*>(dst->pixels) +
+                  static_cast<std::ptrdiff_t>(y * scale_) * dst->pitch +
+                  static_cast<std::ptrdiff_t>(left) * scale_ * bpp;
+    if (bpp == 4) {
+      auto* out = reinterpret_cast<Uint32*>(first);
+      if (xrgb) {
+        ConvertRow(src, left, right, scale_, out, [](plat::Color c) {
+          return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu) | 0xFF000000u;
+        });
+      } else if (xbgr) {
+        ConvertRow(src, left, right, scale_, out,
+                   [](plat::Color c) { return (c & 0x00FFFFFFu) | 0xFF000000u; });
       } else {
-        px = SDL_MapRGB(dst->format, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        ConvertRow(src, left, right, scale_, out, other);
       }
-      std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x) * scale_, scale_, px);
+    } else {
+      packed.resize(static_cast<std::size_t>(right - left) * scale_);
+      ConvertRow(src, left, right, scale_, packed.data(), other);
+      for (std::size_t i = 0; i < packed.size(); ++i) SDL_memcpy(first + i * bpp, &packed[i], bpp);
     }
-    for (int k = 0; k < scale_; ++k) {
-      auto* out = static_cast<Uint8*>(dst->pixels) +
-                  static_cast<std::ptrdiff_t>(y * scale_ + k) * dst->pitch;
-      if (dst->format->BytesPerPixel == 4) {
-        std::copy(row.begin(), row.end(), reinterpret_cast<Uint32*>(out));
-      } else {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-          SDL_memcpy(out + i * dst->format->BytesPerPixel, &row[i], dst->format->BytesPerPixel);
-        }
-      }
-    }
+    // The other rows of a scaled pixel are copies of the first.
+    for (int k = 1; k < scale_; ++k) SDL_memcpy(first + k * dst->pitch, first, rowBytes);
   }
   if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
 }
+
+namespace {
+
+// Changed pixels closer than this along a row, or in rows next to each
+// other with spans this close, go to the screen as one rectangle: one more
+// rectangle costs the X server more than a few pixels sent twice.
+constexpr int kJoinGap = 16;
+constexpr std::size_t kMostRects = 32;
+
+// The rectangles that cover the rows' changed spans. Rows come in order;
+// a span joins an open rectangle of the row above that it comes near.
+class Rects {
+ public:
+  void AddSpan(int y, int left, int right) {
+    for (plat::Rect& r : open_) {
+      // The row above, or this row (a second span of it).
+      const bool adjoins = r.bottom == y || r.bottom == y + 1;
+      if (adjoins && left <= r.right + kJoinGap && right + kJoinGap >= r.left) {
+        r.left = std::min(r.left, left);
+        r.right = std::max(r.right, right);
+        r.bottom = y + 1;
+        return;
+      }
+    }
+    open_.push_back(plat::Rect{left, y, right, y + 1});
+  }
+  // At most kMostRects; past that, one bounding rectangle.
+  std::vector<plat::Rect> Take() {
+    std::vector<plat::Rect> out = std::move(open_);
+    open_.clear();
+    if (out.size() <= kMostRects) return out;
+    plat::Rect all = out.front();
+    for (const plat::Rect& r : out) {
+      all.left = std::min(all.left, r.left);
+      all.top = std::min(all.top, r.top);
+      all.right = std::max(all.right, r.right);
+      all.bottom = std::max(all.bottom, r.bottom);
+    }
+    return {all};
+  }
+
+ private:
+  std::vector<plat::Rect> open_;
+};
+
+}  // namespace
 
 void SdlBackend::Present(const plat::Surface& frame) {
   if (!window_) return;
@@ -277,20 +345,25 @@ void SdlBackend::Present(const plat::Surface& frame) {
   const int w = std::min(fw, clientW_);
   const int h = std::min(plat::SurfaceHeight(&frame), clientH_);
   const plat::Color* px = plat::SurfacePixels(&frame);
-  // Only the rows that changed since the last frame go to the screen.
-  int top = h, bottom = 0, left = w, right = 0;
+  // Only the pixels that changed since the last frame go to the screen.
+  Rects changed;
   for (int y = 0; y < h; ++y) {
     const plat::Color* from = px + static_cast<std::size_t>(y) * fw;
     plat::Color* to = lastFrame_.data() + static_cast<std::size_t>(y) * clientW_;
-    if (std::equal(from, from + w, to)) continue;
-    int l = 0, r = w;
-    while (from[l] == to[l]) ++l;
-    while (from[r - 1] == to[r - 1]) --r;
-    left = std::min(left, l);
-    right = std::max(right, r);
-    top = std::min(top, y);
-    bottom = y + 1;
-    std::copy(from, from + w, to);
+    int x = 0;
+    while (x < w) {
+      while (x < w && from[x] == to[x]) ++x;
+      if (x == w) break;
+      const int left = x;
+      int right = x;  // one past the last changed pixel so far
+      while (x < w && x - right < kJoinGap) {
+        if (from[x] != to[x]) right = x + 1;
+        ++x;
+      }
+      std::copy(from + left, from + right, to + left);
+      changed.AddSpan(y, left, right);
+      x = right;
+    }
   }
   if (!WindowSurface()) return;
   if (!painted_) {
@@ -299,15 +372,20 @@ void SdlBackend::Present(const plat::Surface& frame) {
     Redraw();
     return;
   }
-  if (top >= bottom) return;
-  Blit(top, bottom);
-  const SDL_Rect r{left * scale_, top * scale_, (right - left) * scale_, (bottom - top) * scale_};
-  SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  std::vector<SDL_Rect> rects;
+  for (const plat::Rect& r : changed.Take()) {
+    Blit(r);
+    rects.push_back(SDL_Rect{r.left * scale_, r.top * scale_, (r.right - r.left) * scale_,
+                             (r.bottom - r.top) * scale_});
+  }
+  if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
 }
 
 void SdlBackend::Redraw() {
   if (!WindowSurface()) return;
-  Blit(0, clientH_);
+  Blit(plat::Rect{0, 0, clientW_, clientH_});
   SDL_UpdateWindowSurface(window_);
 }
 

@@ -97,7 +97,7 @@ struct PlacedRun {
   int x, y;
 };
 
-std::vector<Color> Expected(Font* f, int w, int h, const std::vector<PlacedRun>& runs) {
+decltype(Surface::pixels) Expected(Font* f, int w, int h, const std::vector<PlacedRun>& runs) {
   auto s = MakeSurface(w, h);
   s->font = f;
   s->bkMode = kTransparent;

@@ -267,7 +267,7 @@ TEST(GlyphRendering, DigitsAtSixteenPixelsAreToldApart) {
     return s->pixels;
   };
   const std::string chars = "0123456789l";
-  std::vector<std::vector<Color>> maps;
+  std::vector<decltype(Surface::pixels)> maps;
   for (char ch : chars) maps.push_back(bitmap(ch));
   for (std::size_t i = 0; i < maps.size(); ++i) {
     EXPECT_NE(maps[i], MakeSurface(8, 16)->pixels) << chars[i] << " draws nothing";
@@ -338,7 +338,7 @@ TEST(TextOutLayout, TextPartlyOffTheSurfaceIsClipped) {
   }
   EXPECT_GT(Ink(*s), 0);
   // Entirely outside: nothing changes (and nothing is written out of bounds).
-  const std::vector<Color> before = s->pixels;
+  const auto before = s->pixels;
   TextOut(s.get(), 50, 0, text.c_str());
   TextOut(s.get(), -240, 0, text.c_str());
   TextOut(s.get(), 0, 40, text.c_str());

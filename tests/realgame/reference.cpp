@@ -4,6 +4,7 @@
 //   realgame_reference first OUT.ppm    mode 0, one right line
 //   realgame_reference box TEXT OUT.ppm the round's first screen with TEXT
 //                                       committed in the AnswerBox
+//   realgame_reference title OUT.ppm    the first frame: the title screen
 //   realgame_reference ranking OUT.ppm  the ranking screen from the title, for
 //                                       the ranking.dat in the working folder
 //   realgame_reference lines            the 60 lines of mode 0, UTF-8, one a line
@@ -47,8 +48,8 @@ int main(int argc, char** argv) {
   }
   const bool box = argc == 4 && std::strcmp(argv[1], "box") == 0;
   if (argc != 3 && !box) {
-    std::fprintf(stderr,
-                 "usage: realgame_reference round|first|ranking OUT.ppm | box TEXT OUT.ppm\n");
+    std::fprintf(
+        stderr, "usage: realgame_reference title|round|first|ranking OUT.ppm | box TEXT OUT.ppm\n");
     return 2;
   }
   headless::Reset();
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
       headless::CommitText("あ");
       Enter();
     }
-  } else {
+  } else if (std::strcmp(argv[1], "title") != 0) {
     headless::PressKey(plat::kVkDown);
     Enter();
   }
