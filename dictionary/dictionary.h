@@ -25,7 +25,8 @@ std::string TypedReading(int block, int line);
 // Every line under its typed reading, and every piece of two or more
 // characters of a sutra line (blocks 0 to 3) under the readings of its
 // characters, so that a line converted piece by piece lands too. No single
-// characters: they would push everyday words down the candidate lists.
+// characters nor pieces read in one or two kana, nor pieces under a line's
+// reading: they would push everyday words, or the line, down the lists.
 // Sorted by reading, then word; no pair twice.
 std::vector<DictionaryEntry> GameDictionary();
 

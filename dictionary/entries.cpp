@@ -187,7 +187,9 @@ std::vector<DictionaryEntry> GameDictionary() {
           text += units[e].text;
           kana += units[e].reading;
           for (char32_t c : units[e].text) hasKanji = hasKanji || !IsKana(c);
-          if (text.size() < 2 || !hasKanji) continue;
+          // Short readings are everyday words' (ふく: 服, 福, 復): a piece
+          // under one would push them down the list.
+          if (text.size() < 2 || !hasKanji || kana.size() < 3) continue;
           std::string reading = ToUtf8(kana);
           if (!lineReadings.contains(reading)) out.push_back({std::move(reading), ToUtf8(text)});
         }

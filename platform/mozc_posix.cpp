@@ -62,8 +62,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Writes bytes to path through a temporary in its folder and a rename, with
 // the mode and owner given. Returns "" or what went wrong.
+// after is the modification time (seconds) of the file replaced, or -1: Mozc
+// reloads only a file whose time, in whole seconds, has changed.
 std::string ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, uid_t uid,
-                        gid_t gid, bool keepOwner) {
+                        gid_t gid, bool keepOwner, time_t after) {
   std::string tmp = path + ".XXXXXX";
   const int fd = mkstemp(tmp.data());
   if (fd < 0) return Problem("cannot make a temporary beside " + path, errno);
@@ -77,6 +79,11 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes, mode_t 
   if (ok && keepOwner && fchown(fd, uid, gid) != 0 && geteuid() == 0) {
     ok = false;
     err = errno;
+  }
+  struct stat st {};
+  if (ok && after >= 0 && fstat(fd, &st) == 0 && st.st_mtime <= after) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {after + 1, 0}};
+    futimens(fd, times);
   }
   if (ok && fsync(fd) != 0) {
     ok = false;
@@ -205,6 +212,7 @@ MozcUpdate UpdateMozcUserDictionary(bool create,
   mode_t mode = 0600;
   uid_t uid = 0;
   gid_t gid = 0;
+  time_t modified = -1;
   const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0 && errno != ENOENT) {
     r.problem = Problem("cannot read " + r.path, errno);
@@ -229,6 +237,7 @@ MozcUpdate UpdateMozcUserDictionary(bool create,
     mode = st.st_mode & 07777;
     uid = st.st_uid;
     gid = st.st_gid;
+    modified = st.st_mtime;
   }
   const std::string before = bytes;
   switch (edit(bytes)) {
@@ -243,13 +252,13 @@ MozcUpdate UpdateMozcUserDictionary(bool create,
   }
   if (existed) {
     const std::string backup = target + ".bak";
-    if (std::string p = ReplaceFile(backup, before, mode, uid, gid, true); !p.empty()) {
+    if (std::string p = ReplaceFile(backup, before, mode, uid, gid, true, -1); !p.empty()) {
       r.problem = p;
       return r;
     }
     r.backup = backup;
   }
-  if (std::string p = ReplaceFile(target, bytes, mode, uid, gid, existed); !p.empty()) {
+  if (std::string p = ReplaceFile(target, bytes, mode, uid, gid, existed, modified); !p.empty()) {
     r.problem = p;
     return r;
   }
