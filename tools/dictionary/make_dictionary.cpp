@@ -1,12 +1,17 @@
 // Writes the game's dictionary in the import formats of the players' input
 // methods, from the content tables the game itself is built with.
 // usage: make_dictionary MOZC_TSV MSIME_TXT
+//        make_dictionary --lines BLOCK   each line's typed reading, a tab and
+//                                        its text (for the tests that type them)
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "content/content.h"
 #include "dictionary/dictionary.h"
+#include "platform/cp932.h"
 
 namespace {
 bool Write(const char* path, const std::string& bytes) {
@@ -19,6 +24,16 @@ bool Write(const char* path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--lines") == 0) {
+    InitContentTables();
+    const int block = std::atoi(argv[2]);
+    if (block < 0 || block >= kBlocks) return 2;
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      std::printf("%s\t%s\n", TypedReading(block, i).c_str(),
+                  plat::Cp932ToUtf8(ScriptureTable[block][i].text).c_str());
+    }
+    return 0;
+  }
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_dictionary MOZC_TSV MSIME_TXT\n");
     return 2;
