@@ -81,6 +81,7 @@ std::vector<Unit> SutraUnits(const ScriptureLine& line) {
   char pieces[kMaxReadings][kMaxReadingBytes + 1];
   const int count = SplitReadings(line.readings, pieces);
   std::vector<std::u32string> entries;
+  entries.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) entries.push_back(FromCp932(pieces[k]));
   std::vector<Unit> units;
   std::size_t k = 0;

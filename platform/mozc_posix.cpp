@@ -112,9 +112,8 @@ std::string Folder(const std::string& path) {
 // Mozc's own lock of the file (its tools take it while they save).
 class MozcLock {
  public:
-  explicit MozcLock(const std::string& folder) : path_(folder + "/.user_dictionary.db.lock") {
-    chmod(path_.c_str(), 0600);  // Mozc leaves it read-only
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  explicit MozcLock(const std::string& folder)
+      : path_(folder + "/.user_dictionary.db.lock"), fd_(Open(path_)) {
     if (fd_ < 0) {
       err_ = errno;
       return;
@@ -140,6 +139,10 @@ class MozcLock {
   int error() const { return err_; }
 
  private:
+  static int Open(const std::string& path) {
+    chmod(path.c_str(), 0600);  // Mozc leaves it read-only
+    return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
   std::string path_;
   int fd_ = -1;
   int err_ = 0;
@@ -150,7 +153,7 @@ class MozcLock {
 std::string MozcProfileFolder() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') return "";
-  const std::string old = std::string(home) + "/.mozc";
+  std::string old = std::string(home) + "/.mozc";
   struct stat st {};
   if (stat(old.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return old;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");

@@ -146,5 +146,5 @@ int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::
     }
     chosen = found;
   }
-  return chosen->run(out, err);
+  return chosen != nullptr ? chosen->run(out, err) : kStartGame;
 }

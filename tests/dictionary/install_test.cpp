@@ -183,7 +183,7 @@ TEST_F(MozcHome, MozcsLockIsRespected) {
     l.l_whence = SEEK_SET;
     const char ok = fd >= 0 && fcntl(fd, F_SETLK, &l) == 0 ? 'y' : 'n';
     (void)!write(ready[1], &ok, 1);
-    char c;
+    char c = 0;
     (void)!read(done[0], &c, 1);
     _exit(0);
   }

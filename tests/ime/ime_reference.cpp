@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ime_reference MODE OUTDIR [TEXT...]\n");
     return 2;
   }
-  const int mode = std::atoi(argv[1]);
+  const int mode = static_cast<int>(std::strtol(argv[1], nullptr, 10));
   const std::string dir = argv[2];
   if (!Draw(mode, nullptr, dir + "/start.ppm")) return 1;
   for (int i = 3; i < argc; ++i) {

@@ -9,8 +9,9 @@
 #     念彼観音力) and are judged right (the ranking's score is 3); the
 #     player's word still converts; `--remove-dictionary` takes only ours out.
 #   round: a whole round of the Heart Sutra typed key by key at 7.5 keys a
-#     second, every line converted at the first Space: 60 of 60 inside its
-#     5:00 (the finale, then the ranking's score is 60).
+#     second (romaji, Space, the two Enters), every line converted at the
+#     first Space: 60 of 60 inside its 5:00 (the finale, then the ranking's
+#     score is 60).
 # Every wait is on what the window shows or what a file holds.
 # Usage: run_dictionary.sh install|round PROGRAM BINDIR REFERENCE LINES RESULTDIR SOURCEDIR
 # Exit 77: the input method or the X tools are not installed.
@@ -131,6 +132,7 @@ keep() { convert "$work/$1.ppm" "$work/$1.png"; }  # a picture for a person to l
 line_shows() {  # TEXT: the input line shows TEXT and nothing after it
   shoot line && py "$tools/box_shows.py" "$work/line.ppm" "$work/refs/box-$(hex "$1").ppm" --whole >/dev/null
 }
+line_gone() { shoot line && ! py "$tools/box_shows.py" "$work/line.ppm" "$work/refs/box-$(hex "$1").ppm" >/dev/null; }
 round_shows() {
   shoot start && py "$tools/check_frame.py" "$work/start.ppm" "$work/refs/start.ppm" "$work" \
     --skip 50,10,100,40 --skip 0,345,474,375 >"$work/start.check" 2>&1
@@ -167,20 +169,25 @@ if [ $mode = install ]; then
   grep -q "^Sumibara	" "$work/dictionaries.txt" || fail "no dictionary Sumibara"
 fi
 
-# Each line: its reading key by key, Space, and the line itself must show at
-# once; Enter confirms, Enter submits, and the next line's box is empty.
+# Each line: its reading key by key (xdotool waits half its delay between a
+# key's press and its release: 260 ms a key is 7.5 keys a second), Space, and
+# the line itself must show at once; Enter confirms, Enter submits: the
+# line's text leaves the input line.
 start=$(date +%s)
+lines_total=$(wc -l <"$work/lines.tsv")
 n=0
 tab=$(printf '\t')
 while IFS="$tab" read -r kana text; do
   n=$((n + 1))
-  xdotool type --delay 133 "$(romaji "$kana")"
+  wait_for 30 "line $n: the input line is not empty" line_shows ''
+  xdotool type --delay 260 "$(romaji "$kana")"
   xdotool key space
   wait_for 30 "line $n: the first conversion of $kana is not $text" line_shows "$text"
   [ "$text" = 念彼観音力 ] && { shoot converted-nenpi; keep converted-nenpi; }
+  [ $n -eq "$lines_total" ] && { shoot converted-last; keep converted-last; }
   xdotool key Return
   xdotool key Return
-  wait_for 30 "line $n ($text) is not submitted" line_shows ''
+  wait_for 30 "line $n ($text) is not submitted" line_gone "$text"
 done <"$work/lines.tsv"
 took=$(( $(date +%s) - start ))
 echo "typed $n lines through Mozc in ${took} s"

@@ -26,11 +26,11 @@ bool Write(const char* path, const std::string& bytes) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--lines") == 0) {
     InitContentTables();
-    const int block = std::atoi(argv[2]);
+    const long block = std::strtol(argv[2], nullptr, 10);
     if (block < 0 || block >= kBlocks) return 2;
     for (int i = 0; i < kLinesPerBlock; ++i) {
-      std::printf("%s\t%s\n", TypedReading(block, i).c_str(),
-                  plat::Cp932ToUtf8(ScriptureTable[block][i].text).c_str());
+      std::printf("%s\t%s\n", TypedReading(static_cast<int>(block), i).c_str(),
+                  plat::Cp932ToUtf8(ScriptureTable[static_cast<int>(block)][i].text).c_str());
     }
     return 0;
   }
