@@ -23,6 +23,14 @@ mkdir -p "$work/mozc-home"
 out=$(env -u DISPLAY HOME="$work/mozc-home" XDG_CONFIG_HOME= "$work/prefix/bin/sumibara" --add-dictionary 2>&1) ||
   fail "--add-dictionary through the launcher: $out"
 grep -q 'Sumibara' "$work/mozc-home/.config/mozc/user_dictionary.db" || fail "no dictionary in Mozc's file: $out"
+# The options answer without a display and end with their status.
+out=$(env -u DISPLAY HOME="$work/mozc-home" "$work/prefix/bin/sumibara" --version 2>&1) ||
+  fail "--version ended with $?: $out"
+echo "$out" | grep -q '^Sumibara [0-9]' || fail "--version says: $out"
+env -u DISPLAY HOME="$work/mozc-home" "$work/prefix/bin/sumibara" --no-such-option >/dev/null 2>"$work/unknown.txt"
+rc=$?
+[ $rc -eq 2 ] || fail "an unknown option ended with $rc"
+grep -q "unknown option '--no-such-option'" "$work/unknown.txt" || fail "an unknown option: $(cat "$work/unknown.txt")"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_DATA_HOME= "$work/prefix/bin/sumibara" 2>&1)
 rc=$?
 [ $rc -eq 0 ] || fail "the launcher ended with $rc: $out"
