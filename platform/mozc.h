@@ -1,6 +1,6 @@
 // The player's Mozc: its profile folder, a safe rewrite of its user
 // dictionary file, and asking a running Mozc to read that file again.
-// POSIX only; elsewhere UpdateMozcUserDictionary fails and ReloadMozc does
+// Linux only; elsewhere UpdateMozcUserDictionary fails and ReloadMozc does
 // nothing.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The install into the player's Mozc, on a home of the test's own: where the
 // file is, the backup, the mode, the lock Mozc's tools take, a file that
 // cannot be read, and the command line that drives it.
-#ifndef _WIN32
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-// The player's Mozc on POSIX systems: see mozc.h. Mozc's session server
+// The player's Mozc on Linux: see mozc.h. Mozc's session server
 // listens on the abstract socket "\0tmp/.mozc.<key>.session", its key in the
 // profile folder's .session.ipc (an IPCPathInfo message: field 1 the key);
 // a request is one serialized commands::Input, the write side then shut.
 #include "platform/mozc.h"
 
-#ifndef _WIN32
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 
 #include <fcntl.h>
 #include <poll.h>
@@ -339,7 +339,7 @@ bool ReloadMozc() {
 
 }  // namespace plat
 
-#else  // _WIN32: Mozc's files are its own business there.
+#else  // elsewhere Mozc keeps its files its own way (or there is no Mozc)
 
 namespace plat {
 std::string MozcProfileFolder() { return ""; }
