@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct ScriptureLine {
   char text[100];
@@ -108,3 +109,8 @@ int ContentConversionFailures();
 constexpr int kMaxReadings = 20;
 constexpr int kMaxReadingBytes = 9;
 int SplitReadings(const char* readings, char out[kMaxReadings][kMaxReadingBytes + 1]);
+
+// The phrases of verse line 0..59 (block 4), UTF-8: "text/reading" pieces
+// joined by "|", "/reading" left out where the phrase has no kanji; "" for
+// any other line.
+std::string_view VersePhrases(int line);

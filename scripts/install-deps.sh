@@ -17,6 +17,8 @@ if [ "${1:-}" = "--test" ]; then
   # Typing through Mozc under ibus and under fcitx5.
   packages+=(dbus ibus ibus-mozc mozc-server libglib2.0-bin dconf-gsettings-backend dconf-service
     fcitx5 fcitx5-mozc)
+  # Mozc's conversions measured line by line, through its Emacs helper.
+  packages+=(emacs-mozc-bin)
   # The ranking save's flushes are checked in its system calls; useradd
   # makes the ordinary users of the file-permission tests.
   packages+=(strace passwd)

@@ -2,8 +2,8 @@
 # Builds the release packages into dist/:
 #   sumibara_<version>_<arch>.deb  the Linux game as `cmake --install` lays it
 #                                  out, for `sudo apt install ./sumibara_*.deb`
-#   sumibara-win32.zip             sumibara.exe, EZSOUND.DLL, the twelve WAV
-#                                  files and a read-me, in a folder "sumibara"
+#   sumibara-win32.zip             sumibara.exe, EZSOUND.DLL, the twelve WAV files, the
+#                                  dictionary files and a read-me, in a folder "sumibara"
 #
 #   scripts/package.sh [--deb | --zip]     (default: both)
 #
@@ -45,7 +45,7 @@ echo "== Linux release build"
 # Installing must not wait for the test programs: only the game's targets.
 cmake -S "$root" -B "$release" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$release" -j"$(nproc)" --target sumibara ezsound sumibara_sounds >/dev/null
+cmake --build "$release" -j"$(nproc)" --target sumibara ezsound sumibara_sounds sumibara_dictionary >/dev/null
 
 status=0
 if [ $want_deb -eq 1 ]; then
@@ -86,6 +86,9 @@ if [ $want_zip -eq 1 ]; then
              gion5.wav hannya3.wav nam.wav tchaikovsky.WAV end.WAV hours4.wav; do
       cp "$sounds/$f" "$stage/sumibara/"
     done
+    # The game's dictionary for the player's input method (made by the Linux
+    # build from the same tables).
+    cp "$release/bin/sumibara-mozc.txt" "$release/bin/sumibara-msime.txt" "$stage/sumibara/"
     # Notepad on every Windows reads UTF-8 with a byte-order mark and CRLF.
     { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$root/docs/release/README-win32.txt"; } \
       >"$stage/sumibara/README.txt"

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "shell/layout.h"
@@ -69,6 +71,11 @@ plat::InputBox* CreateNameBox(plat::Window* w, int row);
 plat::Window* CreateGameWindow();
 // The whole program: window, message loop, exit code.
 int SumibaraMain();
+// The command line (the arguments after the program's name): an option
+// answers into out and err and gives the program's exit status; kStartGame
+// when there is none and the game is to start.
+constexpr int kStartGame = -1;
+int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::string& err);
 // Puts every program-wide variable that a run changes back as the program
 // starts with it, for another fresh run in the same process (the tests, the
 // scene pictures). Only while no window exists: what lives with the window

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -365,14 +364,11 @@ struct Phrase {
   std::string kana;  // CP932; the text itself when it has no kanji
 };
 
-std::vector<std::vector<Phrase>> VersePhrases() {
+std::vector<std::vector<Phrase>> VerseLines() {
   std::vector<std::vector<Phrase>> lines;
-  std::ifstream in(std::string(SUMIBARA_SOURCE_DIR) + "/tests/content/verse_words.txt");
-  std::string row;
-  while (std::getline(in, row)) {
-    if (row.empty() || row[0] == '#') continue;
+  for (int i = 0; i < kLinesPerBlock; ++i) {
     std::vector<Phrase> phrases;
-    std::stringstream cut(row);
+    std::stringstream cut{std::string(VersePhrases(i))};
     std::string piece;
     while (std::getline(cut, piece, '|')) {
       const std::size_t slash = piece.find('/');
@@ -388,7 +384,7 @@ std::vector<std::vector<Phrase>> VersePhrases() {
 // The round screen lays a line out six characters to a row: a row must
 // never end inside a phrase (まことに人の／子は cuts 人の子).
 TEST(VerseBlock, RowsOfSixEndWherePhrasesEnd) {
-  const auto lines = VersePhrases();
+  const auto lines = VerseLines();
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLinesPerBlock));
   for (int i = 0; i < kLinesPerBlock; ++i) {
     SCOPED_TRACE(Where(4, i));
@@ -417,7 +413,7 @@ TEST(VerseBlock, ShownReadingsArePartOfTheTypedOnesAndRareKanjiHaveThem) {
   for (int i = 0; i < kLinesPerBlock; ++i) {
     EXPECT_EQ(Text(4, i).find(Cp("御名")), std::string_view::npos) << Where(4, i);
   }
-  const auto lines = VersePhrases();
+  const auto lines = VerseLines();
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLinesPerBlock));
   std::set<std::string> seen;
   for (int i = 0; i < kLinesPerBlock; ++i) {

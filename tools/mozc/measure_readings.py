@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Which scripture lines can be typed from the readings the round screen shows?
 
-Types each line's shown readings (ー dropped: it only lengthens a vowel) into
+Types each line's shown readings (ー dropped: it only lengthens a vowel; a
+kanji read as ー alone, 応 of 是故応頂礼, is that vowel drawn out: おう) into
 Mozc through mozc_emacs_helper, as romaji, and converts. A line counts as
 typeable when it can be cut into pieces that each convert to their own text
-(the player may convert a line piece by piece). Block 4 is typed from the
-phrase readings in tests/content/verse_words.txt. Prints one JSON object per
-line, then a summary. Run it through measure-readings.sh: Mozc refuses root.
+(the player may convert a line piece by piece). With --first, a line counts
+only when the first conversion of its whole reading is the line itself.
+Block 4 is typed from its phrases' readings (content/verse_phrases.cpp).
+Prints one JSON object per line, then a summary. Run it through
+measure-readings.sh: Mozc refuses root.
 
-usage: measure_readings.py content/scripture_table.cpp tests/content/verse_words.txt
+usage: measure_readings.py [--first] content/scripture_table.cpp content/verse_phrases.cpp
 """
 import collections
 import json
@@ -70,6 +73,14 @@ class Mozc:
         return self.p.stdout.readline()
     def key(self, k):
         return self.send(f'SendKey {self.sid} {k}')
+    def first_conversion(self, kana):
+        """The whole composition after typing kana and one Space."""
+        self.reset()
+        for ch in romaji(kana):
+            self.key(ord(ch))
+        segs = parse_segments(self.key('space'))
+        self.reset()
+        return ''.join(s[1] for s in segs)
     def reset(self):
         self.key('escape'); self.key('escape'); self.key('escape')
     def can_convert(self, kana, target):
@@ -95,13 +106,23 @@ class Mozc:
 
 
 def main():
-    src = open(sys.argv[1], encoding='utf-8').read()
-    words = [l.rstrip('\n') for l in open(sys.argv[2], encoding='utf-8')
-             if l.strip() and not l.startswith('#')]
+    args = sys.argv[1:]
+    first = args[0] == '--first'
+    if first: args = args[1:]
+    src = open(args[0], encoding='utf-8').read()
+    m = re.search(r'kVersePhrases\[kLinesPerBlock\] = \{(.*?)\n\};', open(args[1], encoding='utf-8').read(), re.S)
+    words = re.findall(r'^\s*"([^"]*)",', m.group(1), re.M)
+    assert len(words) == 60, len(words)
     blocks = []
     for b in range(len(re.findall(r'constexpr LineSource kBlock\d+\[', src))):
         m = re.search(r'constexpr LineSource kBlock%d\[kLinesPerBlock\] = \{(.*?)\n\};' % b, src, re.S)
         blocks.append(re.findall(r'\{"([^"]*)", "([^"]*)"\}', m.group(1)))
+    def vowel(kana):
+        for v, row in zip('あいうえお', ('あかさたなはまやらわがざだばぱぁゃゎ', 'いきしちにひみりぎじぢびぴぃ',
+                                        'うくすつぬふむゆるぐずづぶぷぅゅ', 'えけせてねへめれげぜでべぺぇ',
+                                        'おこそとのほもよろをごぞどぼぽぉょ')):
+            if kana in row: return v
+        raise ValueError('no vowel in ' + kana)
     def is_kana(c): return '\u3041' <= c <= '\u309f' or c in '、。「」'
     def units(text, readings):
         """(char, typed reading) per character, or per kana run carrying one entry."""
@@ -115,6 +136,9 @@ def main():
                     out.append((e, e)); i += len(e); k += 1; continue
                 out.append((c, c)); i += 1; k += 1 if e is not None else 0; continue
             r = (e or '').replace('ー', '').strip()
+            if not r and e and 'ー' in e and out:
+                v = vowel(out[-1][1][-1])
+                r = v + {'お': 'う', 'う': 'う', 'え': 'い'}.get(v, v)
             out.append((c, r)); i += 1; k += 1
         return out
     mz = Mozc()
@@ -148,11 +172,21 @@ def main():
             else:
                 us = [tuple(reversed(p.split('/'))) if '/' in p else (p, p) for p in words[i].split('|')]
                 us = [(t, k) for k, t in us]
+            if first:
+                got = mz.first_conversion(''.join(u[1] for u in us))
+                result.append({'block': b, 'line': i, 'text': text, 'ok': got == text, 'got': got})
+                print(json.dumps(result[-1], ensure_ascii=False), flush=True)
+                continue
             ok = convertible(us)
             result.append({'block': b, 'line': i, 'text': text, 'ok': ok, 'trouble': [] if ok else trouble(us)})
             print(json.dumps(result[-1], ensure_ascii=False), flush=True)
 
     bad = [r for r in result if not r['ok']]
+    if first:
+        by_block = collections.Counter(r['block'] for r in result if r['ok'])
+        print(f'{len(result) - len(bad)} of {len(result)} lines convert exactly at the first conversion;',
+              'by block:', dict(sorted(by_block.items())))
+        return
     by_block = collections.Counter(r['block'] for r in bad)
     chars = collections.Counter((c, k) for r in bad for c, k in r['trouble'])
     print(f'{len(bad)} of {len(result)} lines cannot be typed from their shown readings;',

@@ -1,0 +1,66 @@
+// The game's own lines for the player's input method: a user dictionary made
+// from the scripture table, written in the formats input methods import, and
+// added to (or taken out of) the player's Mozc without touching the rest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DictionaryEntry {
+  std::string reading;  // UTF-8: hiragana, and the line's own punctuation
+  std::string word;     // UTF-8
+};
+
+// The name our dictionary has among the player's own.
+constexpr std::string_view kDictionaryName = "Sumibara";
+
+// The reading a player types for a line (UTF-8): the readings shown over it
+// with the long mark dropped, the line's kana and punctuation as they stand;
+// block 4 from its phrases' readings. "" when the line cannot be read so.
+// InitContentTables must have run.
+std::string TypedReading(int block, int line);
+
+// Every line under its typed reading, and every piece of two or more
+// characters of a sutra line (blocks 0 to 3) under the readings of its
+// characters, so that a line converted piece by piece lands too. No single
+// characters nor pieces read in one or two kana, nor pieces under a line's
+// reading: they would push everyday words, or the line, down the lists.
+// Sorted by reading, then word; no pair twice.
+std::vector<DictionaryEntry> GameDictionary();
+
+// Mozc's and Google Japanese Input's tab-separated import file (UTF-8).
+std::string MozcImportText(const std::vector<DictionaryEntry>& entries);
+// Microsoft IME's text import format: UTF-16LE with a byte-order mark, its
+// header line, CRLF line ends.
+std::string MsImeImportText(const std::vector<DictionaryEntry>& entries);
+
+// Mozc's user_dictionary.db is one UserDictionaryStorage message (Mozc's
+// user_dictionary_storage.proto). These edit its bytes: every field we do not
+// change, of every dictionary of the player's, is kept byte for byte.
+enum class StorageEdit {
+  kDone,
+  kNotStorage,           // the bytes are no UserDictionaryStorage: leave the file alone
+  kTooManyDictionaries,  // Mozc keeps at most 100 dictionaries
+  kNothingToRemove,
+};
+// Puts our dictionary (entries under kDictionaryName) in place of any of that
+// name, keeping its id and place, or after the player's. newId is used when
+// there was none (0 or taken: another is drawn from it).
+StorageEdit AddToStorage(std::string& bytes, const std::vector<DictionaryEntry>& entries,
+                         std::uint64_t newId);
+// Takes every dictionary named kDictionaryName out.
+StorageEdit RemoveFromStorage(std::string& bytes);
+
+// A dictionary of a storage, as read back (for tests and messages).
+struct StoredDictionary {
+  std::uint64_t id = 0;
+  std::string name;
+  std::vector<DictionaryEntry> entries;
+};
+// False when bytes are no UserDictionaryStorage.
+bool ReadStorage(std::string_view bytes, std::vector<StoredDictionary>& out);
+// One UserDictionary message as Mozc's dictionary tool would write it.
+std::string EncodeDictionary(std::uint64_t id, std::string_view name,
+                             const std::vector<DictionaryEntry>& entries);

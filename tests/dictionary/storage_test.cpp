@@ -1,0 +1,137 @@
+// Mozc's user_dictionary.db edited in place: the player's dictionaries kept
+// byte for byte, ours added, replaced and removed; bytes that are no storage
+// left alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+
+namespace {
+
+// The wire format, written out by hand for the fixtures.
+std::string Varint(std::uint64_t v) {
+  std::string out;
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  return out + static_cast<char>(v);
+}
+std::string Bytes(int field, const std::string& body) {
+  return Varint(static_cast<std::uint64_t>(field) << 3 | 2) + Varint(body.size()) + body;
+}
+std::string Number(int field, std::uint64_t v) {
+  return Varint(static_cast<std::uint64_t>(field) << 3) + Varint(v);
+}
+
+// A player's dictionary as Mozc's tool writes one, with fields we never
+// look at: a comment, a locale, a fixed32 of a later Mozc.
+std::string PlayersDictionary(std::uint64_t id, const std::string& name) {
+  const std::string entry =
+      Bytes(1, "ほげ") + Bytes(2, "保下") + Bytes(4, "my comment") + Number(5, 1) + Bytes(12, "ja");
+  return Number(1, id) + Number(2, 1) + Bytes(3, name) + Bytes(4, entry) + Varint(99 << 3 | 5) +
+         std::string("\x01\x02\x03\x04", 4);
+}
+std::string PlayersStorage() {
+  return Number(1, 1) + Bytes(2, PlayersDictionary(7, "mine")) + Number(10, 1);
+}
+
+const std::vector<DictionaryEntry> kOurs = {{"ねんぴかんのんりき", "念彼観音力"},
+                                            {"はらみった", "波羅蜜多"}};
+
+TEST(MozcStorage, AddKeepsThePlayersBytesAndAppendsOurs) {
+  const std::string theirs = PlayersStorage();
+  std::string bytes = theirs;
+  ASSERT_EQ(AddToStorage(bytes, kOurs, 12345), StorageEdit::kDone);
+  EXPECT_EQ(bytes.substr(0, theirs.size()), theirs);
+  EXPECT_EQ(bytes.substr(theirs.size()), Bytes(2, EncodeDictionary(12345, "Sumibara", kOurs)));
+  std::vector<StoredDictionary> read;
+  ASSERT_TRUE(ReadStorage(bytes, read));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].name, "mine");
+  EXPECT_EQ(read[0].id, 7u);
+  ASSERT_EQ(read[0].entries.size(), 1u);
+  EXPECT_EQ(read[0].entries[0].word, "保下");
+  EXPECT_EQ(read[1].name, "Sumibara");
+  ASSERT_EQ(read[1].entries.size(), 2u);
+  EXPECT_EQ(read[1].entries[0].reading, "ねんぴかんのんりき");
+  EXPECT_EQ(read[1].entries[1].word, "波羅蜜多");
+
+  ASSERT_EQ(RemoveFromStorage(bytes), StorageEdit::kDone);
+  EXPECT_EQ(bytes, theirs);
+  EXPECT_EQ(RemoveFromStorage(bytes), StorageEdit::kNothingToRemove);
+  EXPECT_EQ(bytes, theirs);
+}
+
+// A second install replaces ours where it stands, under the same id, and
+// leaves one of it (also when two had been made by hand).
+TEST(MozcStorage, AddAgainReplacesInPlace) {
+  std::string bytes = Bytes(2, EncodeDictionary(55, "Sumibara", {{"ふるい", "古い"}})) +
+                      Bytes(2, PlayersDictionary(7, "mine")) +
+                      Bytes(2, EncodeDictionary(56, "Sumibara", {}));
+  ASSERT_EQ(AddToStorage(bytes, kOurs, 999), StorageEdit::kDone);
+  EXPECT_EQ(bytes, Bytes(2, EncodeDictionary(55, "Sumibara", kOurs)) +
+                       Bytes(2, PlayersDictionary(7, "mine")));
+}
+
+// A new id never takes one of the player's, nor 0 (Mozc's "no id").
+TEST(MozcStorage, NewIdIsFree) {
+  for (std::uint64_t wanted : {std::uint64_t{7}, std::uint64_t{0}}) {
+    std::string bytes = PlayersStorage();
+    ASSERT_EQ(AddToStorage(bytes, kOurs, wanted), StorageEdit::kDone);
+    std::vector<StoredDictionary> read;
+    ASSERT_TRUE(ReadStorage(bytes, read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_NE(read[1].id, 0u);
+    EXPECT_NE(read[1].id, 7u);
+  }
+}
+
+TEST(MozcStorage, EmptyFileIsAnEmptyStorage) {
+  std::string bytes;
+  ASSERT_EQ(AddToStorage(bytes, kOurs, 1), StorageEdit::kDone);
+  EXPECT_EQ(bytes, Bytes(2, EncodeDictionary(1, "Sumibara", kOurs)));
+}
+
+TEST(MozcStorage, AHundredDictionariesAreFull) {
+  std::string full;
+  for (int i = 1; i <= 100; ++i) full += Bytes(2, PlayersDictionary(i, "d" + std::to_string(i)));
+  std::string bytes = full;
+  EXPECT_EQ(AddToStorage(bytes, kOurs, 1000), StorageEdit::kTooManyDictionaries);
+  EXPECT_EQ(bytes, full);
+  // With ours among them it is replaced as always.
+  bytes = full.substr(0, full.size() - Bytes(2, PlayersDictionary(100, "d100")).size()) +
+          Bytes(2, EncodeDictionary(5000, "Sumibara", {}));
+  EXPECT_EQ(AddToStorage(bytes, kOurs, 1000), StorageEdit::kDone);
+}
+
+// Bytes that are no storage: nothing is changed, whatever the edit.
+TEST(MozcStorage, NotAStorageIsLeftAlone) {
+  const std::string cases[] = {
+      std::string("\x12\x80", 2),  // a length cut short
+      std::string("\x12\x05"
+                  "ab",
+                  4),                                  // a body past the end
+      std::string("\x13", 1),                          // a group
+      std::string("\x10\x01", 2),                      // the dictionaries as a number
+      Bytes(2, std::string("\xff\xff", 2)),            // a dictionary that is no message
+      Bytes(2, Bytes(4, std::string("\x0a\x09", 2))),  // an entry that is no message
+      std::string("\x02\x00", 2),                      // field number 0
+      std::string("\x08\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x01", 12),  // a varint too long
+      "SQLite format 3",
+  };
+  for (const std::string& c : cases) {
+    std::string bytes = c;
+    EXPECT_EQ(AddToStorage(bytes, kOurs, 1), StorageEdit::kNotStorage) << testing::PrintToString(c);
+    EXPECT_EQ(bytes, c);
+    EXPECT_EQ(RemoveFromStorage(bytes), StorageEdit::kNotStorage);
+    EXPECT_EQ(bytes, c);
+    std::vector<StoredDictionary> read;
+    EXPECT_FALSE(ReadStorage(c, read));
+  }
+}
+
+}  // namespace
