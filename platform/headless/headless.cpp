@@ -23,6 +23,7 @@ class HeadlessBackend final : public plat::wnd::Backend {
   bool CanWait() const override { return false; }
   void WaitEvents(std::int64_t) override {}
   std::string ClipboardUtf8() override { return clipboard; }
+  void SetClipboardUtf8(const std::string& utf8) override { clipboard = utf8; }
   void StartTextInput(const plat::Rect& r) override {
     textInput = true;
     textRect = r;
@@ -99,6 +100,46 @@ void PressKey(unsigned vk, int repeat) {
   }
 }
 
+void PressKeyWith(unsigned vk, unsigned mods) {
+  unsigned m = plat::wnd::kModNone;
+  if (mods & kCtrl) m |= plat::wnd::kModCtrl;
+  if (mods & kShift) m |= plat::wnd::kModShift;
+  plat::wnd::OnKeyDown(vk, m, false);
+  Settle();
+}
+
+void MouseDown(int x, int y, unsigned mods, int clicks) {
+  unsigned m = plat::wnd::kModNone;
+  if (mods & kCtrl) m |= plat::wnd::kModCtrl;
+  if (mods & kShift) m |= plat::wnd::kModShift;
+  plat::wnd::OnMouseDown(x, y, m, clicks);
+  Settle();
+}
+
+void MouseMove(int x, int y) {
+  plat::wnd::OnMouseMove(x, y);
+  Settle();
+}
+
+void MouseUp(int x, int y) {
+  plat::wnd::OnMouseUp(x, y);
+  Settle();
+}
+
+void Click(int x, int y, unsigned mods) {
+  MouseDown(x, y, mods, 1);
+  MouseUp(x, y);
+}
+
+void DoubleClick(int x, int y) {
+  Click(x, y);
+  MouseDown(x, y, 0, 2);
+  MouseUp(x, y);
+}
+
+std::string ClipboardText() { return Be().clipboard; }
+void SetClipboardText(const std::string& utf8) { Be().clipboard = utf8; }
+
 void SetComposition(const std::string& utf8, int caretChars, int clauseStart, int clauseLength) {
   plat::wnd::OnComposition(utf8, caretChars, clauseStart, clauseLength);
   Settle();
@@ -166,6 +207,29 @@ std::string BoxTextUtf8(const plat::InputBox* b) {
 }
 
 int LiveBoxCount() { return plat::wnd::LiveBoxCount(); }
+
+namespace {
+int CharsBefore(const plat::InputBox* b, std::size_t pos) {
+  const std::string text = plat::wnd::BoxTextCp932(b);
+  int n = 0;
+  std::size_t i = 0;
+  while (i < text.size() && i < pos) {
+    plat::NextCp932(text, i);
+    ++n;
+  }
+  return n;
+}
+}  // namespace
+
+int BoxCaretChars(const plat::InputBox* b) { return CharsBefore(b, plat::wnd::BoxCaret(b)); }
+int BoxAnchorChars(const plat::InputBox* b) { return CharsBefore(b, plat::wnd::BoxAnchor(b)); }
+
+std::string BoxSelectedUtf8(const plat::InputBox* b) {
+  const std::string text = plat::wnd::BoxTextCp932(b);
+  const std::size_t c = plat::wnd::BoxCaret(b), a = plat::wnd::BoxAnchor(b);
+  const std::size_t from = std::min(a, c), to = std::min(text.size(), std::max(a, c));
+  return plat::Cp932ToUtf8(text.substr(from, to - from));
+}
 
 std::string BoxCompositionUtf8(const plat::InputBox* b) { return plat::wnd::BoxCompositionUtf8(b); }
 

@@ -84,6 +84,7 @@ class SdlBackend final : public Backend {
   bool CanWait() const override { return true; }
   void WaitEvents(std::int64_t deadlineMs) override;
   std::string ClipboardUtf8() override;
+  void SetClipboardUtf8(const std::string& utf8) override;
   void StartTextInput(const plat::Rect& box) override;
   void StopTextInput() override;
   void PlaceCandidateWindow(const plat::Rect& clauseInClient) override;
@@ -98,6 +99,9 @@ class SdlBackend final : public Backend {
   void Redraw();
   void Handle(const SDL_Event& ev);
   void Composition(const char* text, int start, int length);
+  // Window pixels to client pixels at the whole factor (floor, so that a
+  // drag left of the window stays left of it).
+  int Unscale(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
   SDL_Surface* WindowSurface();
   // Copies the client-sized frame's rows [top, bottom) into the window
   // surface at the whole factor.
@@ -367,6 +371,25 @@ void SdlBackend::Handle(const SDL_Event& ev) {
       plat::wnd::OnKeyDown(vk, mods, ev.key.repeat != 0);
       break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.button == SDL_BUTTON_LEFT) {
+        unsigned mods = plat::wnd::kModNone;
+        const SDL_Keymod km = SDL_GetModState();
+        if (km & KMOD_CTRL) mods |= plat::wnd::kModCtrl;
+        if (km & KMOD_SHIFT) mods |= plat::wnd::kModShift;
+        plat::wnd::OnMouseDown(Unscale(ev.button.x), Unscale(ev.button.y), mods, ev.button.clicks);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      // While the button is held the pointer is grabbed (X11's implicit
+      // grab), so a drag out of the window keeps reporting.
+      if (ev.motion.state & SDL_BUTTON_LMASK)
+        plat::wnd::OnMouseMove(Unscale(ev.motion.x), Unscale(ev.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.button == SDL_BUTTON_LEFT)
+        plat::wnd::OnMouseUp(Unscale(ev.button.x), Unscale(ev.button.y));
+      break;
     case SDL_TEXTEDITING:
       Composition(ev.edit.text, ev.edit.start, ev.edit.length);
       break;
@@ -401,6 +424,10 @@ std::string SdlBackend::ClipboardUtf8() {
   std::string out = text ? text : "";
   SDL_free(text);
   return out;
+}
+
+void SdlBackend::SetClipboardUtf8(const std::string& utf8) {
+  if (videoOk_) SDL_SetClipboardText(utf8.c_str());
 }
 
 void SdlBackend::StartTextInput(const plat::Rect& box) {

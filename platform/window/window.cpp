@@ -155,7 +155,31 @@ void DropComposition() {
 void LeaveBox() {
   State& s = S();
   DropComposition();
+  if (s.focusBox) s.focusBox->dragging = false;
   s.focusBox = nullptr;
+}
+
+// A click in the box while a composition is pending: the composition is
+// taken as it is shown (committed, as a system edit field has the input
+// method complete it), and the input method is told to let it go, so that
+// the click then edits plain text.
+void CommitShownComposition(InputBox& b) {
+  State& s = S();
+  if (b.composition.empty()) return;
+  const std::string shown = b.composition;
+  ClearComposition(b);
+  InsertUtf8(b, shown, false);
+  s.dropStaleCommit = true;
+  GetBackend().CancelComposition();
+}
+
+// The box under a client point; the one drawn last is on top.
+InputBox* BoxAt(int x, int y) {
+  const auto& v = S().boxes;
+  for (auto it = v.rbegin(); it != v.rend(); ++it) {
+    if (ContainsPoint(**it, x, y)) return *it;
+  }
+  return nullptr;
 }
 
 void FreeBox(InputBox* b) { delete b; }
@@ -172,8 +196,8 @@ void ComposeAndPresent() {
     FillRect(frame, Rect{0, 0, w, h}, kWhite);
   }
   for (InputBox* b : s.boxes) {
-    const bool caret = b == s.focusBox && s.modal.empty() && s.caretOn;
-    DrawInputBox(frame, *b, caret);
+    const bool focused = b == s.focusBox && s.modal.empty();
+    DrawInputBox(frame, *b, focused, focused && s.caretOn);
   }
   if (!GetBackend().SystemMessageBoxes()) {
     for (MessageBoxModel* m : s.modal) DrawMessageBox(frame, *m);
@@ -213,10 +237,11 @@ void BoxKeyDown(InputBox* b, unsigned vk, unsigned mods) {
   if (b->filter) b->filter(b, vk);
   if (!b->dead) {
     std::string clip;
-    const bool pasteKey =
-        ((mods & kModCtrl) && vk == 'V') || ((mods & kModShift) && vk == kVkInsert);
+    const bool pasteKey = IsPasteKey(vk, mods);
     if (pasteKey) clip = GetBackend().ClipboardUtf8();
-    if (EditKey(*b, vk, mods, pasteKey ? &clip : nullptr)) RestartCaret();
+    const EditOutcome o = EditKey(*b, vk, mods, pasteKey ? &clip : nullptr);
+    if (o.copy) GetBackend().SetClipboardUtf8(o.copied);
+    if (o.changed) RestartCaret();
   }
   --b->busy;
   if (b->dead && b->busy == 0) FreeBox(b);
@@ -293,6 +318,44 @@ void OnPaste(std::string_view utf8) {
   if (!s.modal.empty() || !s.focusBox || !s.focusBox->composition.empty()) return;
   InsertUtf8(*s.focusBox, utf8, true);
   RestartCaret();
+  PlaceCandidates(false);
+}
+
+void OnMouseDown(int x, int y, unsigned mods, int clicks) {
+  State& s = S();
+  if (!s.modal.empty() || !s.window || s.window->destroying) return;
+  InputBox* hit = BoxAt(x, y);
+  // A click elsewhere in the window leaves the box and its focus alone.
+  if (!hit) return;
+  if (hit != s.focusBox) SetFocusBox(hit);  // a field takes the focus on a click
+  if (s.focusBox != hit) return;
+  CommitShownComposition(*hit);
+  if (clicks >= 2 && !(mods & kModShift)) {
+    SelectRunAt(*hit, x);
+    hit->dragging = false;
+  } else {
+    MousePress(*hit, x, (mods & kModShift) != 0);
+  }
+  RestartCaret();
+  PlaceCandidates(false);
+}
+
+void OnMouseMove(int x, int y) {
+  (void)y;
+  State& s = S();
+  InputBox* b = s.focusBox;
+  if (!b || !b->dragging || !s.modal.empty()) return;
+  const std::size_t before = b->caret;
+  MouseDrag(*b, x);
+  if (b->caret != before) RestartCaret();
+}
+
+void OnMouseUp(int x, int y) {
+  State& s = S();
+  InputBox* b = s.focusBox;
+  if (!b || !b->dragging) return;
+  OnMouseMove(x, y);
+  b->dragging = false;
   PlaceCandidates(false);
 }
 
@@ -400,6 +463,9 @@ std::string BoxTextCp932(const InputBox* b) { return IsLive(b) ? b->text : std::
 std::string BoxCompositionUtf8(const InputBox* b) {
   return IsLive(b) ? b->composition : std::string();
 }
+
+std::size_t BoxCaret(const InputBox* b) { return IsLive(b) ? b->caret : 0; }
+std::size_t BoxAnchor(const InputBox* b) { return IsLive(b) ? b->anchor : 0; }
 
 bool QuitPosted() { return S().quit; }
 int ExitCode() { return S().exitCode; }

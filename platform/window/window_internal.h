@@ -61,6 +61,8 @@ class Backend {
   // feeds what arrived to the On... functions.
   virtual void WaitEvents(std::int64_t deadlineMs) = 0;
   virtual std::string ClipboardUtf8() = 0;
+  // Puts text on the clipboard (Ctrl+C, Ctrl+X in an input box).
+  virtual void SetClipboardUtf8(const std::string& utf8) = 0;
   // The input method is on while an input box has the focus; its candidate
   // window goes next to the box (client coordinates).
   virtual void StartTextInput(const Rect& boxInClient) = 0;
@@ -92,6 +94,15 @@ void OnTextInput(std::string_view utf8);  // committed input-method text
 void OnComposition(std::string_view utf8, int cursorChars = -1, int targetStart = -1,
                    int targetLength = 0);
 void OnPaste(std::string_view utf8);  // into the focused box
+// The left mouse button, in client coordinates (unscaled). clicks is 1 for
+// a single press and 2 (or more) for the second press of a double click, as
+// the system counts them; mods as for keys (Shift extends the selection).
+// Moves matter only while the button is down; the backend keeps sending
+// them (with coordinates outside the client area) when the pointer leaves
+// the window during a drag.
+void OnMouseDown(int x, int y, unsigned mods, int clicks);
+void OnMouseMove(int x, int y);
+void OnMouseUp(int x, int y);
 void OnWindowActivated();
 void OnWindowDeactivated();
 void OnCloseRequested();
@@ -120,6 +131,9 @@ InputBox* FocusedBox();
 int LiveBoxCount();
 std::string BoxTextCp932(const InputBox* b);
 std::string BoxCompositionUtf8(const InputBox* b);
+// The caret (moving end of the selection) and the anchor, in bytes.
+std::size_t BoxCaret(const InputBox* b);
+std::size_t BoxAnchor(const InputBox* b);
 bool QuitPosted();
 int ExitCode();
 const Surface& Frame();  // the last composed frame
