@@ -16,6 +16,7 @@
 
 #include "platform/bmp.h"
 #include "platform/cp932.h"
+#include "platform/sdl/x11_clipboard.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window_internal.h"
 
@@ -420,6 +421,14 @@ void SdlBackend::Composition(const char* text, int start, int length) {
 
 std::string SdlBackend::ClipboardUtf8() {
   if (!videoOk_) return {};
+  // The line takes 255 bytes at most; the first megabytes of a clipboard
+  // decide what it takes.
+  constexpr std::size_t kKeepBytes = std::size_t{4} << 20;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string(driver) == "x11") {
+    std::string out;
+    if (sdlx11::ReadClipboard(&out, kKeepBytes, [] { SDL_PumpEvents(); })) return out;
+  }
   char* text = SDL_GetClipboardText();
   std::string out = text ? text : "";
   SDL_free(text);

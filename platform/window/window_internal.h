@@ -61,8 +61,9 @@ class Backend {
   // feeds what arrived to the On... functions.
   virtual void WaitEvents(std::int64_t deadlineMs) = 0;
   virtual std::string ClipboardUtf8() = 0;
-  // Puts text on the clipboard (Ctrl+C, Ctrl+X in an input box).
-  virtual void SetClipboardUtf8(const std::string& utf8) = 0;
+  // Puts text on the clipboard (Ctrl+C, Ctrl+X in an input box). A
+  // backend without a clipboard keeps the default, which drops it.
+  virtual void SetClipboardUtf8(const std::string& utf8) { (void)utf8; }
   // The input method is on while an input box has the focus; its candidate
   // window goes next to the box (client coordinates).
   virtual void StartTextInput(const Rect& boxInClient) = 0;
