@@ -568,6 +568,19 @@ TEST_F(TextFieldTest, AClickFocusesTheBoxUnderIt) {
   EXPECT_EQ(headless::BoxTextUtf8(name), "名");
   headless::Click(LeftOf(0), kRow);
   EXPECT_EQ(headless::FocusedBox(), box);
+
+  // The name box centres its text: あい名 (48 pixels) starts at client x
+  // 121 + 1 + (117 - 48) / 2 = 156; a click goes by where it is drawn.
+  plat::SetFocusBox(name);
+  headless::PressKey(36);
+  headless::SetComposition("あい");
+  headless::CommitText("あい");
+  ASSERT_EQ(headless::BoxTextUtf8(name), "あい名");
+  for (const auto& [x, caret] :
+       {std::pair{150, 0}, {160, 0}, {165, 1}, {190, 2}, {200, 3}, {230, 3}}) {
+    headless::Click(x, 66);
+    EXPECT_EQ(headless::BoxCaretChars(name), caret) << x;
+  }
 }
 
 }  // namespace
