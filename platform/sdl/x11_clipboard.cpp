@@ -19,6 +19,9 @@ constexpr int kWaitMs = 3000;  // for the owner's answer, and for each piece
 struct Connection {
   Display* dpy = nullptr;
   Window win = None;
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
   ~Connection() {
     if (win != None) XDestroyWindow(dpy, win);
     if (dpy) XCloseDisplay(dpy);

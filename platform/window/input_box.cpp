@@ -102,7 +102,7 @@ void DeleteSelection(InputBox& b, EditRun run) {
 
 std::string SelectedUtf8(const InputBox& b) {
   const std::size_t from = SelectionStart(b), to = SelectionEnd(b);
-  return Cp932ToUtf8(std::string_view(b.text).substr(from, to - from));
+  return Cp932ToUtf8(b.text.substr(from, to - from));
 }
 
 // Classes of characters for a double click and for Ctrl+arrows: a run of

@@ -176,10 +176,9 @@ void CommitShownComposition(InputBox& b) {
 // The box under a client point; the one drawn last is on top.
 InputBox* BoxAt(int x, int y) {
   const auto& v = S().boxes;
-  for (auto it = v.rbegin(); it != v.rend(); ++it) {
-    if (ContainsPoint(**it, x, y)) return *it;
-  }
-  return nullptr;
+  const auto top = std::find_if(v.rbegin(), v.rend(),
+                                [&](const InputBox* b) { return ContainsPoint(*b, x, y); });
+  return top == v.rend() ? nullptr : *top;
 }
 
 void FreeBox(InputBox* b) { delete b; }
