@@ -31,6 +31,7 @@ class HeadlessBackend final : public plat::wnd::Backend {
   void StopTextInput() override { textInput = false; }
   void PlaceCandidateWindow(const plat::Rect& r) override { candidateRect = r; }
   void CancelComposition() override { ++cancels; }
+  void SetTextPointer(bool over) override { textPointer = over; }
   bool CaretBlinks() const override { return false; }
   void RunMessageBox(MessageBoxModel& box) override;
 
@@ -40,6 +41,7 @@ class HeadlessBackend final : public plat::wnd::Backend {
   plat::Rect textRect;
   plat::Rect candidateRect;
   int cancels = 0;
+  bool textPointer = false;
   std::function<int(const headless::MessageBoxInfo&)> handler;
   int boxCount = 0;
   headless::MessageBoxInfo last;
@@ -86,6 +88,7 @@ void Reset() {
   be.textRect = plat::Rect{};
   be.candidateRect = plat::Rect{};
   be.cancels = 0;
+  be.textPointer = false;
   be.handler = nullptr;
   be.boxCount = 0;
   be.last = MessageBoxInfo{};
@@ -237,6 +240,7 @@ bool TextInputActive() { return Be().textInput; }
 plat::Rect TextInputRect() { return Be().textRect; }
 plat::Rect CandidateWindowRect() { return Be().candidateRect; }
 int CompositionCancelCount() { return Be().cancels; }
+bool TextPointerShown() { return Be().textPointer; }
 
 bool TimerActive(unsigned id) { return plat::wnd::TimerActive(id); }
 

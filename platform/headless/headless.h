@@ -110,6 +110,8 @@ plat::Rect TextInputRect();
 // and how often it told the input method to drop a pending composition.
 plat::Rect CandidateWindowRect();
 int CompositionCancelCount();
+// Whether the window shows the text pointer (the I-beam over an input box).
+bool TextPointerShown();
 bool TimerActive(unsigned id);
 
 }  // namespace headless

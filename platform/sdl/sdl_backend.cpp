@@ -90,6 +90,7 @@ class SdlBackend final : public Backend {
   void StopTextInput() override;
   void PlaceCandidateWindow(const plat::Rect& clauseInClient) override;
   void CancelComposition() override;
+  void SetTextPointer(bool overText) override;
   bool CaretBlinks() const override { return true; }
   void RunMessageBox(MessageBoxModel& box) override;
 
@@ -119,6 +120,7 @@ class SdlBackend final : public Backend {
   bool shown_ = false;
   bool painted_ = false;
   bool composing_ = false;
+  SDL_Cursor* ibeam_ = nullptr;
 };
 
 bool SdlBackend::InitVideo(const char* className) {
@@ -223,6 +225,11 @@ void SdlBackend::ShowWindow() {
 }
 
 void SdlBackend::CloseWindow() {
+  if (ibeam_) {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(ibeam_);
+    ibeam_ = nullptr;
+  }
   if (window_) SDL_DestroyWindow(window_);
   surface_ = nullptr;
   window_ = nullptr;
@@ -384,8 +391,7 @@ void SdlBackend::Handle(const SDL_Event& ev) {
     case SDL_MOUSEMOTION:
       // While the button is held the pointer is grabbed (X11's implicit
       // grab), so a drag out of the window keeps reporting.
-      if (ev.motion.state & SDL_BUTTON_LMASK)
-        plat::wnd::OnMouseMove(Unscale(ev.motion.x), Unscale(ev.motion.y));
+      plat::wnd::OnMouseMove(Unscale(ev.motion.x), Unscale(ev.motion.y));
       break;
     case SDL_MOUSEBUTTONUP:
       if (ev.button.button == SDL_BUTTON_LEFT)
@@ -466,6 +472,12 @@ void SdlBackend::CancelComposition() {
   // forgets the composition (fcitx5), or commits it at once (ibus), which the
   // window layer then keeps out of the next box.
   if (videoOk_) SDL_ClearComposition();
+}
+
+void SdlBackend::SetTextPointer(bool overText) {
+  if (!videoOk_) return;
+  if (overText && !ibeam_) ibeam_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+  SDL_SetCursor(overText && ibeam_ ? ibeam_ : SDL_GetDefaultCursor());
 }
 
 void SdlBackend::RunMessageBox(MessageBoxModel& box) {

@@ -74,6 +74,8 @@ void StartTextInput(int left, int top, int right, int bottom);
 void StopTextInput();
 void PlaceCandidateWindow(int left, int top, int right, int bottom);
 void CancelComposition();
+// The I-beam over the input line, the class's arrow elsewhere.
+void SetTextPointer(bool overText);
 
 // The system's message box: text in CP932, type as MB_* flags; owned by the
 // main window when owned is true and the window exists. Returns the IDOK...

@@ -25,6 +25,7 @@ struct WindowState {
   HIMC imeContext = nullptr;  // the window's own context, kept while the IME is off
   bool imeOn = false;
   bool composing = false;
+  bool textPointer = false;
   int clientW = 0;
   int clientH = 0;
   int scale = 1;
@@ -214,9 +215,15 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_MOUSEMOVE:
-      if ((wp & MK_LBUTTON) && s.modalDepth == 0 && s.ev.mouseMove)
+      if (s.modalDepth == 0 && s.ev.mouseMove)
         s.ev.mouseMove(Unscale(GET_X_LPARAM(lp)), Unscale(GET_Y_LPARAM(lp)));
       return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lp) == HTCLIENT && s.textPointer) {
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_IBEAM)));
+        return TRUE;
+      }
+      break;
     case WM_LBUTTONUP:
       if (GetCapture() == hwnd) ReleaseCapture();
       if (s.ev.mouseUp) s.ev.mouseUp(Unscale(GET_X_LPARAM(lp)), Unscale(GET_Y_LPARAM(lp)));
@@ -483,6 +490,16 @@ void CancelComposition() {
     ImmReleaseContext(s.hwnd, imc);
   }
   s.composing = false;
+}
+
+void SetTextPointer(bool overText) {
+  WindowState& s = W();
+  s.textPointer = overText;
+  // At once, not at the pointer's next move (a box came or went under it).
+  POINT p{};
+  if (s.hwnd && GetCursorPos(&p) && WindowFromPoint(p) == s.hwnd) {
+    SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(overText ? IDC_IBEAM : IDC_ARROW)));
+  }
 }
 
 int SystemMessageBox(const std::string& textCp932, unsigned type, bool owned) {

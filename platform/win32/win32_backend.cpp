@@ -103,6 +103,7 @@ class Win32Backend final : public Backend {
     w32::PlaceCandidateWindow(clause.left, clause.top, clause.right, clause.bottom);
   }
   void CancelComposition() override { w32::CancelComposition(); }
+  void SetTextPointer(bool overText) override { w32::SetTextPointer(overText); }
   bool CaretBlinks() const override { return true; }
   bool SystemMessageBoxes() const override { return true; }
   void RunMessageBox(MessageBoxModel& box) override {

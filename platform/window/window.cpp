@@ -65,6 +65,11 @@ struct State {
   // method still sends is not for the box that has the focus now. Dropped
   // until the player presses a key or starts a composition there.
   bool dropStaleCommit = false;
+  // Where the pointer was last seen (client coordinates), and whether the
+  // backend was told it is over an input box.
+  bool pointerSeen = false;
+  int pointerX = 0, pointerY = 0;
+  bool textPointer = false;
 };
 
 State& S() {
@@ -182,6 +187,17 @@ InputBox* BoxAt(int x, int y) {
 }
 
 void FreeBox(InputBox* b) { delete b; }
+
+// The pointer's shape follows the boxes under it: checked when it moves and
+// when a box or a message box comes or goes under it.
+void UpdatePointer() {
+  State& s = S();
+  const bool over =
+      s.pointerSeen && s.window && s.modal.empty() && BoxAt(s.pointerX, s.pointerY) != nullptr;
+  if (over == s.textPointer) return;
+  s.textPointer = over;
+  GetBackend().SetTextPointer(over);
+}
 
 // Draws the layer's own parts over the last painted picture and shows it.
 void ComposeAndPresent() {
@@ -340,8 +356,11 @@ void OnMouseDown(int x, int y, unsigned mods, int clicks) {
 }
 
 void OnMouseMove(int x, int y) {
-  (void)y;
   State& s = S();
+  s.pointerSeen = true;
+  s.pointerX = x;
+  s.pointerY = y;
+  UpdatePointer();
   InputBox* b = s.focusBox;
   if (!b || !b->dragging || !s.modal.empty()) return;
   const std::size_t before = b->caret;
@@ -662,6 +681,7 @@ InputBox* CreateInputBox(Window* parent, int x, int y, int w, int h, int control
   b->style = style;
   s.boxes.push_back(b);
   s.overlayDirty = true;
+  UpdatePointer();
   return b;
 }
 
@@ -674,6 +694,7 @@ void DestroyInputBox(InputBox* b) {
   b->dead = true;
   s.overlayDirty = true;
   if (b->busy == 0) FreeBox(b);
+  UpdatePointer();
   if (hadFocus) {
     // A focused child that goes away hands the focus to its parent.
     s.focusBox = nullptr;
@@ -723,11 +744,13 @@ int MessageBox(Window* owner, const char* textCp932, unsigned type) {
   MessageBoxModel box(textCp932 ? textCp932 : "", type, owner != nullptr);
   s.modal.push_back(&box);
   s.overlayDirty = true;
+  UpdatePointer();
   SyncTextInput();
   GetBackend().RunMessageBox(box);
   if (!box.answered()) box.Answer(box.CloseAnswer());
   std::erase(s.modal, &box);
   s.overlayDirty = true;
+  UpdatePointer();
   SyncTextInput();
   if (s.focusBox) RestartCaret();
   return box.result();

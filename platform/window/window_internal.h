@@ -76,6 +76,10 @@ class Backend {
   // focus left it): the input method must drop the composition, not commit
   // it into whatever box comes next.
   virtual void CancelComposition() {}
+  // The pointer is over an input box (true) or not: the backend shows the
+  // text pointer (an I-beam) there, as over a system edit field, and its
+  // usual arrow elsewhere.
+  virtual void SetTextPointer(bool overText) { (void)overText; }
   virtual bool CaretBlinks() const = 0;
   // True when message boxes are the system's own windows: the layer then
   // draws none over the frame.
@@ -98,9 +102,9 @@ void OnPaste(std::string_view utf8);  // into the focused box
 // The left mouse button, in client coordinates (unscaled). clicks is 1 for
 // a single press and 2 (or more) for the second press of a double click, as
 // the system counts them; mods as for keys (Shift extends the selection).
-// Moves matter only while the button is down; the backend keeps sending
-// them (with coordinates outside the client area) when the pointer leaves
-// the window during a drag.
+// Moves are sent whether the button is down or not (the pointer's shape
+// follows them); during a drag the backend keeps sending them, with
+// coordinates outside the client area, when the pointer leaves the window.
 void OnMouseDown(int x, int y, unsigned mods, int clicks);
 void OnMouseMove(int x, int y);
 void OnMouseUp(int x, int y);

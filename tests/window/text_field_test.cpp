@@ -584,3 +584,30 @@ TEST_F(TextFieldTest, AClickFocusesTheBoxUnderIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Over a box the pointer is the text pointer, as over a system edit field;
+// elsewhere, and while a message box is open, the window's arrow.
+TEST_F(TextFieldTest, ThePointerIsAnIBeamOverTheLine) {
+  headless::MouseMove(100, 100);
+  EXPECT_FALSE(headless::TextPointerShown());
+  headless::MouseMove(200, kRow);
+  EXPECT_TRUE(headless::TextPointerShown());
+  static bool inBox = true;
+  headless::SetMessageBoxHandler([](const headless::MessageBoxInfo&) {
+    inBox = headless::TextPointerShown();
+    return plat::kIdOk;
+  });
+  plat::MessageBox(win, "?", plat::kMbOk);
+  EXPECT_FALSE(inBox);
+  EXPECT_TRUE(headless::TextPointerShown());
+  plat::DestroyInputBox(box);  // the box goes from under a still pointer
+  EXPECT_FALSE(headless::TextPointerShown());
+  box = AnswerLikeBox();
+  EXPECT_TRUE(headless::TextPointerShown());
+  headless::MouseMove(200, 300);
+  EXPECT_FALSE(headless::TextPointerShown());
+}
+
+}  // namespace
