@@ -14,7 +14,7 @@
 namespace sdlx11 {
 namespace {
 
-constexpr int kWaitMs = 3000;  // for the owner's answer, and for each piece
+constexpr int kWaitMs = 2000;  // for the owner's answer, and for each piece
 
 struct Connection {
   Display* dpy = nullptr;
@@ -77,7 +77,7 @@ bool ReadClipboard(std::string* out, std::size_t maxBytes, void (*pump)()) {
   const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
   const Atom incr = XInternAtom(dpy, "INCR", False);
   const Atom prop = XInternAtom(dpy, "SUMIBARA_PASTE", False);
-  if (XGetSelectionOwner(dpy, clipboard) == None) return false;
+  if (XGetSelectionOwner(dpy, clipboard) == None) return true;
   c.win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(dpy, c.win, PropertyChangeMask);
   XConvertSelection(dpy, clipboard, utf8, prop, c.win, CurrentTime);
@@ -91,10 +91,10 @@ bool ReadClipboard(std::string* out, std::size_t maxBytes, void (*pump)()) {
                    e.xselection.selection == clipboard;
           },
           pump))
-    return false;
-  if (ev.xselection.property == None) return false;  // no text there
+    return true;
+  if (ev.xselection.property == None) return true;  // no text there
   Atom type = None;
-  if (!TakeProperty(dpy, win, prop, out, maxBytes, &type)) return false;
+  if (!TakeProperty(dpy, win, prop, out, maxBytes, &type)) return true;
   if (type != incr) return true;
   // In pieces: deleting the property (done) asks for the next one; an
   // empty piece ends the transfer.
@@ -107,13 +107,13 @@ bool ReadClipboard(std::string* out, std::size_t maxBytes, void (*pump)()) {
                      e.xproperty.atom == prop && e.xproperty.state == PropertyNewValue;
             },
             pump))
-      return !out->empty();  // the owner stopped: keep what came
+      return true;  // the owner stopped: keep what came
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(dpy, win, prop, 0, 0x1FFFFFFF, True, AnyPropertyType, &type, &format,
                            &items, &after, &data) != Success)
-      return !out->empty();
+      return true;
     const bool last = items == 0;
     if (data && format == 8 && out->size() < maxBytes) {
       out->append(reinterpret_cast<const char*>(data),
