@@ -70,6 +70,9 @@ struct State {
   bool pointerSeen = false;
   int pointerX = 0, pointerY = 0;
   bool textPointer = false;
+  // A message box button the left button went down on (-1: none): it is
+  // pressed when the button comes up over it, as a push button is.
+  int pressedButton = -1;
 };
 
 State& S() {
@@ -336,9 +339,26 @@ void OnPaste(std::string_view utf8) {
   PlaceCandidates(false);
 }
 
+// The index of the button of the innermost message box drawn at (x, y), or -1.
+int MessageBoxButtonAt(int x, int y) {
+  State& s = S();
+  if (s.modal.empty() || GetBackend().SystemMessageBoxes()) return -1;
+  const Surface& f = Frame();
+  const MessageBoxLayout l = LayoutMessageBox(*s.modal.back(), SurfaceWidth(&f), SurfaceHeight(&f));
+  for (std::size_t i = 0; i < l.buttons.size(); ++i) {
+    const Rect& r = l.buttons[i];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void OnMouseDown(int x, int y, unsigned mods, int clicks) {
   State& s = S();
-  if (!s.modal.empty() || !s.window || s.window->destroying) return;
+  if (!s.modal.empty()) {
+    s.pressedButton = MessageBoxButtonAt(x, y);
+    return;
+  }
+  if (!s.window || s.window->destroying) return;
   InputBox* hit = BoxAt(x, y);
   // A click elsewhere in the window leaves the box and its focus alone.
   if (!hit) return;
@@ -370,6 +390,17 @@ void OnMouseMove(int x, int y) {
 
 void OnMouseUp(int x, int y) {
   State& s = S();
+  if (!s.modal.empty()) {
+    const int pressed = s.pressedButton;
+    s.pressedButton = -1;
+    MessageBoxModel* m = s.modal.back();
+    if (pressed >= 0 && MessageBoxButtonAt(x, y) == pressed && !m->answered()) {
+      m->Answer(m->buttons()[static_cast<std::size_t>(pressed)]);
+      s.overlayDirty = true;
+    }
+    return;
+  }
+  s.pressedButton = -1;
   InputBox* b = s.focusBox;
   if (!b || !b->dragging) return;
   OnMouseMove(x, y);

@@ -105,6 +105,8 @@ void OnPaste(std::string_view utf8);  // into the focused box
 // Moves are sent whether the button is down or not (the pointer's shape
 // follows them); during a drag the backend keeps sending them, with
 // coordinates outside the client area, when the pointer leaves the window.
+// While a message box drawn by the layer is open, a press and a release on
+// the same one of its buttons answer it.
 void OnMouseDown(int x, int y, unsigned mods, int clicks);
 void OnMouseMove(int x, int y);
 void OnMouseUp(int x, int y);
