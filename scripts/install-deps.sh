@@ -5,14 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev
+  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libx11-dev
   fonts-ipafont-mincho
   libgtest-dev libgmock-dev
 )
 if [ "${1:-}" = "--test" ]; then
   # The real-window tests, the fuzzers, the sound measurements and the static
   # analysis.
-  packages+=(xvfb xdotool x11-utils xauth libxtst-dev imagemagick sox clang libclang-rt-14-dev
+  packages+=(xvfb xdotool xclip x11-utils xauth libxtst-dev imagemagick sox clang libclang-rt-14-dev
     clang-tidy cppcheck python3)
   # Typing through Mozc under ibus and under fcitx5.
   packages+=(dbus ibus ibus-mozc mozc-server libglib2.0-bin dconf-gsettings-backend dconf-service

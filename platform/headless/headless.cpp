@@ -23,6 +23,7 @@ class HeadlessBackend final : public plat::wnd::Backend {
   bool CanWait() const override { return false; }
   void WaitEvents(std::int64_t) override {}
   std::string ClipboardUtf8() override { return clipboard; }
+  void SetClipboardUtf8(const std::string& utf8) override { clipboard = utf8; }
   void StartTextInput(const plat::Rect& r) override {
     textInput = true;
     textRect = r;
@@ -30,6 +31,7 @@ class HeadlessBackend final : public plat::wnd::Backend {
   void StopTextInput() override { textInput = false; }
   void PlaceCandidateWindow(const plat::Rect& r) override { candidateRect = r; }
   void CancelComposition() override { ++cancels; }
+  void SetTextPointer(bool over) override { textPointer = over; }
   bool CaretBlinks() const override { return false; }
   void RunMessageBox(MessageBoxModel& box) override;
 
@@ -39,6 +41,7 @@ class HeadlessBackend final : public plat::wnd::Backend {
   plat::Rect textRect;
   plat::Rect candidateRect;
   int cancels = 0;
+  bool textPointer = false;
   std::function<int(const headless::MessageBoxInfo&)> handler;
   int boxCount = 0;
   headless::MessageBoxInfo last;
@@ -85,6 +88,7 @@ void Reset() {
   be.textRect = plat::Rect{};
   be.candidateRect = plat::Rect{};
   be.cancels = 0;
+  be.textPointer = false;
   be.handler = nullptr;
   be.boxCount = 0;
   be.last = MessageBoxInfo{};
@@ -98,6 +102,46 @@ void PressKey(unsigned vk, int repeat) {
     Settle();
   }
 }
+
+void PressKeyWith(unsigned vk, unsigned mods) {
+  unsigned m = plat::wnd::kModNone;
+  if (mods & kCtrl) m |= plat::wnd::kModCtrl;
+  if (mods & kShift) m |= plat::wnd::kModShift;
+  plat::wnd::OnKeyDown(vk, m, false);
+  Settle();
+}
+
+void MouseDown(int x, int y, unsigned mods, int clicks) {
+  unsigned m = plat::wnd::kModNone;
+  if (mods & kCtrl) m |= plat::wnd::kModCtrl;
+  if (mods & kShift) m |= plat::wnd::kModShift;
+  plat::wnd::OnMouseDown(x, y, m, clicks);
+  Settle();
+}
+
+void MouseMove(int x, int y) {
+  plat::wnd::OnMouseMove(x, y);
+  Settle();
+}
+
+void MouseUp(int x, int y) {
+  plat::wnd::OnMouseUp(x, y);
+  Settle();
+}
+
+void Click(int x, int y, unsigned mods) {
+  MouseDown(x, y, mods, 1);
+  MouseUp(x, y);
+}
+
+void DoubleClick(int x, int y) {
+  Click(x, y);
+  MouseDown(x, y, 0, 2);
+  MouseUp(x, y);
+}
+
+std::string ClipboardText() { return Be().clipboard; }
+void SetClipboardText(const std::string& utf8) { Be().clipboard = utf8; }
 
 void SetComposition(const std::string& utf8, int caretChars, int clauseStart, int clauseLength) {
   plat::wnd::OnComposition(utf8, caretChars, clauseStart, clauseLength);
@@ -167,12 +211,36 @@ std::string BoxTextUtf8(const plat::InputBox* b) {
 
 int LiveBoxCount() { return plat::wnd::LiveBoxCount(); }
 
+namespace {
+int CharsBefore(const plat::InputBox* b, std::size_t pos) {
+  const std::string text = plat::wnd::BoxTextCp932(b);
+  int n = 0;
+  std::size_t i = 0;
+  while (i < text.size() && i < pos) {
+    plat::NextCp932(text, i);
+    ++n;
+  }
+  return n;
+}
+}  // namespace
+
+int BoxCaretChars(const plat::InputBox* b) { return CharsBefore(b, plat::wnd::BoxCaret(b)); }
+int BoxAnchorChars(const plat::InputBox* b) { return CharsBefore(b, plat::wnd::BoxAnchor(b)); }
+
+std::string BoxSelectedUtf8(const plat::InputBox* b) {
+  const std::string text = plat::wnd::BoxTextCp932(b);
+  const std::size_t c = plat::wnd::BoxCaret(b), a = plat::wnd::BoxAnchor(b);
+  const std::size_t from = std::min(a, c), to = std::min(text.size(), std::max(a, c));
+  return plat::Cp932ToUtf8(text.substr(from, to - from));
+}
+
 std::string BoxCompositionUtf8(const plat::InputBox* b) { return plat::wnd::BoxCompositionUtf8(b); }
 
 bool TextInputActive() { return Be().textInput; }
 plat::Rect TextInputRect() { return Be().textRect; }
 plat::Rect CandidateWindowRect() { return Be().candidateRect; }
 int CompositionCancelCount() { return Be().cancels; }
+bool TextPointerShown() { return Be().textPointer; }
 
 bool TimerActive(unsigned id) { return plat::wnd::TimerActive(id); }
 

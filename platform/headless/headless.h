@@ -31,6 +31,20 @@ constexpr unsigned kKeyRight = plat::kVkRight;
 constexpr unsigned kKeyDelete = plat::kVkDelete;
 constexpr unsigned kKeyHome = plat::kVkHome;
 constexpr unsigned kKeyEnd = plat::kVkEnd;
+// A key with modifiers held (an input box's Shift+arrows, Ctrl+C ...).
+enum KeyMods : unsigned { kCtrl = 1, kShift = 2 };
+void PressKeyWith(unsigned vk, unsigned mods);
+// The left mouse button at client coordinates (unscaled), as the window
+// reports it. clicks: 2 for the second press of a double click.
+void MouseDown(int x, int y, unsigned mods = 0, int clicks = 1);
+void MouseMove(int x, int y);
+void MouseUp(int x, int y);
+void Click(int x, int y, unsigned mods = 0);  // down and up in one place
+void DoubleClick(int x, int y);               // two presses, the second counted 2
+// The clipboard (UTF-8): what a copy put there; what a paste key takes.
+std::string ClipboardText();
+void SetClipboardText(const std::string& utf8);
+
 // Input method: a pending composition (shown underlined, Enter belongs to
 // it), then the committed text. CommitText ends any composition. The caret
 // and the clause being converted are counted in characters (caret -1: at
@@ -79,6 +93,11 @@ int PresentCount();  // frames shown so far
 plat::InputBox* FocusedBox();
 std::string BoxTextUtf8(const plat::InputBox* b);
 int LiveBoxCount();
+// A box's caret (the moving end of its selection) and anchor, counted in
+// characters from the start; and its selected text, UTF-8.
+int BoxCaretChars(const plat::InputBox* b);
+int BoxAnchorChars(const plat::InputBox* b);
+std::string BoxSelectedUtf8(const plat::InputBox* b);
 // The pending composition of a box, UTF-8 (empty when none).
 std::string BoxCompositionUtf8(const plat::InputBox* b);
 // Whether the input method is on (an input box has the focus and no message
@@ -89,6 +108,8 @@ plat::Rect TextInputRect();
 // and how often it told the input method to drop a pending composition.
 plat::Rect CandidateWindowRect();
 int CompositionCancelCount();
+// Whether the window shows the text pointer (the I-beam over an input box).
+bool TextPointerShown();
 bool TimerActive(unsigned id);
 
 }  // namespace headless

@@ -16,6 +16,7 @@
 
 #include "platform/bmp.h"
 #include "platform/cp932.h"
+#include "platform/sdl/x11_clipboard.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window_internal.h"
 
@@ -84,10 +85,12 @@ class SdlBackend final : public Backend {
   bool CanWait() const override { return true; }
   void WaitEvents(std::int64_t deadlineMs) override;
   std::string ClipboardUtf8() override;
+  void SetClipboardUtf8(const std::string& utf8) override;
   void StartTextInput(const plat::Rect& box) override;
   void StopTextInput() override;
   void PlaceCandidateWindow(const plat::Rect& clauseInClient) override;
   void CancelComposition() override;
+  void SetTextPointer(bool overText) override;
   bool CaretBlinks() const override { return true; }
   void RunMessageBox(MessageBoxModel& box) override;
 
@@ -98,6 +101,9 @@ class SdlBackend final : public Backend {
   void Redraw();
   void Handle(const SDL_Event& ev);
   void Composition(const char* text, int start, int length);
+  // Window pixels to client pixels at the whole factor (floor, so that a
+  // drag left of the window stays left of it).
+  int Unscale(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
   SDL_Surface* WindowSurface();
   // Copies a rectangle of the client-sized frame into the window surface
   // at the whole factor.
@@ -114,6 +120,7 @@ class SdlBackend final : public Backend {
   bool shown_ = false;
   bool painted_ = false;
   bool composing_ = false;
+  SDL_Cursor* ibeam_ = nullptr;
 };
 
 bool SdlBackend::InitVideo(const char* className) {
@@ -218,6 +225,11 @@ void SdlBackend::ShowWindow() {
 }
 
 void SdlBackend::CloseWindow() {
+  if (ibeam_) {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(ibeam_);
+    ibeam_ = nullptr;
+  }
   if (window_) SDL_DestroyWindow(window_);
   surface_ = nullptr;
   window_ = nullptr;
@@ -445,6 +457,24 @@ void SdlBackend::Handle(const SDL_Event& ev) {
       plat::wnd::OnKeyDown(vk, mods, ev.key.repeat != 0);
       break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.button == SDL_BUTTON_LEFT) {
+        unsigned mods = plat::wnd::kModNone;
+        const SDL_Keymod km = SDL_GetModState();
+        if (km & KMOD_CTRL) mods |= plat::wnd::kModCtrl;
+        if (km & KMOD_SHIFT) mods |= plat::wnd::kModShift;
+        plat::wnd::OnMouseDown(Unscale(ev.button.x), Unscale(ev.button.y), mods, ev.button.clicks);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      // While the button is held the pointer is grabbed (X11's implicit
+      // grab), so a drag out of the window keeps reporting.
+      plat::wnd::OnMouseMove(Unscale(ev.motion.x), Unscale(ev.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.button == SDL_BUTTON_LEFT)
+        plat::wnd::OnMouseUp(Unscale(ev.button.x), Unscale(ev.button.y));
+      break;
     case SDL_TEXTEDITING:
       Composition(ev.edit.text, ev.edit.start, ev.edit.length);
       break;
@@ -475,10 +505,22 @@ void SdlBackend::Composition(const char* text, int start, int length) {
 
 std::string SdlBackend::ClipboardUtf8() {
   if (!videoOk_) return {};
+  // The line takes 255 bytes at most; the first megabytes of a clipboard
+  // decide what it takes.
+  constexpr std::size_t kKeepBytes = std::size_t{4} << 20;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string(driver) == "x11") {
+    std::string out;
+    if (sdlx11::ReadClipboard(&out, kKeepBytes, [] { SDL_PumpEvents(); })) return out;
+  }
   char* text = SDL_GetClipboardText();
   std::string out = text ? text : "";
   SDL_free(text);
   return out;
+}
+
+void SdlBackend::SetClipboardUtf8(const std::string& utf8) {
+  if (videoOk_) SDL_SetClipboardText(utf8.c_str());
 }
 
 void SdlBackend::StartTextInput(const plat::Rect& box) {
@@ -508,6 +550,12 @@ void SdlBackend::CancelComposition() {
   // forgets the composition (fcitx5), or commits it at once (ibus), which the
   // window layer then keeps out of the next box.
   if (videoOk_) SDL_ClearComposition();
+}
+
+void SdlBackend::SetTextPointer(bool overText) {
+  if (!videoOk_) return;
+  if (overText && !ibeam_) ibeam_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+  SDL_SetCursor(overText && ibeam_ ? ibeam_ : SDL_GetDefaultCursor());
 }
 
 void SdlBackend::RunMessageBox(MessageBoxModel& box) {

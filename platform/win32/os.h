@@ -32,6 +32,11 @@ struct Events {
                       int targetLength) = nullptr;
   void (*activated)(bool active) = nullptr;
   void (*closeRequested)() = nullptr;
+  // The left mouse button in client pixels (unscaled; outside the client
+  // area during a drag). clicks: 2 for the second press of a double click.
+  void (*mouseDown)(int x, int y, unsigned mods, int clicks) = nullptr;
+  void (*mouseMove)(int x, int y) = nullptr;
+  void (*mouseUp)(int x, int y) = nullptr;
   // A timer message arrived while a system message box runs its own loop:
   // the layer's timers and painting must go on from here.
   void (*modalTick)() = nullptr;
@@ -58,13 +63,19 @@ void WaitMessages(std::int64_t deadlineMs);
 // Arms the one timer that wakes a system message box's loop at deadlineMs.
 void ArmModalTimer(std::int64_t deadlineMs);
 
+// The system clipboard's text (CF_UNICODETEXT, else CF_TEXT in the ANSI
+// code page); SetClipboardUtf8 puts CF_UNICODETEXT there, from which the
+// system gives CF_TEXT to programs that ask for it.
 std::string ClipboardUtf8();
+void SetClipboardUtf8(const std::string& utf8);
 
 // ---- input method (client coordinates, unscaled)
 void StartTextInput(int left, int top, int right, int bottom);
 void StopTextInput();
 void PlaceCandidateWindow(int left, int top, int right, int bottom);
 void CancelComposition();
+// The I-beam over the input line, the class's arrow elsewhere.
+void SetTextPointer(bool overText);
 
 // The system's message box: text in CP932, type as MB_* flags; owned by the
 // main window when owned is true and the window exists. Returns the IDOK...

@@ -1,8 +1,9 @@
 // The main window on Win32: class, frame, scaling, presentation, the
 // message wait, keys, focus, the clipboard, IMM32 and the system message box.
 #include <windows.h>
-// imm.h builds on the types of windows.h.
+// imm.h and windowsx.h build on the types of windows.h.
 #include <imm.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <climits>
@@ -24,6 +25,7 @@ struct WindowState {
   HIMC imeContext = nullptr;  // the window's own context, kept while the IME is off
   bool imeOn = false;
   bool composing = false;
+  bool textPointer = false;
   int clientW = 0;
   int clientH = 0;
   int scale = 1;
@@ -79,6 +81,13 @@ unsigned Mods() {
   if (GetKeyState(VK_CONTROL) < 0) m |= kModCtrl;
   if (GetKeyState(VK_SHIFT) < 0) m |= kModShift;
   return m;
+}
+
+// Window pixels to client pixels at the whole factor, rounding down so
+// that a drag left of or above the window stays outside it.
+int Unscale(int v) {
+  const int k = W().scale;
+  return v >= 0 ? v / k : -((-v + k - 1) / k);
 }
 
 void PaintFrame(HDC dc) {
@@ -194,6 +203,31 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (s.ev.text) s.ev.text(Utf8(&c, 1));
       return 0;
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (s.modalDepth > 0) return 0;
+      // Held while the button is down, so a drag out of the window keeps
+      // reporting where the pointer is.
+      SetCapture(hwnd);
+      if (s.ev.mouseDown) {
+        s.ev.mouseDown(Unscale(GET_X_LPARAM(lp)), Unscale(GET_Y_LPARAM(lp)), Mods(),
+                       msg == WM_LBUTTONDBLCLK ? 2 : 1);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (s.modalDepth == 0 && s.ev.mouseMove)
+        s.ev.mouseMove(Unscale(GET_X_LPARAM(lp)), Unscale(GET_Y_LPARAM(lp)));
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lp) == HTCLIENT && s.textPointer) {
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_IBEAM)));
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (GetCapture() == hwnd) ReleaseCapture();
+      if (s.ev.mouseUp) s.ev.mouseUp(Unscale(GET_X_LPARAM(lp)), Unscale(GET_Y_LPARAM(lp)));
+      return 0;
     case WM_IME_SETCONTEXT:
       // The composition is drawn in the input line itself, not in the
       // system's window.
@@ -239,6 +273,7 @@ bool OpenMainWindow(const Events& ev, const char* className, const char* caption
   s.iconSmall = IconFromIco(icoBytes, icoSize, GetSystemMetrics(SM_CXSMICON));
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;  // the second press of a double click as its own message
   wc.lpfnWndProc = &WndProc;
   wc.hInstance = inst;
   wc.hIcon = s.iconBig;
@@ -379,9 +414,34 @@ std::string ClipboardUtf8() {
       out = Utf8(w, lstrlenW(w));
       GlobalUnlock(h);
     }
+  } else if (HANDLE a = GetClipboardData(CF_TEXT)) {
+    if (const auto* t = static_cast<const char*>(GlobalLock(a))) {
+      const std::wstring w = Wide(t, CP_ACP);
+      out = Utf8(w.data(), static_cast<int>(w.size()));
+      GlobalUnlock(a);
+    }
   }
   CloseClipboard();
   return out;
+}
+
+void SetClipboardUtf8(const std::string& utf8) {
+  const std::wstring w = Wide(utf8.c_str(), CP_UTF8);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
+  if (!mem) return;
+  if (auto* dst = static_cast<wchar_t*>(GlobalLock(mem))) {
+    std::copy(w.begin(), w.end(), dst);
+    dst[w.size()] = L'\0';
+    GlobalUnlock(mem);
+  }
+  if (!OpenClipboard(W().hwnd)) {
+    GlobalFree(mem);
+    return;
+  }
+  EmptyClipboard();
+  // The clipboard owns the memory once it has taken it.
+  if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  CloseClipboard();
 }
 
 void StartTextInput(int left, int top, int right, int bottom) {
@@ -430,6 +490,16 @@ void CancelComposition() {
     ImmReleaseContext(s.hwnd, imc);
   }
   s.composing = false;
+}
+
+void SetTextPointer(bool overText) {
+  WindowState& s = W();
+  s.textPointer = overText;
+  // At once, not at the pointer's next move (a box came or went under it).
+  POINT p{};
+  if (s.hwnd && GetCursorPos(&p) && WindowFromPoint(p) == s.hwnd) {
+    SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(overText ? IDC_IBEAM : IDC_ARROW)));
+  }
 }
 
 int SystemMessageBox(const std::string& textCp932, unsigned type, bool owned) {

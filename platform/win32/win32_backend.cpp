@@ -36,6 +36,16 @@ void Activated(bool active) {
 
 void CloseRequested() { plat::wnd::OnCloseRequested(); }
 
+void MouseDown(int x, int y, unsigned mods, int clicks) {
+  unsigned m = plat::wnd::kModNone;
+  if (mods & w32::kModCtrl) m |= plat::wnd::kModCtrl;
+  if (mods & w32::kModShift) m |= plat::wnd::kModShift;
+  plat::wnd::OnMouseDown(x, y, m, clicks);
+}
+
+void MouseMove(int x, int y) { plat::wnd::OnMouseMove(x, y); }
+void MouseUp(int x, int y) { plat::wnd::OnMouseUp(x, y); }
+
 // A system message box runs its own loop: the layer's timers fire and the
 // window repaints from here until it is answered.
 void ModalTick() {
@@ -55,6 +65,9 @@ w32::Events TheEvents() {
   ev.activated = &Activated;
   ev.closeRequested = &CloseRequested;
   ev.modalTick = &ModalTick;
+  ev.mouseDown = &MouseDown;
+  ev.mouseMove = &MouseMove;
+  ev.mouseUp = &MouseUp;
   return ev;
 }
 
@@ -81,6 +94,7 @@ class Win32Backend final : public Backend {
   bool CanWait() const override { return true; }
   void WaitEvents(std::int64_t deadlineMs) override { w32::WaitMessages(deadlineMs); }
   std::string ClipboardUtf8() override { return w32::ClipboardUtf8(); }
+  void SetClipboardUtf8(const std::string& utf8) override { w32::SetClipboardUtf8(utf8); }
   void StartTextInput(const plat::Rect& box) override {
     w32::StartTextInput(box.left, box.top, box.right, box.bottom);
   }
@@ -89,6 +103,7 @@ class Win32Backend final : public Backend {
     w32::PlaceCandidateWindow(clause.left, clause.top, clause.right, clause.bottom);
   }
   void CancelComposition() override { w32::CancelComposition(); }
+  void SetTextPointer(bool overText) override { w32::SetTextPointer(overText); }
   bool CaretBlinks() const override { return true; }
   bool SystemMessageBoxes() const override { return true; }
   void RunMessageBox(MessageBoxModel& box) override {

@@ -13,6 +13,8 @@ constexpr Color kLightGrey = Rgb(223, 223, 223);
 constexpr Color kShadowGrey = Rgb(128, 128, 128);
 constexpr Color kDarkShadow = Rgb(64, 64, 64);
 constexpr Color kBlack = Rgb(0, 0, 0);
+constexpr Color kHighlight = Rgb(0, 0, 128);  // selected text
+constexpr Color kHighlightText = kWhite;
 
 Rect Inset(const Rect& r, int d);
 // Fills r, clipped to the surface.

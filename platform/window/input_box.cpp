@@ -2,6 +2,8 @@
 #include "platform/window/input_box.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -63,11 +65,118 @@ int BoxInnerWidth(const InputBox& b) {
   return std::max(0, b.w - 2 * edge - 2 * kBoxMargin);
 }
 
+std::size_t SelectionStart(const InputBox& b) { return std::min(b.anchor, b.caret); }
+std::size_t SelectionEnd(const InputBox& b) { return std::max(b.anchor, b.caret); }
+
+namespace {
+
+// Kinds of edit for the undo: a run of typing or of deleting is undone as
+// one; a paste, a cut or a replaced selection always on its own.
+enum EditRun : int { kRunNone = 0, kRunTyping, kRunDeleting, kRunOnce };
+
+void SaveUndo(InputBox& b, EditRun run) {
+  if ((run == kRunTyping || run == kRunDeleting) && b.editRun == run) return;
+  b.undoText = b.text;
+  b.undoCaret = b.caret;
+  b.undoAnchor = b.anchor;
+  b.canUndo = true;
+  b.editRun = run;
+}
+
+void Undo(InputBox& b) {
+  if (!b.canUndo) return;
+  std::swap(b.text, b.undoText);
+  std::swap(b.caret, b.undoCaret);
+  std::swap(b.anchor, b.undoAnchor);
+  b.editRun = kRunNone;
+}
+
+void DeleteSelection(InputBox& b, EditRun run) {
+  const std::size_t from = SelectionStart(b), to = SelectionEnd(b);
+  if (from == to) return;
+  SaveUndo(b, run);
+  b.text.erase(from, to - from);
+  b.caret = b.anchor = from;
+  b.editRun = kRunOnce;
+}
+
+std::string SelectedUtf8(const InputBox& b) {
+  const std::size_t from = SelectionStart(b), to = SelectionEnd(b);
+  return Cp932ToUtf8(b.text.substr(from, to - from));
+}
+
+// Classes of characters for a double click and for Ctrl+arrows: a run of
+// one class is one "word" of Japanese text.
+enum class Script { kSpace, kKanji, kHiragana, kKatakana, kHalfKana, kWord, kFullWord, kPunct };
+
+Script ScriptOf(char32_t c) {
+  if (c == U' ' || c == U'\u3000') return Script::kSpace;
+  if ((c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U'_')
+    return Script::kWord;
+  if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
+    return Script::kFullWord;
+  if (c >= 0x3041 && c <= 0x309F) return Script::kHiragana;
+  if ((c >= 0x30A1 && c <= 0x30FA) || (c >= 0x30FC && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF))
+    return Script::kKatakana;
+  if (c >= 0xFF66 && c <= 0xFF9F) return Script::kHalfKana;
+  if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+      (c >= 0xF900 && c <= 0xFAFF) ||
+      (c >= 0x3005 && c <= 0x3007))  // 々 〆 〇 belong with the kanji
+    return Script::kKanji;
+  return Script::kPunct;
+}
+
+Script ScriptAt(const std::string& s, std::size_t pos) {
+  std::size_t i = pos;
+  return ScriptOf(NextCp932(s, i));
+}
+
+// The run of one script holding the character that starts at pos.
+std::pair<std::size_t, std::size_t> RunAround(const std::string& s, std::size_t pos) {
+  const std::vector<std::size_t> starts = CharStarts(s);
+  const auto it = std::find(starts.begin(), starts.end(), pos);
+  if (it == starts.end()) return {pos, pos};
+  const Script k = ScriptAt(s, pos);
+  auto first = it;
+  while (first != starts.begin() && ScriptAt(s, *(first - 1)) == k) --first;
+  auto last = it + 1;
+  while (last != starts.end() && ScriptAt(s, *last) == k) ++last;
+  return {*first, last == starts.end() ? s.size() : *last};
+}
+
+// Ctrl+Right: past the run at pos and the spaces after it.
+std::size_t NextRunStart(const std::string& s, std::size_t pos) {
+  if (pos >= s.size()) return s.size();
+  pos = RunAround(s, pos).second;
+  while (pos < s.size() && ScriptAt(s, pos) == Script::kSpace) pos = NextCharStart(s, pos);
+  return pos;
+}
+
+// Ctrl+Left: back over spaces, then to the start of the run before.
+std::size_t PrevRunStart(const std::string& s, std::size_t pos) {
+  while (pos > 0 && ScriptAt(s, PrevCharStart(s, pos)) == Script::kSpace)
+    pos = PrevCharStart(s, pos);
+  if (pos == 0) return 0;
+  return RunAround(s, PrevCharStart(s, pos)).first;
+}
+
+}  // namespace
+
 void InsertUtf8(InputBox& b, std::string_view utf8, bool isPaste) {
   if (!b.font) return;
   const int inner = BoxInnerWidth(b);
+  // Worked out on a copy with the selection taken out, so that what it
+  // frees counts, and so that a wholly refused entry changes nothing.
+  const std::size_t from = SelectionStart(b), to = SelectionEnd(b);
+  std::string text = b.text;
+  text.erase(from, to - from);
+  std::size_t caret = from;
+  bool inserted = false;
+  // The text only grows here: a character once too wide stays too wide, so
+  // a long paste measures each distinct character once after the box fills.
+  std::unordered_set<int> tooWide;
   std::size_t i = 0;
-  while (i < utf8.size()) {
+  while (i < utf8.size() && text.size() < kMaxBoxBytes) {
     char32_t cp = NextUtf8(utf8, i);
     if (cp == U'\r' || cp == U'\n') {
       if (isPaste) break;
@@ -75,56 +184,120 @@ void InsertUtf8(InputBox& b, std::string_view utf8, bool isPaste) {
     }
     if (cp < 0x20 || cp == 0x7F) continue;
     int code = UnicodeToCp932(cp);
-    if (code < 0) continue;
+    if (code < 0 || tooWide.contains(code)) continue;
     std::string bytes = EncodeCp932(code);
-    if (b.text.size() + bytes.size() > kMaxBoxBytes) continue;
-    std::string candidate = b.text;
-    candidate.insert(b.caret, bytes);
-    if (Width(b.font, candidate) > inner) continue;
-    b.text = std::move(candidate);
-    b.caret += bytes.size();
+    if (text.size() + bytes.size() > kMaxBoxBytes) continue;
+    std::string candidate = text;
+    candidate.insert(caret, bytes);
+    if (Width(b.font, candidate) > inner) {
+      tooWide.insert(code);
+      continue;
+    }
+    text = std::move(candidate);
+    caret += bytes.size();
+    inserted = true;
   }
+  if (!inserted) return;
+  if (from != to) b.editRun = kRunNone;  // a replaced selection is its own step
+  SaveUndo(b, isPaste ? kRunOnce : kRunTyping);
+  b.text = std::move(text);
+  b.caret = b.anchor = caret;
 }
 
-bool EditKey(InputBox& b, unsigned vk, unsigned mods, const std::string* clipboard) {
-  const std::size_t before = b.caret;
+bool IsPasteKey(unsigned vk, unsigned mods) {
+  const bool ctrl = (mods & kModCtrl) != 0, shift = (mods & kModShift) != 0;
+  return (ctrl && !shift && vk == 'V') || (shift && !ctrl && vk == kVkInsert);
+}
+
+EditOutcome EditKey(InputBox& b, unsigned vk, unsigned mods, const std::string* clipboard) {
+  EditOutcome out;
+  const std::size_t caretBefore = b.caret, anchorBefore = b.anchor;
   const std::string old = b.text;
+  const bool ctrl = (mods & kModCtrl) != 0, shift = (mods & kModShift) != 0;
+  const bool selected = b.anchor != b.caret;
+  const auto moveTo = [&](std::size_t pos) {
+    b.caret = pos;
+    if (!shift) b.anchor = pos;
+    b.editRun = kRunNone;
+  };
+  const auto copy = [&] {
+    if (!selected) return;
+    out.copy = true;
+    out.copied = SelectedUtf8(b);
+  };
   switch (vk) {
     case kVkLeft:
-      b.caret = PrevCharStart(b.text, b.caret);
+      if (selected && !shift && !ctrl) {
+        moveTo(SelectionStart(b));  // a selection collapses to its start
+      } else {
+        moveTo(ctrl ? PrevRunStart(b.text, b.caret) : PrevCharStart(b.text, b.caret));
+      }
       break;
     case kVkRight:
-      b.caret = NextCharStart(b.text, b.caret);
+      if (selected && !shift && !ctrl) {
+        moveTo(SelectionEnd(b));
+      } else {
+        moveTo(ctrl ? NextRunStart(b.text, b.caret) : NextCharStart(b.text, b.caret));
+      }
       break;
     case kVkHome:
-      b.caret = 0;
+      moveTo(0);
       break;
     case kVkEnd:
-      b.caret = b.text.size();
+      moveTo(b.text.size());
       break;
     case kVkBack:
-      if (b.caret > 0) {
+      if (selected) {
+        DeleteSelection(b, kRunOnce);
+      } else if (b.caret > 0) {
+        SaveUndo(b, kRunDeleting);
         std::size_t start = PrevCharStart(b.text, b.caret);
         b.text.erase(start, b.caret - start);
-        b.caret = start;
+        b.caret = b.anchor = start;
       }
       break;
     case kVkDelete:
-      if (mods & kModShift) break;  // cut: nothing to copy to
-      if (b.caret < b.text.size()) {
+      if (shift && !ctrl) {  // cut
+        copy();
+        DeleteSelection(b, kRunOnce);
+      } else if (selected) {
+        DeleteSelection(b, kRunOnce);
+      } else if (b.caret < b.text.size()) {
+        SaveUndo(b, kRunDeleting);
         b.text.erase(b.caret, NextCharStart(b.text, b.caret) - b.caret);
       }
       break;
-    case 'V':
-      if ((mods & kModCtrl) && clipboard) InsertUtf8(b, *clipboard, true);
+    case 'A':
+      if (ctrl && !shift) {
+        b.anchor = 0;
+        b.caret = b.text.size();
+        b.editRun = kRunNone;
+      }
+      break;
+    case 'C':
+      if (ctrl && !shift) copy();
+      break;
+    case 'X':
+      if (ctrl && !shift) {
+        copy();
+        DeleteSelection(b, kRunOnce);
+      }
       break;
     case kVkInsert:
-      if ((mods & kModShift) && clipboard) InsertUtf8(b, *clipboard, true);
+      if (ctrl && !shift) copy();
+      if (IsPasteKey(vk, mods) && clipboard) InsertUtf8(b, *clipboard, true);
+      break;
+    case 'V':
+      if (IsPasteKey(vk, mods) && clipboard) InsertUtf8(b, *clipboard, true);
+      break;
+    case 'Z':
+      if (ctrl && !shift) Undo(b);
       break;
     default:
       break;
   }
-  return b.caret != before || b.text != old;
+  out.changed = b.caret != caretBefore || b.anchor != anchorBefore || b.text != old;
+  return out;
 }
 
 namespace {
@@ -145,9 +318,13 @@ InputLineLayout LayOutInputLine(const InputBox& b) {
   const int innerH = std::max(0, b.h - 2 * Edge(b));
   l.fontHeight = FontHeight(b.font);
   l.textY = (innerH - l.fontHeight) / 2;
-  l.headWidth = Width(b.font, b.text.substr(0, b.caret));
-  l.tailWidth = Width(b.font, b.text.substr(b.caret));
   const bool composing = !b.composition.empty();
+  // A composition stands in the selection's place until it is committed
+  // over it.
+  const std::size_t headEnd = composing ? SelectionStart(b) : b.caret;
+  const std::size_t tailStart = composing ? SelectionEnd(b) : b.caret;
+  l.headWidth = Width(b.font, b.text.substr(0, headEnd));
+  l.tailWidth = Width(b.font, b.text.substr(tailStart));
   int caret = l.headWidth;  // from the text's start
   int clauseL = 0, clauseR = 0;
   if (composing) {
@@ -193,7 +370,61 @@ Rect CandidateAnchor(const InputBox& b) {
   return Rect{b.x + edge + left, top, b.x + edge + right, top + l.fontHeight};
 }
 
-void DrawInputBox(Surface* frame, const InputBox& b, bool showCaret) {
+bool ContainsPoint(const InputBox& b, int x, int y) {
+  return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+}
+
+namespace {
+
+// Client x of the text's start (no composition is pending when the mouse
+// edits).
+int TextOriginX(const InputBox& b) { return b.x + Edge(b) + LayOutInputLine(b).textX; }
+
+}  // namespace
+
+std::size_t CaretAtX(const InputBox& b, int clientX) {
+  if (!b.font) return 0;
+  const int x = clientX - TextOriginX(b);
+  int left = 0;
+  for (std::size_t start : CharStarts(b.text)) {
+    const std::size_t next = NextCharStart(b.text, start);
+    const int right = Width(b.font, b.text.substr(0, next));
+    // The nearer boundary: before the character in its left half.
+    if (x * 2 < left + right) return start;
+    left = right;
+  }
+  return b.text.size();
+}
+
+void MousePress(InputBox& b, int clientX, bool extend) {
+  b.caret = CaretAtX(b, clientX);
+  if (!extend) b.anchor = b.caret;
+  b.editRun = kRunNone;
+  b.dragging = true;
+}
+
+void MouseDrag(InputBox& b, int clientX) {
+  if (b.dragging) b.caret = CaretAtX(b, clientX);
+}
+
+void SelectRunAt(InputBox& b, int clientX) {
+  b.editRun = kRunNone;
+  if (b.text.empty() || !b.font) return;
+  // The character under the pointer; past either end, the one at that end.
+  const int x = clientX - TextOriginX(b);
+  std::size_t hit = PrevCharStart(b.text, b.text.size());
+  for (std::size_t start : CharStarts(b.text)) {
+    if (Width(b.font, b.text.substr(0, NextCharStart(b.text, start))) > x) {
+      hit = start;
+      break;
+    }
+  }
+  const auto [from, to] = RunAround(b.text, hit);
+  b.anchor = from;
+  b.caret = to;
+}
+
+void DrawInputBox(Surface* frame, const InputBox& b, bool focused, bool caretOn) {
   if (b.w <= 0 || b.h <= 0) return;
   const int edge = Edge(b);
   const int innerW = std::max(0, b.w - 2 * edge);
@@ -213,9 +444,11 @@ void DrawInputBox(Surface* frame, const InputBox& b, bool showCaret) {
     SetTextColor(in, Rgb(0, 0, 0));
     SetBkMode(in, kTransparent);
     const InputLineLayout l = LayOutInputLine(b);
-    const std::string head = b.text.substr(0, b.caret);
-    const std::string tail = b.text.substr(b.caret);
     const std::string comp = Utf8ToCp932(b.composition);
+    const std::size_t headEnd = comp.empty() ? b.caret : SelectionStart(b);
+    const std::size_t tailStart = comp.empty() ? b.caret : SelectionEnd(b);
+    const std::string head = b.text.substr(0, headEnd);
+    const std::string tail = b.text.substr(tailStart);
     const int x = l.textX, y = l.textY, fh = l.fontHeight;
     if (!head.empty()) TextOut(in, x, y, head.data(), static_cast<int>(head.size()));
     if (!comp.empty()) {
@@ -239,7 +472,26 @@ void DrawInputBox(Surface* frame, const InputBox& b, bool showCaret) {
     }
     if (!tail.empty())
       TextOut(in, x + l.headWidth + l.compWidth, y, tail.data(), static_cast<int>(tail.size()));
-    if (showCaret) FillRect(in, Rect{l.caretX, y, l.caretX + 1, y + fh}, Rgb(0, 0, 0));
+    if (focused && comp.empty() && b.anchor != b.caret) {
+      // A selected field's text: the highlight colour behind, its own
+      // colour for the text; a field without the focus shows none.
+      const std::size_t from = SelectionStart(b), to = SelectionEnd(b);
+      const int left = x + Width(b.font, b.text.substr(0, from));
+      const int right = x + Width(b.font, b.text.substr(0, to));
+      FillRect(in, Rect{left, y, right, y + fh}, kHighlight);
+      SetTextColor(in, kHighlightText);
+      const std::string sel = b.text.substr(from, to - from);
+      TextOut(in, left, y, sel.data(), static_cast<int>(sel.size()));
+      SetTextColor(in, Rgb(0, 0, 0));
+    }
+    if (focused && caretOn) {
+      // The system caret inverts what it covers: black on the text's white,
+      // light on the highlight.
+      for (int cy = std::max(0, y); cy < std::min(innerH, y + fh); ++cy) {
+        const Color c = GetPixel(in, l.caretX, cy);
+        if (c != kInvalidColor) SetPixel(in, l.caretX, cy, c ^ 0x00FFFFFFu);
+      }
+    }
   }
   BitBlt(frame, b.x + edge, b.y + edge, innerW, innerH, in, 0, 0, kSrcCopy);
   DestroySurface(in);

@@ -65,6 +65,14 @@ struct State {
   // method still sends is not for the box that has the focus now. Dropped
   // until the player presses a key or starts a composition there.
   bool dropStaleCommit = false;
+  // Where the pointer was last seen (client coordinates), and whether the
+  // backend was told it is over an input box.
+  bool pointerSeen = false;
+  int pointerX = 0, pointerY = 0;
+  bool textPointer = false;
+  // A message box button the left button went down on (-1: none): it is
+  // pressed when the button comes up over it, as a push button is.
+  int pressedButton = -1;
 };
 
 State& S() {
@@ -155,10 +163,44 @@ void DropComposition() {
 void LeaveBox() {
   State& s = S();
   DropComposition();
+  if (s.focusBox) s.focusBox->dragging = false;
   s.focusBox = nullptr;
 }
 
+// A click in the box while a composition is pending: the composition is
+// taken as it is shown (committed, as a system edit field has the input
+// method complete it), and the input method is told to let it go, so that
+// the click then edits plain text.
+void CommitShownComposition(InputBox& b) {
+  State& s = S();
+  if (b.composition.empty()) return;
+  const std::string shown = b.composition;
+  ClearComposition(b);
+  InsertUtf8(b, shown, false);
+  s.dropStaleCommit = true;
+  GetBackend().CancelComposition();
+}
+
+// The box under a client point; the one drawn last is on top.
+InputBox* BoxAt(int x, int y) {
+  const auto& v = S().boxes;
+  const auto top = std::find_if(v.rbegin(), v.rend(),
+                                [&](const InputBox* b) { return ContainsPoint(*b, x, y); });
+  return top == v.rend() ? nullptr : *top;
+}
+
 void FreeBox(InputBox* b) { delete b; }
+
+// The pointer's shape follows the boxes under it: checked when it moves and
+// when a box or a message box comes or goes under it.
+void UpdatePointer() {
+  State& s = S();
+  const bool over =
+      s.pointerSeen && s.window && s.modal.empty() && BoxAt(s.pointerX, s.pointerY) != nullptr;
+  if (over == s.textPointer) return;
+  s.textPointer = over;
+  GetBackend().SetTextPointer(over);
+}
 
 // Draws the layer's own parts over the last painted picture and shows it.
 void ComposeAndPresent() {
@@ -172,8 +214,8 @@ void ComposeAndPresent() {
     FillRect(frame, Rect{0, 0, w, h}, kWhite);
   }
   for (InputBox* b : s.boxes) {
-    const bool caret = b == s.focusBox && s.modal.empty() && s.caretOn;
-    DrawInputBox(frame, *b, caret);
+    const bool focused = b == s.focusBox && s.modal.empty();
+    DrawInputBox(frame, *b, focused, focused && s.caretOn);
   }
   if (!GetBackend().SystemMessageBoxes()) {
     for (MessageBoxModel* m : s.modal) DrawMessageBox(frame, *m);
@@ -213,10 +255,11 @@ void BoxKeyDown(InputBox* b, unsigned vk, unsigned mods) {
   if (b->filter) b->filter(b, vk);
   if (!b->dead) {
     std::string clip;
-    const bool pasteKey =
-        ((mods & kModCtrl) && vk == 'V') || ((mods & kModShift) && vk == kVkInsert);
+    const bool pasteKey = IsPasteKey(vk, mods);
     if (pasteKey) clip = GetBackend().ClipboardUtf8();
-    if (EditKey(*b, vk, mods, pasteKey ? &clip : nullptr)) RestartCaret();
+    const EditOutcome o = EditKey(*b, vk, mods, pasteKey ? &clip : nullptr);
+    if (o.copy) GetBackend().SetClipboardUtf8(o.copied);
+    if (o.changed) RestartCaret();
   }
   --b->busy;
   if (b->dead && b->busy == 0) FreeBox(b);
@@ -293,6 +336,75 @@ void OnPaste(std::string_view utf8) {
   if (!s.modal.empty() || !s.focusBox || !s.focusBox->composition.empty()) return;
   InsertUtf8(*s.focusBox, utf8, true);
   RestartCaret();
+  PlaceCandidates(false);
+}
+
+// The index of the button of the innermost message box drawn at (x, y), or -1.
+int MessageBoxButtonAt(int x, int y) {
+  State& s = S();
+  if (s.modal.empty() || GetBackend().SystemMessageBoxes()) return -1;
+  const Surface& f = Frame();
+  const MessageBoxLayout l = LayoutMessageBox(*s.modal.back(), SurfaceWidth(&f), SurfaceHeight(&f));
+  for (std::size_t i = 0; i < l.buttons.size(); ++i) {
+    const Rect& r = l.buttons[i];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void OnMouseDown(int x, int y, unsigned mods, int clicks) {
+  State& s = S();
+  if (!s.modal.empty()) {
+    s.pressedButton = MessageBoxButtonAt(x, y);
+    return;
+  }
+  if (!s.window || s.window->destroying) return;
+  InputBox* hit = BoxAt(x, y);
+  // A click elsewhere in the window leaves the box and its focus alone.
+  if (!hit) return;
+  if (hit != s.focusBox) SetFocusBox(hit);  // a field takes the focus on a click
+  if (s.focusBox != hit) return;
+  CommitShownComposition(*hit);
+  if (clicks >= 2 && !(mods & kModShift)) {
+    SelectRunAt(*hit, x);
+    hit->dragging = false;
+  } else {
+    MousePress(*hit, x, (mods & kModShift) != 0);
+  }
+  RestartCaret();
+  PlaceCandidates(false);
+}
+
+void OnMouseMove(int x, int y) {
+  State& s = S();
+  s.pointerSeen = true;
+  s.pointerX = x;
+  s.pointerY = y;
+  UpdatePointer();
+  InputBox* b = s.focusBox;
+  if (!b || !b->dragging || !s.modal.empty()) return;
+  const std::size_t before = b->caret;
+  MouseDrag(*b, x);
+  if (b->caret != before) RestartCaret();
+}
+
+void OnMouseUp(int x, int y) {
+  State& s = S();
+  if (!s.modal.empty()) {
+    const int pressed = s.pressedButton;
+    s.pressedButton = -1;
+    MessageBoxModel* m = s.modal.back();
+    if (pressed >= 0 && MessageBoxButtonAt(x, y) == pressed && !m->answered()) {
+      m->Answer(m->buttons()[static_cast<std::size_t>(pressed)]);
+      s.overlayDirty = true;
+    }
+    return;
+  }
+  s.pressedButton = -1;
+  InputBox* b = s.focusBox;
+  if (!b || !b->dragging) return;
+  OnMouseMove(x, y);
+  b->dragging = false;
   PlaceCandidates(false);
 }
 
@@ -400,6 +512,9 @@ std::string BoxTextCp932(const InputBox* b) { return IsLive(b) ? b->text : std::
 std::string BoxCompositionUtf8(const InputBox* b) {
   return IsLive(b) ? b->composition : std::string();
 }
+
+std::size_t BoxCaret(const InputBox* b) { return IsLive(b) ? b->caret : 0; }
+std::size_t BoxAnchor(const InputBox* b) { return IsLive(b) ? b->anchor : 0; }
 
 bool QuitPosted() { return S().quit; }
 int ExitCode() { return S().exitCode; }
@@ -597,6 +712,7 @@ InputBox* CreateInputBox(Window* parent, int x, int y, int w, int h, int control
   b->style = style;
   s.boxes.push_back(b);
   s.overlayDirty = true;
+  UpdatePointer();
   return b;
 }
 
@@ -609,6 +725,7 @@ void DestroyInputBox(InputBox* b) {
   b->dead = true;
   s.overlayDirty = true;
   if (b->busy == 0) FreeBox(b);
+  UpdatePointer();
   if (hadFocus) {
     // A focused child that goes away hands the focus to its parent.
     s.focusBox = nullptr;
@@ -658,11 +775,13 @@ int MessageBox(Window* owner, const char* textCp932, unsigned type) {
   MessageBoxModel box(textCp932 ? textCp932 : "", type, owner != nullptr);
   s.modal.push_back(&box);
   s.overlayDirty = true;
+  UpdatePointer();
   SyncTextInput();
   GetBackend().RunMessageBox(box);
   if (!box.answered()) box.Answer(box.CloseAnswer());
   std::erase(s.modal, &box);
   s.overlayDirty = true;
+  UpdatePointer();
   SyncTextInput();
   if (s.focusBox) RestartCaret();
   return box.result();

@@ -46,6 +46,9 @@ class Backend {
   // feeds what arrived to the On... functions.
   virtual void WaitEvents(std::int64_t deadlineMs) = 0;
   virtual std::string ClipboardUtf8() = 0;
+  // Puts text on the clipboard (Ctrl+C, Ctrl+X in an input box). A
+  // backend without a clipboard keeps the default, which drops it.
+  virtual void SetClipboardUtf8(const std::string& utf8) { (void)utf8; }
   // The input method is on while an input box has the focus; its candidate
   // window goes next to the box (client coordinates).
   virtual void StartTextInput(const Rect& boxInClient) = 0;
@@ -58,6 +61,10 @@ class Backend {
   // focus left it): the input method must drop the composition, not commit
   // it into whatever box comes next.
   virtual void CancelComposition() {}
+  // The pointer is over an input box (true) or not: the backend shows the
+  // text pointer (an I-beam) there, as over a system edit field, and its
+  // usual arrow elsewhere.
+  virtual void SetTextPointer(bool overText) { (void)overText; }
   virtual bool CaretBlinks() const = 0;
   // True when message boxes are the system's own windows: the layer then
   // draws none over the frame.
@@ -77,6 +84,17 @@ void OnTextInput(std::string_view utf8);  // committed input-method text
 void OnComposition(std::string_view utf8, int cursorChars = -1, int targetStart = -1,
                    int targetLength = 0);
 void OnPaste(std::string_view utf8);  // into the focused box
+// The left mouse button, in client coordinates (unscaled). clicks is 1 for
+// a single press and 2 (or more) for the second press of a double click, as
+// the system counts them; mods as for keys (Shift extends the selection).
+// Moves are sent whether the button is down or not (the pointer's shape
+// follows them); during a drag the backend keeps sending them, with
+// coordinates outside the client area, when the pointer leaves the window.
+// While a message box drawn by the layer is open, a press and a release on
+// the same one of its buttons answer it.
+void OnMouseDown(int x, int y, unsigned mods, int clicks);
+void OnMouseMove(int x, int y);
+void OnMouseUp(int x, int y);
 void OnWindowActivated();
 void OnWindowDeactivated();
 void OnCloseRequested();
@@ -105,6 +123,9 @@ InputBox* FocusedBox();
 int LiveBoxCount();
 std::string BoxTextCp932(const InputBox* b);
 std::string BoxCompositionUtf8(const InputBox* b);
+// The caret (moving end of the selection) and the anchor, in bytes.
+std::size_t BoxCaret(const InputBox* b);
+std::size_t BoxAnchor(const InputBox* b);
 bool QuitPosted();
 int ExitCode();
 const Surface& Frame();  // the last composed frame

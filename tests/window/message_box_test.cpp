@@ -114,6 +114,63 @@ TEST_F(MessageBoxTest, KeyboardOperation) {
   }
 }
 
+// A button answers when the mouse button goes down and comes up on it; a
+// release elsewhere, a press elsewhere, or a click off the buttons does not.
+TEST_F(MessageBoxTest, MouseOperation) {
+  struct Case {
+    const char* what;
+    int button;  // pressed on this button (-1: off the buttons)
+    int releasedOn;
+    int answer;  // 0: unanswered, the handler's
+  };
+  const Case cases[] = {
+      {"click on Retry", 0, 0, plat::kIdRetry},
+      {"click on Cancel", 1, 1, plat::kIdCancel},
+      {"pressed on Retry, released on Cancel", 0, 1, 0},
+      {"pressed off the buttons, released on Retry", -1, 0, 0},
+      {"pressed on Cancel, released off it", 1, -1, 0},
+  };
+  OpenWindow();
+  const plat::wnd::MessageBoxModel shown(text, plat::kMbRetryCancel, true);
+  const plat::wnd::MessageBoxLayout l = plat::wnd::LayoutMessageBox(shown, 474, 375);
+  const auto at = [&](int i, int* x, int* y) {
+    if (i < 0) {
+      *x = l.panel.left + 5;
+      *y = l.panel.top + 30;
+    } else {
+      *x = (l.buttons[i].left + l.buttons[i].right) / 2;
+      *y = (l.buttons[i].top + l.buttons[i].bottom) / 2;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Once with each answer of the handler: a box the mouse answered gives
+    // the mouse's answer both times.
+    for (int fallback : {plat::kIdRetry, plat::kIdCancel}) {
+      headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo&) {
+        int x = 0, y = 0;
+        at(c.button, &x, &y);
+        headless::MouseDown(x, y);
+        at(c.releasedOn, &x, &y);
+        headless::MouseUp(x, y);
+        return fallback;
+      });
+      const int result = plat::MessageBox(win, text.c_str(), plat::kMbRetryCancel);
+      EXPECT_EQ(result, c.answer ? c.answer : fallback);
+    }
+  }
+  // Behind the open box, the mouse reaches no input line.
+  plat::InputBox* line = AnswerLikeBox();
+  plat::SetFocusBox(line);
+  headless::SetMessageBoxHandler([](const headless::MessageBoxInfo&) {
+    headless::DoubleClick(100, 360);
+    return plat::kIdOk;
+  });
+  headless::CommitText("あいう");
+  plat::MessageBox(win, "x", plat::kMbOk);
+  EXPECT_EQ(headless::BoxSelectedUtf8(line), "");
+}
+
 TEST_F(MessageBoxTest, AnswersWithoutAHandlerOrWithAForeignId) {
   OpenWindow();
   EXPECT_EQ(plat::MessageBox(win, "x", plat::kMbRetryCancel), plat::kIdRetry);

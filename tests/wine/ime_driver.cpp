@@ -83,6 +83,74 @@ void PostKeyDown(unsigned vk) {
   if (HWND h = Main()) PostMessageW(h, WM_KEYDOWN, vk, 1);
 }
 
+std::string ClipboardUnicodeUtf8() {
+  std::string out;
+  if (!OpenClipboard(Main())) return out;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* w = static_cast<const wchar_t*>(GlobalLock(h))) {
+      const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+      if (n > 1) {
+        out.resize(static_cast<std::size_t>(n));
+        WideCharToMultiByte(CP_UTF8, 0, w, -1, out.data(), n, nullptr, nullptr);
+        out.resize(static_cast<std::size_t>(n - 1));
+      }
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return out;
+}
+
+std::string ClipboardAnsi() {
+  std::string out;
+  if (!OpenClipboard(Main())) return out;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const auto* t = static_cast<const char*>(GlobalLock(h))) {
+      out = t;
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return out;
+}
+
+bool SetClipboardAnsi(const std::string& bytes) {
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
+  if (!mem) return false;
+  char* p = static_cast<char*>(GlobalLock(mem));
+  CopyMemory(p, bytes.c_str(), bytes.size() + 1);
+  GlobalUnlock(mem);
+  if (!OpenClipboard(Main())) {
+    GlobalFree(mem);
+    return false;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
+  CloseClipboard();
+  if (!ok) GlobalFree(mem);
+  return ok;
+}
+
+void PostMouseDown(int x, int y, bool dbl) {
+  if (HWND h = Main())
+    PostMessageW(h, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+}
+
+void PostMouseMove(int x, int y) {
+  if (HWND h = Main()) PostMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+}
+
+void PostMouseUp(int x, int y) {
+  if (HWND h = Main()) PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void HoldKey(unsigned vk, bool down) {
+  BYTE keys[256];
+  if (!GetKeyboardState(keys)) return;
+  keys[vk & 0xFF] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
 void Pump() {
   MSG m;
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {

@@ -2,6 +2,8 @@
 // process, through IMM32, as a Japanese input method would.
 #pragma once
 
+#include <string>
+
 namespace imedrv {
 
 // Sets the pending composition (UTF-16 text) of the main window's context.
@@ -18,6 +20,20 @@ int PendingLength();
 bool AnswerMessageBox();
 // Puts UTF-16 text on the system clipboard.
 bool SetClipboardText(const wchar_t* text);
+// The text on the system clipboard as Unicode (CF_UNICODETEXT, as UTF-8)
+// and as the ANSI code page's bytes (CF_TEXT); empty when there is none.
+std::string ClipboardUnicodeUtf8();
+std::string ClipboardAnsi();
+// Puts ANSI-code-page bytes alone on the clipboard (CF_TEXT).
+bool SetClipboardAnsi(const std::string& bytes);
+// The left mouse button as the window receives it, in window pixels
+// (through the message queue); a double click's second press when dbl.
+void PostMouseDown(int x, int y, bool dbl);
+void PostMouseMove(int x, int y);  // with the button held
+void PostMouseUp(int x, int y);
+// Holds a key down (or lets it go) in this thread's keyboard state, as
+// GetKeyState reads it.
+void HoldKey(unsigned vk, bool down);
 // Dispatches every message waiting for this thread.
 void Pump();
 

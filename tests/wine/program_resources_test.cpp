@@ -1,9 +1,8 @@
 // What Windows itself reads from sumibara.exe: Explorer and the taskbar show
 // its first icon group, the file's properties its version block. The icons
 // there must be the ones the game gives its window (the embedded table).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,8 +44,8 @@ class ProgramResources : public ::testing::Test {
 
 BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) {
   if (IS_INTRESOURCE(name))
-    reinterpret_cast<std::vector<int>*>(out)->push_back(static_cast<int>(
-        reinterpret_cast<ULONG_PTR>(name)));
+    reinterpret_cast<std::vector<int>*>(out)->push_back(
+        static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
   return TRUE;
 }
 
@@ -72,8 +71,8 @@ TEST_F(ProgramResources, IconGroupsAreTheTablesAnd261ComesFirst) {
 }
 
 TEST_F(ProgramResources, WindowIconIsTheEmbeddedOne) {
-  const plat::ResourceEntry* ico = plat::FindResourceEntry(plat::kEmbeddedResources, "261",
-                                                           plat::ResourceKind::kIcon);
+  const plat::ResourceEntry* ico =
+      plat::FindResourceEntry(plat::kEmbeddedResources, "261", plat::ResourceKind::kIcon);
   ASSERT_NE(ico, nullptr);
   // An .ico file: a 6-byte header, 16-byte entries (size at 8, offset at 12).
   ASSERT_GE(ico->size, 22u);

@@ -43,6 +43,9 @@ echo "== headless suite built for Windows, under Wine"
 echo "== the input method through IMM32, in a real window under Wine"
 sh "$here/tests/wine/ime.sh" "$build/bin" "$tmp/ime" "$here"
 
+echo "== the input line's mouse, selection and clipboard, in a real window under Wine"
+sh "$here/tests/wine/text_field.sh" "$build/bin" "$tmp/text_field" "$here"
+
 echo "== the Windows program in a real window under Wine"
 # Once more if it fails, as ctest runs the real-window tests: a machine under
 # load can still lose a key between xdotool and the program.
