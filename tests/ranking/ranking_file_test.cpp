@@ -34,6 +34,13 @@ using ranking_test::WritePlainFile;
 const char kLoadFailedUtf8[] = "データを正常に読み込めませんでした。";
 const char kSaveFailedUtf8[] = "ファイルの読み込みに失敗しました。再履行しますか？";
 
+// The load box when the unreadable file's bytes were kept under this name in
+// the working folder: the fixed text, then where they are.
+std::string LoadFailedKeptIn(const std::string& name) {
+  return std::string(kLoadFailedUtf8) + "\n元のファイルの内容は次のファイルに残してあります：\n" +
+         (std::filesystem::current_path() / name).string();
+}
+
 struct Row {
   int score;
   int mode;
@@ -105,15 +112,13 @@ class RankingFileTest : public ranking_test::TempDirTest {
   std::function<int(int)> answer_;  // by the box's number, 1 first
 };
 
-// Names in the working folder other than the file, its lock and its backup:
-// temporaries left behind.
+// Names in the working folder other than the file and the copies of
+// unreadable ones: temporaries or a lock file left behind.
 std::vector<std::string> StrayFiles() {
   std::vector<std::string> stray;
   for (const auto& e : std::filesystem::directory_iterator(".")) {
     const std::string n = e.path().filename().string();
-    if (n != kRankingFileName && n != std::string(kRankingFileName) + ".lock" &&
-        n != kRankingBackupName)
-      stray.push_back(n);
+    if (n != kRankingFileName && n.rfind(kRankingBackupName, 0) != 0) stray.push_back(n);
   }
   return stray;
 }
@@ -203,6 +208,7 @@ TEST_F(RankingFileTest, ReadsEveryKindOfFile) {
   for (const ReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove(kRankingFileName);
+    std::filesystem::remove(kRankingBackupName);
     if (c.plain) WritePlainFile(*c.plain);
     const auto before = ReadBytes(kRankingFileName);
     boxes_.clear();
@@ -216,9 +222,13 @@ TEST_F(RankingFileTest, ReadsEveryKindOfFile) {
     }
     ASSERT_EQ(boxes_.size(), c.message ? 1u : 0u);
     if (c.message) {
-      EXPECT_EQ(boxes_[0].textUtf8, kLoadFailedUtf8);
+      // Its bytes are kept aside at once, and the box says where.
+      EXPECT_EQ(boxes_[0].textUtf8, LoadFailedKeptIn(kRankingBackupName));
       EXPECT_EQ(boxes_[0].type, plat::kMbOk);
       EXPECT_TRUE(boxes_[0].hasOwner);
+      EXPECT_EQ(ReadBytes(kRankingBackupName), before);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(kRankingBackupName));
     }
     EXPECT_EQ(ReadBytes(kRankingFileName), before) << "reading never changes the file";
   }
@@ -627,16 +637,46 @@ TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
   EXPECT_EQ(ReadPlainFile(), "20,1,me,2031/04/05,");
   EXPECT_EQ(ReadBytes(kRankingBackupName), cut) << "the results of the unreadable file survive";
   EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
+  SaveRanking(window_);
+  EXPECT_EQ(ReadBytes(kRankingBackupName), cut) << "a readable file makes no copy";
+}
 
-  // Saving over a readable file leaves the copy alone; over a later
-  // unreadable one it replaces the copy.
-  SaveRanking(window_);
-  EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
-  const std::string cut2 = Scramble("1,");
-  WriteBytes(kRankingFileName, cut2);
+// No copy is ever overwritten: each unreadable file gets the next free name,
+// the same bytes seen again keep the copy they have, and the load box names
+// the copy that holds them.
+TEST_F(RankingFileTest, CopiesOfUnreadableFilesAreNeverOverwritten) {
+  const std::string cut1 = Scramble("1,"), cut2 = Scramble("2,2,"), cut3 = Scramble("3,3,c,");
+  const std::string bad2 = std::string(kRankingBackupName) + ".2";
+  const std::string bad3 = std::string(kRankingBackupName) + ".3";
+  struct Step {
+    const char* label;
+    std::string stored;
+    std::string keptIn;
+  };
+  for (const Step& step : {Step{"first", cut1, kRankingBackupName}, Step{"second", cut2, bad2},
+                           Step{"the first again", cut1, kRankingBackupName},
+                           Step{"the second again", cut2, bad2}}) {
+    SCOPED_TRACE(step.label);
+    WriteBytes(kRankingFileName, step.stored);
+    boxes_.clear();
+    LoadRanking(window_);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].textUtf8, LoadFailedKeptIn(step.keptIn));
+  }
+  // Unreadable only by the time of the save (another program wrote it):
+  // kept too, before the result replaces it.
+  WritePlainFile("9,1,old,2030/01/01,");
   LoadRanking(window_);
+  ASSERT_EQ(InsertResult(20, 1), 1);
+  SetEntryName(1, "me");
+  WriteBytes(kRankingFileName, cut3);
   SaveRanking(window_);
-  EXPECT_EQ(ReadBytes(kRankingBackupName), cut2);
+  EXPECT_EQ(ReadPlainFile(), "20,1,me,2031/04/05,");
+  EXPECT_EQ(ReadBytes(kRankingBackupName), cut1);
+  EXPECT_EQ(ReadBytes(bad2), cut2);
+  EXPECT_EQ(ReadBytes(bad3), cut3);
+  EXPECT_FALSE(std::filesystem::exists(std::string(kRankingBackupName) + ".4"));
+  EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
 }
 
 TEST_F(RankingFileTest, BackupHoldsAllOfALongFile) {

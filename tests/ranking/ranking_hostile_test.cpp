@@ -15,6 +15,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -153,7 +155,10 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     std::string report;
     const char* phase = "load";
     headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo& info) {
-      report += std::string(phase) + "\t" + info.textUtf8 + "\n";
+      // One line per box: its own line breaks travel as \x1f.
+      std::string text = info.textUtf8;
+      std::replace(text.begin(), text.end(), '\n', '\x1f');
+      report += std::string(phase) + "\t" + text + "\n";
       return plat::kIdCancel;
     });
     std::strcpy(ResultDate, "2031/04/05");
@@ -192,7 +197,9 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     const std::string line = out.substr(at, end - at);
     at = end + 1;
     const std::size_t tab = line.find('\t');
-    const std::string key = line.substr(0, tab), value = line.substr(tab + 1);
+    const std::string key = line.substr(0, tab);
+    std::string value = line.substr(tab + 1);
+    std::replace(value.begin(), value.end(), '\x1f', '\n');
     if (key == "load") seen.loadBoxes.push_back(value);
     if (key == "save") seen.saveBoxes.push_back(value);
     if (key == "rows") seen.shownRows = std::stoi(value);
@@ -230,7 +237,32 @@ struct HostileCase {
   bool loadMessage;  // "データを正常に読み込めませんでした。"
   bool saveBox;      // the Retry/Cancel box (answered Cancel)
   std::function<void(const Folder&)> check;
+  const char* keptIn = nullptr;  // where the load box says the file's bytes are
 };
+
+// The load box when an unreadable file's bytes were kept under this name.
+std::string LoadFailedKeptIn(const fs::path& dir, const char* name) {
+  return std::string(kLoadFailedUtf8) + "\n元のファイルの内容は次のファイルに残してあります：\n" +
+         (fs::canonical(dir) / name).string();
+}
+
+// Names a save must never leave behind: a lock file, or a temporary.
+std::vector<std::string> LeftBehind(const fs::path& dir, const std::set<std::string>& before) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (before.count(n) == 0 &&
+        (n.find(".lock") != std::string::npos || n.find(".tmp") != std::string::npos))
+      left.push_back(n);
+  }
+  return left;
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
 
 void ExpectUntouched(const Folder& f, const std::string& storedBefore) {
   // Run as the file's owner, the test lends itself the read right for a moment.
@@ -260,12 +292,33 @@ std::vector<HostileCase> HostileCases() {
          ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
          EXPECT_EQ(st.st_uid, f.b.uid);
        }},
-      {"backup cannot be made: a folder of that name", false,
+      {"a folder where the copy would go: the next free name", false,
        [](const Folder& f) {
          f.Write(kCutPlain, f.a, 0644);
          fs::create_directory(f.dir / kRankingBackupName);
        },
-       none, true, true, [=](const Folder& f) { ExpectUntouched(f, cut); }},
+       none, true, false,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_directory(f.dir / kRankingBackupName));
+         EXPECT_EQ(PlainOf(f.dir / (std::string(kRankingBackupName) + ".2")), kCutPlain);
+       },
+       "ranking.dat.bad.2"},
+      {"an earlier copy and a link where copies would go: neither touched", false,
+       [](const Folder& f) {
+         f.Write(kCutPlain, f.a, 0644);
+         WriteBytes((f.dir / kRankingBackupName).string(), "earlier");
+         f.Own(f.dir / kRankingBackupName, f.a, 0644);
+         fs::create_symlink("elsewhere", f.dir / (std::string(kRankingBackupName) + ".2"));
+         f.Own(f.dir / (std::string(kRankingBackupName) + ".2"), f.a, 0);
+       },
+       none, true, false,
+       [](const Folder& f) {
+         EXPECT_EQ(ReadBytes((f.dir / kRankingBackupName).string()), "earlier");
+         EXPECT_TRUE(fs::is_symlink(f.dir / (std::string(kRankingBackupName) + ".2")));
+         EXPECT_FALSE(fs::exists(f.dir / "elsewhere"));
+         EXPECT_EQ(PlainOf(f.dir / (std::string(kRankingBackupName) + ".3")), kCutPlain);
+       },
+       "ranking.dat.bad.3"},
       {"backup cannot be made: the disk is full", false,
        [](const Folder& f) { f.Write(kCutPlain + std::string(300, 'x'), f.a, 0644); }, 100, true,
        true,
@@ -360,6 +413,74 @@ std::vector<HostileCase> HostileCases() {
          EXPECT_EQ(fs::file_size(f.file()), 3ull << 30) << "too big to keep a copy of: kept as is";
          EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
        }},
+      // The lock is taken on ranking.dat itself: whatever stands at the
+      // name an older lock file had is never opened, followed or needed.
+      {"ranking.dat.lock a folder", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         fs::create_directory(f.dir / "ranking.dat.lock");
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         EXPECT_TRUE(fs::is_directory(f.dir / "ranking.dat.lock"));
+       }},
+      {"ranking.dat.lock a FIFO", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         ASSERT_EQ(::mkfifo((f.dir / "ranking.dat.lock").c_str(), 0666), 0);
+       },
+       none, false, false, [](const Folder& f) { EXPECT_EQ(PlainOf(f.file()), kGoodAfter); }},
+      {"ranking.dat.lock another user's file of mode 000", true,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         WriteBytes((f.dir / "ranking.dat.lock").string(), "");
+         f.Own(f.dir / "ranking.dat.lock", f.b, 0);
+       },
+       none, false, false, [](const Folder& f) { EXPECT_EQ(PlainOf(f.file()), kGoodAfter); }},
+      {"ranking.dat.lock a dangling link", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         fs::create_symlink("lock-target", f.dir / "ranking.dat.lock");
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         EXPECT_TRUE(fs::is_symlink(f.dir / "ranking.dat.lock"));
+         EXPECT_FALSE(fs::exists(f.dir / "lock-target")) << "nothing made through the link";
+       }},
+      {"folder not writable, no file: nothing to lock, nothing written", false,
+       [](const Folder& f) { f.Own(f.dir, f.a, 0555); }, none, false, true,
+       [](const Folder& f) { EXPECT_FALSE(fs::exists(f.file())); }},
+      // A save killed inside its write leaves its temporary; the next one
+      // removes it, and nothing of the player's that only looks alike.
+      {"temporaries of a killed save", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         for (const char* n : {"ranking.dat.tmp-Ab3xZ9", "ranking.dat.tmp-mine", "ranking.dat.old",
+                               "ranking.dat.tmp-Ab3xZ9.txt"}) {
+           WriteBytes((f.dir / n).string(), "x");
+           f.Own(f.dir / n, f.a, 0600);
+         }
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         EXPECT_FALSE(fs::exists(f.dir / "ranking.dat.tmp-Ab3xZ9"));
+         for (const char* n : {"ranking.dat.tmp-mine", "ranking.dat.old", "ranking.dat.tmp-Ab3xZ9.txt"})
+           EXPECT_TRUE(fs::exists(f.dir / n)) << n;
+       }},
+      // The player's own folder, another user's file everyone may write:
+      // that owner cannot be given to a new file, so it is written in place.
+      {"another user's file writable by all in the player's folder", true,
+       [](const Folder& f) { f.Write(kGoodPlain, f.b, 0666); }, none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         struct stat st {};
+         ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, f.b.uid);
+         EXPECT_EQ(st.st_mode & 07777, 0666u);
+       }},
   };
 }
 
@@ -385,6 +506,7 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
     fs::create_directory(f.dir);
     f.Own(f.dir, f.a, 0755);
     c.setup(f);
+    const std::set<std::string> namesBefore = NamesIn(f.dir);
     // Rows the player had before: those of a table the game could read.
     int rowsBefore = 0;
     if (!c.loadMessage && fs::is_regular_file(f.file())) {
@@ -400,8 +522,9 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(seen.finished) << "the game hung or died";
     EXPECT_LT(seconds, 5.0);
-    EXPECT_EQ(seen.loadBoxes, c.loadMessage ? std::vector<std::string>{kLoadFailedUtf8}
-                                            : std::vector<std::string>{});
+    const std::string loadBox = c.keptIn ? LoadFailedKeptIn(f.dir, c.keptIn) : kLoadFailedUtf8;
+    EXPECT_EQ(seen.loadBoxes,
+              c.loadMessage ? std::vector<std::string>{loadBox} : std::vector<std::string>{});
     EXPECT_EQ(seen.saveBoxes,
               c.saveBox ? std::vector<std::string>{kSaveFailedUtf8} : std::vector<std::string>{});
     // An unreadable file shows an empty table: the result alone, in row 1.
@@ -409,6 +532,7 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
     EXPECT_EQ(seen.place, rowsBefore == 0 ? 1 : 3);
     EXPECT_TRUE(seen.nameShown) << "saved or not, the name stays on the screen";
     c.check(f);
+    EXPECT_THAT(LeftBehind(f.dir, namesBefore), ::testing::IsEmpty());
     if (c.loadMessage && !c.saveBox) {
       EXPECT_EQ(PlainOf(f.file()), kAloneAfter);
     }
@@ -421,7 +545,7 @@ TEST_F(RankingHostileTest, UnreadableFileIsReplacedOnlyAfterItsCopy) {
   WriteBytes(kRankingFileName, Scramble(kCutPlain));
   const Seen seen = PlayRankingScreen(dir_, std::nullopt, RLIM_INFINITY);
   ASSERT_TRUE(seen.finished);
-  EXPECT_EQ(seen.loadBoxes, std::vector<std::string>{kLoadFailedUtf8});
+  EXPECT_EQ(seen.loadBoxes, std::vector<std::string>{LoadFailedKeptIn(dir_, kRankingBackupName)});
   EXPECT_TRUE(seen.saveBoxes.empty());
   EXPECT_EQ(seen.shownRows, 1);
   EXPECT_TRUE(seen.nameShown);
