@@ -277,7 +277,8 @@ FileLock* LockFile(const char* path, LockKind kind, int waitMs, LockFailure* why
 void UnlockFile(FileLock* lock) {
   if (lock == nullptr) return;
   // The empty file made to carry a lock goes again when no save filled it.
-  struct stat st {}, named {};
+  struct stat st {
+  }, named{};
   if (lock->made && !lock->wrote && ::fstat(lock->fd, &st) == 0 && st.st_size == 0 &&
       ::lstat(lock->path.c_str(), &named) == 0 && named.st_ino == st.st_ino &&
       named.st_dev == st.st_dev)
@@ -299,8 +300,7 @@ FileRead ReadLockedFile(FileLock* lock, std::size_t maxBytes, std::string* bytes
   bytes->resize(want);
   std::size_t got = 0;
   while (got < want) {
-    const ssize_t n =
-        ::pread(lock->fd, bytes->data() + got, want - got, static_cast<off_t>(got));
+    const ssize_t n = ::pread(lock->fd, bytes->data() + got, want - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       bytes->clear();
@@ -329,8 +329,8 @@ bool HoldsExactly(const std::string& path, const std::string& bytes) {
       same = false;
       break;
     }
-    same = bytes.compare(at, static_cast<std::size_t>(n), chunk, 0,
-                         static_cast<std::size_t>(n)) == 0;
+    same =
+        bytes.compare(at, static_cast<std::size_t>(n), chunk, 0, static_cast<std::size_t>(n)) == 0;
     at += static_cast<std::size_t>(n);
   }
   ::close(fd);

@@ -107,8 +107,8 @@ bool ReadOrKeep(plat::FileLock* lock, const std::string& path, bool wholeOnly,
 // found there (without a result, the whole table is written). *lastWritten
 // carries what the previous attempt wrote: a file that holds it already has
 // the result. *saved is the table the file holds afterwards.
-bool SaveOnce(const RankingEntry* result, const RankingTableFields& whole,
-              std::string* lastWritten, RankingTableFields* saved) {
+bool SaveOnce(const RankingEntry* result, const RankingTableFields& whole, std::string* lastWritten,
+              RankingTableFields* saved) {
   const std::string path = plat::ResolveFilePath(kRankingFileName);
   plat::LockFailure why{};
   plat::FileLock* lock =
@@ -160,8 +160,8 @@ void LoadRanking(plat::Window* owner) {
     // Another copy holds its save past the wait: the file as it stands.
     readable = plat::ReadRegularFile(kRankingFileName, kRankingTextMax, &data, nullptr) ==
                    plat::FileRead::kOk &&
-               DecodeRankingFile(reinterpret_cast<const unsigned char*>(data.data()),
-                                 data.size(), RankingTable) == RankingParse::kOk;
+               DecodeRankingFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                                 RankingTable) == RankingParse::kOk;
   }
   // A file that is there but cannot be read is not an empty ranking: the
   // player is told, and a save will not replace it unless its bytes are kept.

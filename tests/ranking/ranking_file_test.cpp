@@ -3,12 +3,15 @@
 // Retry/Cancel box, and the copy kept of an unreadable file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -112,13 +115,28 @@ class RankingFileTest : public ranking_test::TempDirTest {
   std::function<int(int)> answer_;  // by the box's number, 1 first
 };
 
+// Whether a lock file may stand beside ranking.dat: only on Windows, and
+// hidden as the system hides such files (elsewhere ranking.dat itself is
+// locked).
+bool IsHiddenLockFile(const std::string& name) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return name == std::string(kRankingFileName) + ".lock" && attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+#else
+  static_cast<void>(name);
+  return false;
+#endif
+}
+
 // Names in the working folder other than the file and the copies of
 // unreadable ones: temporaries or a lock file left behind.
 std::vector<std::string> StrayFiles() {
   std::vector<std::string> stray;
   for (const auto& e : std::filesystem::directory_iterator(".")) {
     const std::string n = e.path().filename().string();
-    if (n != kRankingFileName && n.rfind(kRankingBackupName, 0) != 0) stray.push_back(n);
+    if (n != kRankingFileName && n.rfind(kRankingBackupName, 0) != 0 && !IsHiddenLockFile(n))
+      stray.push_back(n);
   }
   return stray;
 }
@@ -621,6 +639,89 @@ TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
   answer_ = nullptr;
 }
 
+// ------------------------------------------------------------------ other copies
+
+// Another copy of the game saved while this one's player typed a name: the
+// save enters this result into the table the file holds now, and the table
+// shown becomes that one.
+TEST_F(RankingFileTest, SaveEntersTheResultIntoTheTableFoundInTheFile) {
+  WritePlainFile("50,0,a,2030/01/01,20,2,c,2030/01/01,");
+  LoadRanking(window_);
+  ASSERT_EQ(InsertResult(30, 2), 2);
+  SetEntryName(2, "me");
+  WritePlainFile("50,0,a,2030/01/01,40,1,xyz,2031/04/05,20,2,c,2030/01/01,");
+  SaveRanking(window_);
+  const std::string both =
+      "50,0,a,2030/01/01,40,1,xyz,2031/04/05,30,2,me,2031/04/05,20,2,c,2030/01/01,";
+  EXPECT_EQ(ReadPlainFile(), both);
+  EXPECT_THAT(TableRows(), ::testing::ElementsAre(
+                               IsRow(50, 0, "a", "2030/01/01"), IsRow(40, 1, "xyz", "2031/04/05"),
+                               IsRow(30, 2, "me", "2031/04/05"), IsRow(20, 2, "c", "2030/01/01")));
+  EXPECT_TRUE(boxes_.empty());
+  // Saved once, the result is not entered again by a later save.
+  SaveRanking(window_);
+  EXPECT_EQ(ReadPlainFile(), both);
+
+  // Ten better results saved meanwhile: this one no longer places, and the
+  // file keeps the other copy's table.
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += Record({59 - i, 0, "t", "2031/04/05"});
+  WritePlainFile("50,0,a,2030/01/01,");
+  LoadRanking(window_);
+  ASSERT_EQ(InsertResult(30, 2), 2);
+  SetEntryName(2, "me");
+  WritePlainFile(ten);
+  SaveRanking(window_);
+  EXPECT_EQ(ReadPlainFile(), ten);
+  EXPECT_EQ(RankingTable.count, 10);
+  EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
+}
+
+// A lock held elsewhere (here by the test itself, as another copy stopped
+// inside its save would) is waited for a bounded time, then the Retry box.
+TEST_F(RankingFileTest, HeldLockEndsInTheRetryBoxAfterABoundedWait) {
+  WritePlainFile("50,0,a,2030/01/01,");
+  LoadRanking(window_);
+  ASSERT_EQ(InsertResult(30, 2), 2);
+  SetEntryName(2, "me");
+  plat::LockFailure why{};
+  plat::FileLock* held = plat::LockFile(kRankingFileName, plat::LockKind::kExclusive, 0, &why);
+  ASSERT_NE(held, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  double firstBox = -1;
+  answer_ = [&](int n) {
+    if (n == 1) {
+      firstBox = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return plat::kIdRetry;
+    }
+    plat::UnlockFile(held);  // let go before the second Retry
+    held = nullptr;
+    return plat::kIdRetry;
+  };
+  SaveRanking(window_);
+  plat::UnlockFile(held);
+  answer_ = nullptr;
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].textUtf8, kSaveFailedUtf8);
+  EXPECT_GT(firstBox, 1.0);
+  EXPECT_LT(firstBox, 3.0);
+  EXPECT_EQ(ReadPlainFile(), "50,0,a,2030/01/01,30,2,me,2031/04/05,");
+}
+
+// Where no lock file can be had (a folder in its place stands in for a
+// folder that takes no new file), the file itself carries the lock.
+TEST_F(RankingFileTest, FolderWhereALockFileWouldGoDoesNotStopTheSave) {
+  std::filesystem::create_directory(std::string(kRankingFileName) + ".lock");
+  WritePlainFile("50,0,a,2030/01/01,");
+  LoadRanking(window_);
+  ASSERT_EQ(InsertResult(30, 2), 2);
+  SetEntryName(2, "me");
+  SaveRanking(window_);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(ReadPlainFile(), "50,0,a,2030/01/01,30,2,me,2031/04/05,");
+  EXPECT_TRUE(std::filesystem::is_directory(std::string(kRankingFileName) + ".lock"));
+}
+
 // ------------------------------------------------------------------ backup
 
 TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
@@ -653,9 +754,9 @@ TEST_F(RankingFileTest, CopiesOfUnreadableFilesAreNeverOverwritten) {
     std::string stored;
     std::string keptIn;
   };
-  for (const Step& step : {Step{"first", cut1, kRankingBackupName}, Step{"second", cut2, bad2},
-                           Step{"the first again", cut1, kRankingBackupName},
-                           Step{"the second again", cut2, bad2}}) {
+  for (const Step& step :
+       {Step{"first", cut1, kRankingBackupName}, Step{"second", cut2, bad2},
+        Step{"the first again", cut1, kRankingBackupName}, Step{"the second again", cut2, bad2}}) {
     SCOPED_TRACE(step.label);
     WriteBytes(kRankingFileName, step.stored);
     boxes_.clear();

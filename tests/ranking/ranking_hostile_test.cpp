@@ -14,10 +14,11 @@
 // file is kept safe by the same save code, tested in ranking_file_test.
 #ifndef _WIN32
 #include <fcntl.h>
-#include <grp.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -467,7 +468,8 @@ std::vector<HostileCase> HostileCases() {
        [](const Folder& f) {
          EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
          EXPECT_FALSE(fs::exists(f.dir / "ranking.dat.tmp-Ab3xZ9"));
-         for (const char* n : {"ranking.dat.tmp-mine", "ranking.dat.old", "ranking.dat.tmp-Ab3xZ9.txt"})
+         for (const char* n :
+              {"ranking.dat.tmp-mine", "ranking.dat.old", "ranking.dat.tmp-Ab3xZ9.txt"})
            EXPECT_TRUE(fs::exists(f.dir / n)) << n;
        }},
       // The player's own folder, another user's file everyone may write:
@@ -627,6 +629,261 @@ TEST_F(RankingHostileTest, TwoGamesSavingAtOnceNeverCorruptTheFile) {
         e.path().filename() != std::string(kRankingFileName) + ".lock")
       stray.push_back(e.path().filename().string());
   EXPECT_TRUE(stray.empty()) << stray.front();
+}
+
+// Two games at their name boxes with the same table: whichever saves
+// later enters its result into the table the earlier one saved. Each is
+// brought to its name box (load, place), waits for the word, then confirms
+// its name and reports what its screen shows.
+struct NameBoxGame {
+  pid_t pid = -1;
+  int go = -1;      // parent writes one byte: confirm the name now
+  int report = -1;  // the game writes "ready\n", then its report
+};
+
+void SlowerWrites() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+NameBoxGame StartAtNameBox(std::optional<User> as, int score, const std::string& name, bool slow) {
+  int go[2], report[2];
+  if (::pipe(go) != 0 || ::pipe(report) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(go[1]);
+    ::close(report[0]);
+    ::alarm(30);
+    if (as && (::setgroups(0, nullptr) != 0 || ::setresgid(as->gid, as->gid, as->gid) != 0 ||
+               ::setresuid(as->uid, as->uid, as->uid) != 0))
+      ::_exit(3);
+    if (slow) plat::FileWriteTestHook = SlowerWrites;
+    headless::Reset();
+    plat::WindowDesc d;
+    d.className = "ranking_test";
+    d.proc = [](plat::Window*, unsigned, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+      return 0;
+    };
+    plat::Window* w = plat::CreateMainWindow(d);
+    int boxes = 0;
+    headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo&) {
+      ++boxes;
+      return plat::kIdCancel;
+    });
+    std::strcpy(ResultDate, "2031/04/05");
+    InitContentTables();
+    BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
+    plat::Surface* bb = plat::CreateSurface(480, 400);
+    plat::SelectFont(bb, BaseFont);
+    RoundState = RoundStateFields{};
+    RoundState.writtenCount = score;
+    const int place = ShowRanking(bb, w, 1, 1);
+    if (place == 0 || ::write(report[1], "ready\n", 6) != 6) ::_exit(4);
+    char word = 0;
+    if (::read(go[0], &word, 1) != 1) ::_exit(5);
+    ConfirmRankingName(bb, w, place, name.c_str());
+    // Each row the screen shows: its name, as drawn in its cell.
+    std::string out = "boxes\t" + std::to_string(boxes) + "\n";
+    for (int r = 1; r <= RankingTable.count; ++r) {
+      const std::string shown = RankingTable.rows[r - 1].name;
+      out += std::string("row\t") + (CellShows(bb, 2, r, shown) ? shown : "<not drawn>") + "\n";
+    }
+    if (::write(report[1], out.data(), out.size()) < 0) ::_exit(6);
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  ::close(report[1]);
+  return {pid, go[1], report[0]};
+}
+
+bool AwaitReady(const NameBoxGame& g) {
+  char buf[6];
+  std::size_t got = 0;
+  while (got < sizeof buf) {
+    const ssize_t n = ::read(g.report, buf + got, sizeof buf - got);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return std::string(buf, sizeof buf) == "ready\n";
+}
+
+void Go(const NameBoxGame& g) {
+  if (::write(g.go, "g", 1) != 1) ADD_FAILURE() << "the game is gone";
+}
+
+struct Shown {
+  bool exitedOk = false;
+  int boxes = -1;
+  std::vector<std::string> rows;  // names on the screen, row 1 first
+};
+
+// What the game reported, once it has exited.
+Shown Finish(const NameBoxGame& g) {
+  std::string out;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = ::read(g.report, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(g.report);
+  ::close(g.go);
+  int status = 0;
+  ::waitpid(g.pid, &status, 0);
+  Shown s;
+  s.exitedOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    at = end + 1;
+    const std::size_t tab = line.find('\t');
+    if (line.substr(0, tab) == "boxes") s.boxes = std::stoi(line.substr(tab + 1));
+    if (line.substr(0, tab) == "row") s.rows.push_back(line.substr(tab + 1));
+  }
+  return s;
+}
+
+std::vector<std::string> NamesOfFile(const fs::path& file) {
+  RankingTableFields t{};
+  const std::string plain = PlainOf(file);
+  std::vector<std::string> names;
+  if (ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), t) !=
+      RankingParse::kOk)
+    return {"<garbled: " + plain + ">"};
+  for (int r = 0; r < t.count; ++r) names.emplace_back(t.rows[r].name);
+  return names;
+}
+
+TEST_F(RankingHostileTest, TwoGamesAtTheirNameBoxesBothKeepTheirResults) {
+  const bool root = ::geteuid() == 0;
+  const User self{::getuid(), ::getgid()};
+  std::optional<User> player = root ? EnsureUser("sumibara-player") : std::optional<User>(self);
+  ASSERT_TRUE(player) << "useradd failed";
+  // The parent reads as a game opening its ranking screen would, meanwhile.
+  headless::Reset();
+  int readerBoxes = 0;
+  headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo&) {
+    ++readerBoxes;
+    return plat::kIdOk;
+  });
+  constexpr int kRounds = 12;
+  for (const bool readOnlyFolder : {false, true}) {
+    Folder f{dir_ / (readOnlyFolder ? "readonly" : "writable"), *player, self};
+    fs::create_directory(f.dir);
+    for (int round = 0; round < kRounds; ++round) {
+      const bool atOnce = round % 2 == 1;
+      const bool sameScore = round % 4 >= 2;
+      SCOPED_TRACE(std::string(readOnlyFolder ? "read-only folder, " : "writable folder, ") +
+                   (atOnce ? "at once, " : "one after the other, ") +
+                   (sameScore ? "same score" : "45 and 30") + ", round " + std::to_string(round));
+      f.Own(f.dir, f.a, 0755);
+      f.Write(kGoodPlain, f.a, readOnlyFolder ? 0666 : 0644);
+      if (readOnlyFolder) f.Own(f.dir, f.a, 0555);
+      const std::string p = "p" + std::to_string(round), q = "q" + std::to_string(round);
+      const fs::path cwd = fs::current_path();
+      fs::current_path(f.dir);  // the games start here
+      // The first to save has its write slowed, so the other meets its lock.
+      NameBoxGame first = StartAtNameBox(player, sameScore ? 35 : 45, p, true);
+      NameBoxGame second = StartAtNameBox(player, sameScore ? 35 : 30, q, false);
+      fs::current_path(cwd);
+      ASSERT_TRUE(AwaitReady(first) && AwaitReady(second)) << "a game never reached its name box";
+      Shown a, b;
+      const std::string here = fs::current_path();
+      fs::current_path(f.dir);
+      if (atOnce) {
+        Go(first);
+        Go(second);
+        for (int reads = 0; reads < 20; ++reads) {
+          LoadRanking(nullptr);
+          EXPECT_GE(RankingTable.count, 3) << "a table without the saved rows was read";
+        }
+        a = Finish(first);
+        b = Finish(second);
+      } else {
+        Go(first);
+        a = Finish(first);
+        Go(second);
+        b = Finish(second);
+      }
+      fs::current_path(here);
+      ASSERT_TRUE(a.exitedOk && b.exitedOk);
+      EXPECT_EQ(a.boxes, 0);
+      EXPECT_EQ(b.boxes, 0);
+      // Both results, in their places; among equal scores the later save
+      // stands above.
+      const std::vector<std::string> names = NamesOfFile(f.file());
+      std::vector<std::string> expected = {"a", p, "b", q, "c"};
+      if (sameScore) {
+        expected = {"a", "b", q, p, "c"};
+        if (atOnce && names.size() == 5 && names[2] == p) expected = {"a", "b", p, q, "c"};
+      }
+      EXPECT_EQ(names, expected);
+      // The later game's screen shows the table the file holds.
+      const bool secondLater = !atOnce || b.rows.size() == 5;
+      EXPECT_EQ(secondLater ? b.rows : a.rows, names);
+      EXPECT_EQ((secondLater ? a.rows : b.rows).size(), 4u) << "the earlier saw only its own";
+      EXPECT_THAT(LeftBehind(f.dir, {kRankingFileName}), ::testing::IsEmpty());
+    }
+    f.Own(f.dir, f.a, 0755);
+  }
+  EXPECT_EQ(readerBoxes, 0) << "a reader saw a garbled file";
+  headless::SetMessageBoxHandler(nullptr);
+}
+
+// Another user holds the lock (any user who can read the file can): the save
+// waits a bounded time, then asks; Retry while it is still held asks again,
+// and Retry once it is free saves.
+TEST_F(RankingHostileTest, LockHeldByAnotherEndsInTheRetryBoxSoon) {
+  const bool root = ::geteuid() == 0;
+  const User self{::getuid(), ::getgid()};
+  std::optional<User> other = root ? EnsureUser("sumibara-other") : std::optional<User>(self);
+  ASSERT_TRUE(other);
+  Folder f{dir_ / "held", self, *other};
+  fs::create_directory(f.dir);
+  f.Write(kGoodPlain, f.a, 0644);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    if (root && ::setresuid(other->uid, other->uid, other->uid) != 0) ::_exit(3);
+    const int fd = ::open(f.file().c_str(), O_RDONLY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "h", 1) != 1) ::_exit(4);
+    ::pause();
+    ::_exit(0);
+  }
+  char h = 0;
+  ASSERT_EQ(::read(ready[0], &h, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(f.dir);
+  headless::Reset();
+  std::vector<double> askedAt;
+  const auto start = std::chrono::steady_clock::now();
+  headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo& info) {
+    askedAt.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(info.textUtf8, kSaveFailedUtf8);
+    if (askedAt.size() == 2) {  // the holder lets go before the second Retry
+      ::kill(holder, SIGKILL);
+      ::waitpid(holder, nullptr, 0);
+    }
+    return plat::kIdRetry;
+  });
+  const std::string plain = kGoodPlain;
+  ASSERT_EQ(ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                             RankingTable),
+            RankingParse::kOk);
+  std::strcpy(ResultDate, "2031/04/05");
+  const int place = InsertResult(30, 2);
+  SetEntryName(place, "me");
+  SaveRanking(nullptr);
+  const double done =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  headless::SetMessageBoxHandler(nullptr);
+  fs::current_path(cwd);
+  ASSERT_EQ(askedAt.size(), 2u);
+  // A second or two, not the holder's forty.
+  EXPECT_GT(askedAt[0], 1.0);
+  EXPECT_LT(askedAt[0], 3.0);
+  EXPECT_LT(askedAt[1] - askedAt[0], 3.0);
+  EXPECT_LT(done - askedAt[1], 1.0) << "a free lock is taken at once";
+  EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
 }
 
 // ------------------------------------------------------------------ power loss
