@@ -3,9 +3,7 @@
 // Retry/Cancel box, and the copy kept of an unreadable file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,11 +116,16 @@ class RankingFileTest : public ranking_test::TempDirTest {
 // Whether a lock file may stand beside ranking.dat: only on Windows, and
 // hidden as the system hides such files (elsewhere ranking.dat itself is
 // locked).
+#ifdef _WIN32
+// windows.h stays out of files that include the platform header.
+extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesA(const char* name);
+#endif
 bool IsHiddenLockFile(const std::string& name) {
 #ifdef _WIN32
-  const DWORD attributes = GetFileAttributesA(name.c_str());
-  return name == std::string(kRankingFileName) + ".lock" && attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  constexpr unsigned long kInvalid = 0xFFFFFFFFul, kHidden = 0x2;
+  const unsigned long attributes = GetFileAttributesA(name.c_str());
+  return name == std::string(kRankingFileName) + ".lock" && attributes != kInvalid &&
+         (attributes & kHidden) != 0;
 #else
   static_cast<void>(name);
   return false;
