@@ -555,6 +555,36 @@ TEST_F(RankingHostileTest, UnreadableFileIsReplacedOnlyAfterItsCopy) {
   EXPECT_EQ(PlainOf(kRankingBackupName), kCutPlain);
 }
 
+// A save as root in the player's folder (the game started once with sudo):
+// the file stays the player's, with its group and mode, and the player's
+// next save needs no Retry.
+TEST_F(RankingHostileTest, SaveAsRootKeepsThePlayersFileThePlayers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  std::optional<User> a = EnsureUser("sumibara-player");
+  ASSERT_TRUE(a);
+  fs::permissions(dir_, fs::perms(0755));
+  Folder f{dir_ / "players", *a, *a};
+  fs::create_directory(f.dir);
+  f.Own(f.dir, f.a, 0750);
+  f.Write(kGoodPlain, f.a, 0640);
+  const Seen asRoot = PlayRankingScreen(f.dir, std::nullopt, RLIM_INFINITY);
+  ASSERT_TRUE(asRoot.finished);
+  EXPECT_TRUE(asRoot.saveBoxes.empty());
+  EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+  struct stat st {};
+  ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, a->uid);
+  EXPECT_EQ(st.st_gid, a->gid);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  const Seen asPlayer = PlayRankingScreen(f.dir, a, RLIM_INFINITY);
+  ASSERT_TRUE(asPlayer.finished);
+  EXPECT_TRUE(asPlayer.saveBoxes.empty());
+  EXPECT_EQ(PlainOf(f.file()),
+            "50,0,a,2030/01/01,40,1,b,2030/01/01,30,2,me,2031/04/05,30,2,me,2031/04/05,"
+            "20,2,c,2030/01/01,");
+  EXPECT_THAT(LeftBehind(f.dir, {kRankingFileName}), ::testing::IsEmpty());
+}
+
 // ------------------------------------------------------------------ two games at once
 
 // Each save of a game writes a table of its own: "id,i" in every row, so a
