@@ -100,9 +100,9 @@ void RemoveStaleTemporaries(const std::string& path) {
     const std::string name = e->d_name;
     if (name.size() != prefix.size() + kTempRandom || name.compare(0, prefix.size(), prefix) != 0)
       continue;
-    const std::string full = folder + "/" + name;
     struct stat st {};
-    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
+    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(dir), name.c_str(), 0);
   }
   ::closedir(dir);
 }

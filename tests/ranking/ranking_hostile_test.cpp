@@ -772,6 +772,7 @@ std::vector<std::string> NamesOfFile(const fs::path& file) {
   RankingTableFields t{};
   const std::string plain = PlainOf(file);
   std::vector<std::string> names;
+  names.reserve(kRankingRows);
   if (ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), t) !=
       RankingParse::kOk)
     return {"<garbled: " + plain + ">"};
