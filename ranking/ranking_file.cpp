@@ -71,13 +71,36 @@ int PlaceEntry(RankingTableFields& t, const RankingEntry& entry) {
   return place;
 }
 
+// A path broken into lines after its separators, each line at most about
+// as wide as the box's first line (a byte of CP932 is one half-width
+// column), so that no folder name is split where the box would wrap it.
+std::string BrokenAtSeparators(const std::string& path) {
+  constexpr std::size_t kLineBytes = 34;
+  std::string out;
+  std::size_t line = 0;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    std::size_t end = path.find_first_of("/\\", at);
+    end = end == std::string::npos ? path.size() : end + 1;
+    const std::size_t part = end - at;
+    if (line > 0 && line + part > kLineBytes) {
+      out += '\n';
+      line = 0;
+    }
+    out.append(path, at, part);
+    line += part;
+    at = end;
+  }
+  return out;
+}
+
 // The load box: the fixed text, and where an unreadable file's bytes were
 // kept, so that the player can find the results that were in it.
 std::string LoadFailedMessage(const std::string& kept) {
   std::string text = LoadFailedText();
   if (!kept.empty()) {
-    text += plat::Utf8ToCp932("\n元のファイルの内容は次のファイルに残してあります：\n");
-    text += plat::PathForPlayer(kept);
+    text += plat::Utf8ToCp932("\n元の内容は次のファイルに残しました：\n");
+    text += BrokenAtSeparators(plat::PathForPlayer(kept));
   }
   return text;
 }

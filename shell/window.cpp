@@ -191,7 +191,7 @@ int SumibaraMain() {
   // ranking is kept: the player is told in the game's own box, not only on
   // a terminal that a desktop start does not show.
   if (const char* why = std::getenv("SUMIBARA_FOLDER_ERROR")) {
-    const std::string text = Sjis("ランキングを置くフォルダーを使えません。") +
+    const std::string text = Sjis("保存先のフォルダーを使えません。") +
                              std::string("\nSumibara cannot use its folder:\n") +
                              plat::Utf8ToCp932(why);
     plat::MessageBox(nullptr, text.c_str(), plat::kMbOk | plat::kMbIconStop);

@@ -38,7 +38,7 @@ const char kSaveFailedUtf8[] = "ファイルの読み込みに失敗しました
 // The load box when the unreadable file's bytes were kept under this name in
 // the working folder: the fixed text, then where they are.
 std::string LoadFailedKeptIn(const std::string& name) {
-  return std::string(kLoadFailedUtf8) + "\n元のファイルの内容は次のファイルに残してあります：\n" +
+  return std::string(kLoadFailedUtf8) + "\n元の内容は次のファイルに残しました：\n" +
          (std::filesystem::current_path() / name).string();
 }
 
@@ -244,7 +244,9 @@ TEST_F(RankingFileTest, ReadsEveryKindOfFile) {
     ASSERT_EQ(boxes_.size(), c.message ? 1u : 0u);
     if (c.message) {
       // Its bytes are kept aside at once, and the box says where.
-      EXPECT_EQ(boxes_[0].textUtf8, LoadFailedKeptIn(kRankingBackupName));
+      EXPECT_EQ(ranking_test::PathLinesJoined(boxes_[0].textUtf8),
+                LoadFailedKeptIn(kRankingBackupName));
+      EXPECT_TRUE(ranking_test::PathBrokenAtSeparators(boxes_[0].textUtf8)) << boxes_[0].textUtf8;
       EXPECT_EQ(boxes_[0].type, plat::kMbOk);
       EXPECT_TRUE(boxes_[0].hasOwner);
       EXPECT_EQ(ReadBytes(kRankingBackupName), before);
@@ -765,7 +767,7 @@ TEST_F(RankingFileTest, CopiesOfUnreadableFilesAreNeverOverwritten) {
     boxes_.clear();
     LoadRanking(window_);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].textUtf8, LoadFailedKeptIn(step.keptIn));
+    EXPECT_EQ(ranking_test::PathLinesJoined(boxes_[0].textUtf8), LoadFailedKeptIn(step.keptIn));
   }
   // Unreadable only by the time of the save (another program wrote it):
   // kept too, before the result replaces it.

@@ -201,7 +201,7 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     const std::string key = line.substr(0, tab);
     std::string value = line.substr(tab + 1);
     std::replace(value.begin(), value.end(), '\x1f', '\n');
-    if (key == "load") seen.loadBoxes.push_back(value);
+    if (key == "load") seen.loadBoxes.push_back(ranking_test::PathLinesJoined(value));
     if (key == "save") seen.saveBoxes.push_back(value);
     if (key == "rows") seen.shownRows = std::stoi(value);
     if (key == "place") seen.place = std::stoi(value);
@@ -243,7 +243,7 @@ struct HostileCase {
 
 // The load box when an unreadable file's bytes were kept under this name.
 std::string LoadFailedKeptIn(const fs::path& dir, const char* name) {
-  return std::string(kLoadFailedUtf8) + "\n元のファイルの内容は次のファイルに残してあります：\n" +
+  return std::string(kLoadFailedUtf8) + "\n元の内容は次のファイルに残しました：\n" +
          (fs::canonical(dir) / name).string();
 }
 
