@@ -96,6 +96,8 @@ void RemoveStaleTemporaries(const std::string& path) {
   const std::string prefix = BaseNameOf(path) + kTempInfix;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
+  // readdir_r is deprecated; one stream read by one thread is what readdir is safe for.
+  // cppcheck-suppress readdirCalled
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name.size() != prefix.size() + kTempRandom || name.compare(0, prefix.size(), prefix) != 0)
