@@ -655,9 +655,7 @@ TEST_F(RankingHostileTest, TwoGamesSavingAtOnceNeverCorruptTheFile) {
   EXPECT_TRUE(*final == TableOf(1, kSaves - 1) || *final == TableOf(2, kSaves - 1)) << *final;
   std::vector<std::string> stray;
   for (const auto& e : fs::directory_iterator("."))
-    if (e.path().filename() != kRankingFileName &&
-        e.path().filename() != std::string(kRankingFileName) + ".lock")
-      stray.push_back(e.path().filename().string());
+    if (e.path().filename() != kRankingFileName) stray.push_back(e.path().filename().string());
   EXPECT_TRUE(stray.empty()) << stray.front();
 }
 
