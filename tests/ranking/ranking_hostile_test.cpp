@@ -671,7 +671,8 @@ struct NameBoxGame {
 
 void SlowerWrites() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-NameBoxGame StartAtNameBox(std::optional<User> as, int score, const std::string& name, bool slow) {
+// as: the user the game runs as; null to stay the caller.
+NameBoxGame StartAtNameBox(const User* as, int score, const std::string& name, bool slow) {
   int go[2], report[2];
   if (::pipe(go) != 0 || ::pipe(report) != 0) return {};
   const pid_t pid = ::fork();
@@ -679,8 +680,9 @@ NameBoxGame StartAtNameBox(std::optional<User> as, int score, const std::string&
     ::close(go[1]);
     ::close(report[0]);
     ::alarm(30);
-    if (as && (::setgroups(0, nullptr) != 0 || ::setresgid(as->gid, as->gid, as->gid) != 0 ||
-               ::setresuid(as->uid, as->uid, as->uid) != 0))
+    if (as != nullptr &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(as->gid, as->gid, as->gid) != 0 ||
+         ::setresuid(as->uid, as->uid, as->uid) != 0))
       ::_exit(3);
     if (slow) plat::FileWriteTestHook = SlowerWrites;
     headless::Reset();
@@ -807,8 +809,9 @@ TEST_F(RankingHostileTest, TwoGamesAtTheirNameBoxesBothKeepTheirResults) {
       const fs::path cwd = fs::current_path();
       fs::current_path(f.dir);  // the games start here
       // The first to save has its write slowed, so the other meets its lock.
-      NameBoxGame first = StartAtNameBox(player, sameScore ? 35 : 45, p, true);
-      NameBoxGame second = StartAtNameBox(player, sameScore ? 35 : 30, q, false);
+      const User* as = root ? &*player : nullptr;  // else the caller is the player
+      NameBoxGame first = StartAtNameBox(as, sameScore ? 35 : 45, p, true);
+      NameBoxGame second = StartAtNameBox(as, sameScore ? 35 : 30, q, false);
       fs::current_path(cwd);
       ASSERT_TRUE(AwaitReady(first) && AwaitReady(second)) << "a game never reached its name box";
       Shown a, b;
