@@ -9,12 +9,19 @@
 # anywhere stay out of reach.
 build=$1 work=$2
 fail() { echo "FAIL: $*"; exit 1; }
-rm -rf "$work" && mkdir -p "$work/home" "$work/start" || exit 1
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "install: $(cat "$work/install.log")"
 as=""
 if [ "$(id -u)" -eq 0 ]; then
   command -v setpriv >/dev/null || { echo "skip: setpriv is not installed"; exit 77; }
   as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  # The build folder may lie where nobody cannot reach (under /root).
+  work=$(mktemp -d /tmp/sumibara-launcher.XXXXXX) || exit 1
+  trap 'rm -rf "$work"' EXIT
+  chmod 755 "$work"
+fi
+[ -n "$as" ] || { rm -rf "$work" && mkdir -p "$work"; } || exit 1
+mkdir -p "$work/home" "$work/start" || exit 1
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "install: $(cat "$work/install.log")"
+if [ -n "$as" ]; then
   chmod -R a+rX "$work"
   chown 65534:65534 "$work/home" "$work/start"
 fi
