@@ -792,7 +792,7 @@ TEST_F(RankingHostileTest, TwoGamesAtTheirNameBoxesBothKeepTheirResults) {
     ++readerBoxes;
     return plat::kIdOk;
   });
-  constexpr int kRounds = 12;
+  constexpr int kRounds = 20;
   for (const bool readOnlyFolder : {false, true}) {
     Folder f{dir_ / (readOnlyFolder ? "readonly" : "writable"), *player, self};
     fs::create_directory(f.dir);
