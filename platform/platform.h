@@ -266,25 +266,47 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
 // beside the result updates the link's target and keeps the link.
 std::string ResolveFilePath(const char* path);
 
-// An exclusive lock, held by one process at a time, on a lock file named
-// path + ".lock" beside path. Waits for the holder. Null when no lock file
-// can be opened there (the caller goes on without one).
+// A lock that keeps a file's readers and writers of every copy of the
+// program apart. It is taken on the file itself (on Windows on a hidden
+// path + ".lock" beside it, or on the file itself where that cannot be
+// had), so no lock file is left behind and every copy, whatever its rights
+// in the folder, meets the others at the same lock. Waited for at most
+// waitMs without ever blocking for longer: a copy stopped inside its save
+// costs the others that wait, not their window. An exclusive lock makes a
+// missing file, empty, to hold it; UnlockFile takes that file away again
+// when nothing was written to it.
+enum class LockKind { kShared, kExclusive };
+enum class LockFailure {
+  kMissing,  // shared only: no file
+  kRefused,  // no regular file there that this user may open and lock
+  kBusy,     // held by another for longer than the wait
+};
 struct FileLock;
-FileLock* LockFileFor(const char* path);
+FileLock* LockFile(const char* path, LockKind kind, int waitMs, LockFailure* why);
 void UnlockFile(FileLock* lock);  // null is fine
+// The locked file's bytes (at most maxBytes) and its whole size.
+FileRead ReadLockedFile(FileLock* lock, std::size_t maxBytes, std::string* bytes,
+                        std::uint64_t* fileSize);
+// Keeps a copy of the whole locked file (at most maxBytes) under the first
+// of base, base.2, base.3 ... that is free or already holds exactly these
+// bytes: no copy is ever overwritten. *kept is the name used. False, with
+// nothing new left behind, when no copy could be made.
+bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t maxBytes,
+                         std::string* kept);
+// Replaces the locked file's contents by bytes, flushed to the disk before
+// it returns true. First through a temporary of its own renamed over the
+// file (the folder flushed too), with the old file's owner, group and mode,
+// so that a crash leaves the old or the new file; where the folder refuses a
+// new file or the rename, or that owner cannot be given, by rewriting the
+// file in place. The file must be one this user may open for writing. False,
+// with the file as it was, when neither can be done (no room, no right).
+// Temporaries left by a save that never finished (a crash, a kill) are
+// removed first: under the lock no other save is under way.
+bool ReplaceLockedFile(FileLock* lock, const std::string& bytes);
 
-// Copies a regular file of at most maxBytes to dst whole and flushed to the
-// disk (through a temporary beside dst). False when anything fails.
-bool CopyFileAside(const char* src, const char* dst, std::uint64_t maxBytes);
-
-// Replaces the contents of path by bytes, flushed to the disk before it
-// returns true. First through a temporary file of its own renamed over path
-// (the folder flushed too), so that a crash leaves the old or the new file;
-// when the folder refuses a new file or the rename (no right to it), by
-// rewriting path in place, if path can be opened for writing. False, with
-// path as it was, when neither can be done (no room, no right, not a regular
-// file).
-bool WriteFileDurably(const char* path, const std::string& bytes);
+// The path as the player can find it again: absolute, in CP932 for a
+// message box. The bare name where it has no CP932 form.
+std::string PathForPlayer(const std::string& path);
 
 // Tests only: called after the new bytes are written and before they are
 // put in place, to widen the window in which two saves can meet.

@@ -22,18 +22,23 @@
 // regular file are ever read; a pipe or a device is never waited on.
 //
 // Saving never loses a table silently and never replaces a file whose bytes
-// this process has neither read as a table nor copied whole to
-// kRankingBackupName (the latest unreadable file only) first. Saves of two
-// copies of the game are serialised by a lock file beside the file
-// (kRankingFileName + ".lock"); the later one wins whole. The bytes go to a
-// temporary file of each save's own, flushed and renamed over the file, the
+// this process has neither read as a table nor copied whole aside first, to
+// kRankingBackupName or the next free name after it (.2, .3 ...; no copy is
+// ever overwritten; the load copies an unreadable file at once and its box
+// says where). Every save and load of every copy of the game takes the lock
+// on the file (see plat::LockFile), waiting at most a second and a half; a
+// save that gets no lock writes nothing. Under the lock the save reads the
+// file again and enters the placed result into the table found there, so a
+// result another copy saved meanwhile is kept, and that table becomes the
+// one shown. The bytes go to a temporary file of each save's own, with the
+// old file's owner, group and mode, flushed and renamed over the file, the
 // folder flushed after; where the folder allows no new file or no rename
-// (a sticky shared folder, a folder without the write right), the file is
-// rewritten in place, as the original game did. A symbolic link is
-// followed: its target is updated, the link kept. Whatever cannot be saved
-// ends in the Retry/Cancel box. The writer never produces more than
-// kRankingTextMax bytes: should a table read from a foreign file not fit,
-// rows are dropped from the bottom.
+// (a sticky shared folder, a folder without the write right) or the owner
+// cannot be kept, the file is rewritten in place, as the original game did.
+// A symbolic link is followed: its target is updated, the link kept.
+// Whatever cannot be saved ends in the Retry/Cancel box. The writer never
+// produces more than kRankingTextMax bytes: should a table read from a
+// foreign file not fit, rows are dropped from the bottom.
 #pragma once
 
 #include <cstddef>
@@ -77,6 +82,8 @@ int InsertResult(int score, int mode);
 // lead byte without a valid second byte is dropped, and the text is cut at
 // 39 bytes without splitting a double-byte character.
 void SetEntryName(int place, const char* text);
+// Writes the table; a result placed since the last load is entered into the
+// table the file holds by then, which becomes RankingTable.
 void SaveRanking(plat::Window* owner);
 
 // The codec, free of the disk (the loader and the writer use these).

@@ -36,72 +36,22 @@ const char* SaveFailedText() {
 // kept up to this size, and a larger one is never replaced.
 constexpr std::uint64_t kBackupMaxBytes = 16u * 1024u * 1024u;
 
-// Whether the file about to be replaced may go: it is missing, or this
-// process could read all of it as a table, or its bytes now stand whole in
-// kRankingBackupName. Nothing else is replaced.
-bool OldFileMayBeReplaced(const std::string& path) {
-  std::string bytes;
-  std::uint64_t size = 0;
-  switch (plat::ReadRegularFile(path.c_str(), kRankingTextMax, &bytes, &size)) {
-    case plat::FileRead::kMissing:
-      return true;
-    case plat::FileRead::kRefused:
-      return false;  // its bytes cannot be kept
-    case plat::FileRead::kOk:
-      break;
-  }
-  RankingTableFields scratch{};
-  const bool readWhole = size <= kRankingTextMax;
-  if (readWhole && DecodeRankingFile(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     bytes.size(), scratch) == RankingParse::kOk) {
-    return true;
-  }
-  const std::string backup = FolderOf(path) + kRankingBackupName;
-  return plat::CopyFileAside(path.c_str(), backup.c_str(), kBackupMaxBytes);
-}
+// How long a save or a load waits for another copy's save: long enough for
+// any real save, short enough that the window is never long unanswered. A
+// lock held longer (a copy stopped inside its save) ends in the Retry box.
+constexpr int kLockWaitMs = 1500;
 
-// One attempt: under the folder's lock, so that two copies of the game
-// saving at once write one after the other.
-bool SaveOnce(const std::string& bytes) {
-  const std::string path = plat::ResolveFilePath(kRankingFileName);
-  // Nothing that is there but cannot be read is ever replaced; and no lock
-  // file is made beside a link's target that is no file (a device).
-  std::string none;
-  if (plat::ReadRegularFile(path.c_str(), 0, &none, nullptr) == plat::FileRead::kRefused)
-    return false;
-  plat::FileLock* lock = plat::LockFileFor(path.c_str());
-  const bool ok = OldFileMayBeReplaced(path) && plat::WriteFileDurably(path.c_str(), bytes);
-  plat::UnlockFile(lock);
-  return ok;
-}
+// Row of the result placed since the last load and not yet saved; 0 when none.
+int pendingPlace = 0;
 
-}  // namespace
-
-void LoadRanking(plat::Window* owner) {
-  RankingTable.count = 0;
-  std::string data;
-  // Bounded, and regular files only: a pipe, a device or a huge file under
-  // the name neither hangs the game nor fills its memory.
-  const plat::FileRead read =
-      plat::ReadRegularFile(kRankingFileName, kRankingTextMax, &data, nullptr);
-  if (read == plat::FileRead::kMissing) return;
-  // A file that is there but cannot be read is not an empty ranking: the
-  // player is told, and a save will not replace it (see SaveRanking).
-  if (read == plat::FileRead::kRefused ||
-      DecodeRankingFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                        RankingTable) == RankingParse::kCutShort) {
-    plat::MessageBox(owner, LoadFailedText(), plat::kMbOk);
-    RankingTable.count = 0;
-  }
-}
-
-int InsertResult(int score, int mode) {
-  RankingTableFields& t = RankingTable;
+// Enters an entry into a table as InsertResult does; returns its place, 0
+// when it does not place (the table then stays as it was).
+int PlaceEntry(RankingTableFields& t, const RankingEntry& entry) {
   if (t.count < 0) t.count = 0;
   if (t.count > kRankingRows) t.count = kRankingRows;
   int place = 0;
   for (int r = 0; r < t.count; ++r) {
-    if (t.rows[r].score <= score) {
+    if (t.rows[r].score <= entry.score) {
       place = r + 1;
       break;
     }
@@ -114,13 +64,141 @@ int InsertResult(int score, int mode) {
       t.count < kRankingRows ? t.count : kRankingRows - 1;  // row that gets the bottom entry
   for (int r = last; r > place - 1; --r) t.rows[r] = t.rows[r - 1];
   if (t.count < kRankingRows) ++t.count;
-  RankingEntry& e = t.rows[place - 1];
-  e.score = score;
-  e.mode = mode;
-  std::memset(e.name, 0, sizeof e.name);
-  std::memcpy(e.date, ResultDate, sizeof e.date);
-  e.date[kRankingFieldBytes - 1] = '\0';
+  t.rows[place - 1] = entry;
   return place;
+}
+
+// A path broken into lines after its separators, each line at most about
+// as wide as the box's first line (a byte of CP932 is one half-width
+// column), so that no folder name is split where the box would wrap it.
+std::string BrokenAtSeparators(const std::string& path) {
+  constexpr std::size_t kLineBytes = 34;
+  std::string out;
+  std::size_t line = 0;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    std::size_t end = path.find_first_of("/\\", at);
+    end = end == std::string::npos ? path.size() : end + 1;
+    const std::size_t part = end - at;
+    if (line > 0 && line + part > kLineBytes) {
+      out += '\n';
+      line = 0;
+    }
+    out.append(path, at, part);
+    line += part;
+    at = end;
+  }
+  return out;
+}
+
+// The load box: the fixed text, and where an unreadable file's bytes were
+// kept, so that the player can find the results that were in it.
+std::string LoadFailedMessage(const std::string& kept) {
+  std::string text = LoadFailedText();
+  if (!kept.empty()) {
+    text += plat::Utf8ToCp932("\n元の内容は次のファイルに残しました：\n");
+    text += BrokenAtSeparators(plat::PathForPlayer(kept));
+  }
+  return text;
+}
+
+// Reads the locked file as a table (into *table), and keeps a copy of its
+// bytes unless they could be read as one: all of them when the file is about
+// to be replaced (wholeOnly), the part that is read otherwise. False when
+// the file cannot be read or its copy cannot be made.
+bool ReadOrKeep(plat::FileLock* lock, const std::string& path, bool wholeOnly,
+                RankingTableFields* table, std::string* bytes, std::string* kept) {
+  std::uint64_t size = 0;
+  if (plat::ReadLockedFile(lock, kRankingTextMax, bytes, &size) != plat::FileRead::kOk)
+    return false;  // its bytes cannot be kept
+  *table = RankingTableFields{};
+  if ((!wholeOnly || size <= kRankingTextMax) &&
+      DecodeRankingFile(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(),
+                        *table) == RankingParse::kOk)
+    return true;
+  *table = RankingTableFields{};
+  return plat::CopyLockedFileAside(lock, FolderOf(path) + kRankingBackupName, kBackupMaxBytes,
+                                   kept);
+}
+
+// One attempt, under the file's own lock, so that two copies of the game
+// saving at once write one after the other and neither loses the other's
+// result: the file is read again and this result entered into the table
+// found there (without a result, the whole table is written). *lastWritten
+// carries what the previous attempt wrote: a file that holds it already has
+// the result. *saved is the table the file holds afterwards.
+bool SaveOnce(const RankingEntry* result, const RankingTableFields& whole, std::string* lastWritten,
+              RankingTableFields* saved) {
+  const std::string path = plat::ResolveFilePath(kRankingFileName);
+  plat::LockFailure why{};
+  plat::FileLock* lock =
+      plat::LockFile(path.c_str(), plat::LockKind::kExclusive, kLockWaitMs, &why);
+  if (lock == nullptr) return false;  // no lock, no write
+  RankingTableFields table{};
+  std::string bytes;
+  bool ok = ReadOrKeep(lock, path, true, &table, &bytes, nullptr);
+  if (ok) {
+    int place = 1;
+    if (result == nullptr) {
+      table = whole;
+    } else if (lastWritten->empty() || bytes != *lastWritten) {
+      place = PlaceEntry(table, *result);
+    }
+    // A result that no longer places (ten better ones saved meanwhile)
+    // changes nothing.
+    if (place != 0) {
+      *lastWritten = EncodeRankingFile(table);
+      ok = plat::ReplaceLockedFile(lock, *lastWritten);
+    }
+  }
+  plat::UnlockFile(lock);
+  if (ok) *saved = table;
+  return ok;
+}
+
+}  // namespace
+
+void LoadRanking(plat::Window* owner) {
+  RankingTable.count = 0;
+  pendingPlace = 0;
+  // Shared with the other copies' loads, apart from their saves: a file
+  // rewritten in place is never read half written. Bounded, and regular
+  // files only: a pipe, a device or a huge file under the name neither hangs
+  // the game nor fills its memory.
+  const std::string path = plat::ResolveFilePath(kRankingFileName);
+  plat::LockFailure why{};
+  plat::FileLock* lock = plat::LockFile(path.c_str(), plat::LockKind::kShared, kLockWaitMs, &why);
+  if (lock == nullptr && why == plat::LockFailure::kMissing) return;
+  std::string data, kept;
+  bool readable = false;
+  if (lock != nullptr) {
+    // An unreadable file is copied aside at once, so that the box can say
+    // where its bytes are; the file itself stays untouched.
+    readable = ReadOrKeep(lock, path, false, &RankingTable, &data, &kept) && kept.empty();
+    plat::UnlockFile(lock);
+  } else if (why == plat::LockFailure::kBusy) {
+    // Another copy holds its save past the wait: the file as it stands.
+    readable = plat::ReadRegularFile(kRankingFileName, kRankingTextMax, &data, nullptr) ==
+                   plat::FileRead::kOk &&
+               DecodeRankingFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                                 RankingTable) == RankingParse::kOk;
+  }
+  // A file that is there but cannot be read is not an empty ranking: the
+  // player is told, and a save will not replace it unless its bytes are kept.
+  if (!readable) {
+    plat::MessageBox(owner, LoadFailedMessage(kept).c_str(), plat::kMbOk);
+    RankingTable.count = 0;
+  }
+}
+
+int InsertResult(int score, int mode) {
+  RankingEntry entry{};
+  entry.score = score;
+  entry.mode = mode;
+  std::memcpy(entry.date, ResultDate, sizeof entry.date);
+  entry.date[kRankingFieldBytes - 1] = '\0';
+  pendingPlace = PlaceEntry(RankingTable, entry);
+  return pendingPlace;
 }
 
 void SetEntryName(int place, const char* text) {
@@ -161,11 +239,17 @@ void SetEntryName(int place, const char* text) {
 }
 
 void SaveRanking(plat::Window* owner) {
-  const std::string bytes = EncodeRankingFile(RankingTable);
+  const bool hasResult = pendingPlace >= 1 && pendingPlace <= RankingTable.count;
+  const RankingEntry result = hasResult ? RankingTable.rows[pendingPlace - 1] : RankingEntry{};
+  std::string lastWritten;
+  RankingTableFields saved{};
   // Every failure is told: a result the player believes saved must be on the disk.
-  while (!SaveOnce(bytes)) {
+  while (!SaveOnce(hasResult ? &result : nullptr, RankingTable, &lastWritten, &saved)) {
     const int answer =
         plat::MessageBox(owner, SaveFailedText(), plat::kMbRetryCancel | plat::kMbIconInformation);
     if (answer != plat::kIdRetry) return;
   }
+  // The table as the file now holds it, with what other copies saved.
+  RankingTable = saved;
+  pendingPlace = 0;
 }

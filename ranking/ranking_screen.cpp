@@ -125,4 +125,8 @@ void ConfirmRankingName(plat::Surface* bb, plat::Window* w, int place, const cha
   plat::DrawText(bb, RankingTable.rows[place - 1].name, -1, cell, kCellFlags);
   plat::InvalidateRect(w, &cell);
   SaveRanking(w);
+  // The save entered the result into the table the file held by then, with
+  // what other copies of the game saved meanwhile: that table is shown.
+  DrawRankingScreen(bb);
+  plat::InvalidateRect(w, nullptr);
 }

@@ -1,11 +1,14 @@
 // The main window: creation and destruction of everything that lives with it
 // (fonts, BackBuffer, pictures, sound), painting, focus, and the Enter filter
 // of the input boxes.
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "content/content.h"
 #include "menus/menus.h"
 #include "pictures/pictures.h"
+#include "platform/cp932.h"
 #include "round/round.h"
 #include "shell/shell.h"
 #include "shell/sjis.h"
@@ -190,6 +193,17 @@ plat::Window* CreateGameWindow() {
 }
 
 int SumibaraMain() {
-  if (!CreateGameWindow()) return 0;
+  // The launcher could not make or enter the player's folder, where the
+  // ranking is kept: the player is told in the game's own box, not only on
+  // a terminal that a desktop start does not show.
+  if (const char* why = std::getenv("SUMIBARA_FOLDER_ERROR")) {
+    const std::string text = Sjis("保存先のフォルダーを使えません。") +
+                             std::string("\nSumibara cannot use its folder:\n") +
+                             plat::Utf8ToCp932(why);
+    plat::MessageBox(nullptr, text.c_str(), plat::kMbOk | plat::kMbIconStop);
+    return 1;
+  }
+  // No window (no display, no window class): a failure, not a game played.
+  if (!CreateGameWindow()) return 1;
   return plat::RunMessageLoop();
 }

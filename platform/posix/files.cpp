@@ -1,10 +1,11 @@
 // Small files kept safe on POSIX systems: bounded reads of regular files
-// only, a lock file that serialises writers, and writes that reach the disk
-// before they count (a temporary renamed into place, or the file rewritten in
-// place when the folder allows no new file). files_win32.cpp is the Windows
-// half.
+// only, a lock on the file itself that keeps readers and writers apart, and
+// writes that reach the disk before they count (a temporary renamed into
+// place, or the file rewritten in place when the folder allows no new file).
+// files_win32.cpp is the Windows half.
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,10 +13,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "platform/cp932.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -24,12 +28,16 @@ void (*FileWriteTestHook)() = nullptr;
 
 struct FileLock {
   int fd = -1;
+  std::string path;       // the file itself, links resolved
+  bool writable = false;  // opened for writing as well
+  bool made = false;      // made empty to carry the lock
+  bool wrote = false;
 };
 
 namespace {
 
-constexpr int kOpenRead = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-constexpr int kOpenWrite = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+constexpr int kOpenRead = O_RDONLY | kOpenFlags;
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -65,21 +73,45 @@ bool FlushFolder(const std::string& path) {
   return ok;
 }
 
+// Temporaries are named path + kTempInfix + six characters of mkostemp, a
+// form no file of the player's takes, so that stale ones can be told apart.
+constexpr const char kTempInfix[] = ".tmp-";
+constexpr std::size_t kTempRandom = 6;
+
 // A temporary of its own beside path, so two writers never share one.
 int MakeTemporary(const std::string& path, std::string* temp) {
-  *temp = path + ".XXXXXX";
+  *temp = path + kTempInfix + std::string(kTempRandom, 'X');
   return ::mkostemp(temp->data(), O_CLOEXEC);
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the temporaries of saves of path that never finished. Called under
+// the file's exclusive lock, when no save of any copy is under way.
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string prefix = BaseNameOf(path) + kTempInfix;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  // readdir_r is deprecated; one stream read by one thread is what readdir is safe for.
+  // cppcheck-suppress readdirCalled
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() != prefix.size() + kTempRandom || name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  }
+  ::closedir(dir);
 }
 
 // The safe way: a temporary written, flushed and renamed over path. On
 // failure the temporary is gone, path untouched, and *err says why.
-bool WriteBeside(const std::string& path, const std::string& bytes, const struct stat* old,
+bool WriteBeside(const std::string& path, const std::string& bytes, const struct stat& old,
                  int* err) {
   std::string temp;
   const int fd = MakeTemporary(path, &temp);
@@ -87,8 +119,12 @@ bool WriteBeside(const std::string& path, const std::string& bytes, const struct
     *err = errno;
     return false;
   }
-  bool ok = ::fchmod(fd, old != nullptr ? (old->st_mode & 07777) : NewFileMode()) == 0 &&
-            WriteAll(fd, bytes, 0);
+  // The new file is the old one's in all but its bytes: owner, group and
+  // mode (a save as root must not leave the player a file of root's).
+  bool ok = true;
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+    ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+  ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0 && WriteAll(fd, bytes, 0);
   if (ok && FileWriteTestHook != nullptr) FileWriteTestHook();
   ok = ok && ::fsync(fd) == 0;
   if (!ok) *err = errno;
@@ -105,7 +141,7 @@ bool WriteBeside(const std::string& path, const std::string& bytes, const struct
     return false;
   }
   if (!FlushFolder(path)) {
-    *err = errno;
+    *err = EIO;  // in place now would write the file just replaced
     return false;
   }
   return true;
@@ -113,8 +149,9 @@ bool WriteBeside(const std::string& path, const std::string& bytes, const struct
 
 // Failures of the safe way that writing in place can get round: the folder
 // refuses a new file or the rename (no write right, a sticky folder, another
-// user's file), or the temporary's name cannot be made. Not a full disk: the
-// old file would be cut before the new bytes found room.
+// user's file), the old file's owner cannot be given to the new one, or the
+// temporary's name cannot be made. Not a full disk: the old file would be
+// cut before the new bytes found room.
 bool InPlaceMayHelp(int err) {
   return err == EACCES || err == EPERM || err == ENAMETOOLONG || err == EEXIST || err == EISDIR ||
          err == EBUSY || err == EMLINK || err == EROFS;
@@ -181,110 +218,197 @@ std::string ResolveFilePath(const char* path) {
   return out;
 }
 
-FileLock* LockFileFor(const char* path) {
-  const std::string lockPath = std::string(path) + ".lock";
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  // Another user's lock file in a shared folder can still be locked read-only.
-  if (fd < 0) fd = ::open(lockPath.c_str(), kOpenRead);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (!IsRegular(fd, &st)) {
+FileLock* LockFile(const char* path, LockKind kind, int waitMs, LockFailure* why) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  const bool exclusive = kind == LockKind::kExclusive;
+  // A save that replaced the file while this one waited leaves it holding
+  // the old one: then the file now under the name is locked in its turn.
+  for (;;) {
+    bool made = false, writable = exclusive;
+    int fd = ::open(path, (exclusive ? O_RDWR : O_RDONLY) | kOpenFlags);
+    // Another user's file in a shared folder can still be locked read-only.
+    if (fd < 0 && exclusive && errno != ENOENT) {
+      writable = false;
+      fd = ::open(path, O_RDONLY | kOpenFlags);
+    }
+    if (fd < 0 && exclusive && errno == ENOENT) {
+      fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      made = fd >= 0;
+      // EEXIST: a link to a missing file, made through the link.
+      if (fd < 0 && errno == EEXIST) fd = ::open(path, O_RDWR | O_CREAT | kOpenFlags, 0666);
+    }
+    if (fd < 0) {
+      *why = errno == ENOENT && !exclusive ? LockFailure::kMissing : LockFailure::kRefused;
+      return nullptr;
+    }
+    struct stat held {};
+    if (!IsRegular(fd, &held)) {
+      ::close(fd);
+      *why = LockFailure::kRefused;
+      return nullptr;
+    }
+    bool locked = false;
+    for (;;) {
+      if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+        locked = true;
+        break;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!locked) {
+      *why = errno == EWOULDBLOCK ? LockFailure::kBusy : LockFailure::kRefused;
+      ::close(fd);
+      return nullptr;
+    }
+    struct stat named {};
+    if (::stat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      auto* lock = new FileLock{fd, ResolveFilePath(path), writable, made, false};
+      if (exclusive) RemoveStaleTemporaries(lock->path);
+      return lock;
+    }
     ::close(fd);
-    return nullptr;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      *why = LockFailure::kBusy;
+      return nullptr;
+    }
   }
-  int r = 0;
-  while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-  }
-  if (r != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return new FileLock{fd};
 }
 
 void UnlockFile(FileLock* lock) {
   if (lock == nullptr) return;
+  // The empty file made to carry a lock goes again when no save filled it.
+  struct stat st {
+  }, named{};
+  if (lock->made && !lock->wrote && ::fstat(lock->fd, &st) == 0 && st.st_size == 0 &&
+      ::lstat(lock->path.c_str(), &named) == 0 && named.st_ino == st.st_ino &&
+      named.st_dev == st.st_dev)
+    ::unlink(lock->path.c_str());
   ::flock(lock->fd, LOCK_UN);
   ::close(lock->fd);
   delete lock;
 }
 
-bool CopyFileAside(const char* src, const char* dst, std::uint64_t maxBytes) {
-  const int in = ::open(src, kOpenRead);
-  if (in < 0) return false;
+FileRead ReadLockedFile(FileLock* lock, std::size_t maxBytes, std::string* bytes,
+                        std::uint64_t* fileSize) {
+  bytes->clear();
+  if (fileSize != nullptr) *fileSize = 0;
   struct stat st {};
-  if (!IsRegular(in, &st) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    ::close(in);
-    return false;
-  }
-  std::string temp;
-  const int out = MakeTemporary(dst, &temp);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool ok = true;
-  std::string chunk(64 * 1024, '\0');
-  off_t at = 0;
-  while (ok) {
-    const ssize_t n = ::read(in, chunk.data(), chunk.size());
+  if (lock == nullptr || ::fstat(lock->fd, &st) != 0) return FileRead::kRefused;
+  if (fileSize != nullptr) *fileSize = static_cast<std::uint64_t>(st.st_size);
+  const std::size_t want =
+      std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(st.st_size));
+  bytes->resize(want);
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::pread(lock->fd, bytes->data() + got, want - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    ok = WriteAll(out, chunk.substr(0, static_cast<std::size_t>(n)), at);
-    at += n;
+    if (n < 0) {
+      bytes->clear();
+      return FileRead::kRefused;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  ::close(in);
-  ok = ok && ::fsync(out) == 0;
-  ok = ::close(out) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), dst) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return FlushFolder(dst);
+  bytes->resize(got);
+  return FileRead::kOk;
 }
 
-bool WriteFileDurably(const char* path, const std::string& bytes) {
-  const std::string p = path;
+namespace {
+
+// Whether the regular file at path holds exactly bytes.
+bool HoldsExactly(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags);
+  if (fd < 0) return false;
   struct stat st {};
-  const bool exists = ::stat(path, &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return false;
-  struct stat link {};
-  if (!exists && ::lstat(path, &link) == 0) {
-    // A link whose target is missing: written through, so the link stays.
-    const int fd = ::open(path, kOpenWrite | O_CREAT, 0666);
-    if (fd < 0) return false;
-    bool ok = IsRegular(fd, &link) && WriteInPlace(fd, bytes, 0);
-    ok = ::close(fd) == 0 && ok;
-    return ok;
+  bool same = IsRegular(fd, &st) && static_cast<std::uint64_t>(st.st_size) == bytes.size();
+  std::string chunk(64 * 1024, '\0');
+  for (std::size_t at = 0; same && at < bytes.size();) {
+    const ssize_t n = ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = false;
+      break;
+    }
+    same =
+        bytes.compare(at, static_cast<std::size_t>(n), chunk, 0, static_cast<std::size_t>(n)) == 0;
+    at += static_cast<std::size_t>(n);
   }
-  // An existing file must be one this user may open for writing, as the
-  // original game opens it; a read-only file is left as it is.
-  int probe = -1;
-  if (exists) {
-    probe = ::open(path, kOpenWrite);
-    if (probe < 0) return false;
-    if (!IsRegular(probe, &st)) {
-      ::close(probe);
+  ::close(fd);
+  return same;
+}
+
+constexpr int kMaxCopies = 99;
+
+}  // namespace
+
+bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t maxBytes,
+                         std::string* kept) {
+  struct stat st {};
+  if (lock == nullptr || ::fstat(lock->fd, &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_size) > maxBytes)
+    return false;
+  std::string bytes;
+  std::uint64_t size = 0;
+  if (ReadLockedFile(lock, static_cast<std::size_t>(maxBytes), &bytes, &size) != FileRead::kOk ||
+      bytes.size() != size)
+    return false;
+  for (int n = 1; n <= kMaxCopies; ++n) {
+    const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+    // Made new or not at all, never through a link: an earlier copy stays.
+    const int out = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags,
+                           st.st_mode & 0666);
+    if (out < 0) {
+      if (errno != EEXIST) return false;
+      if (HoldsExactly(name, bytes)) {
+        if (kept != nullptr) *kept = name;
+        return true;
+      }
+      continue;
+    }
+    bool ok = WriteAll(out, bytes, 0) && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ok = ok && FlushFolder(name);
+    if (!ok) {
+      ::unlink(name.c_str());
       return false;
     }
-  }
-  int err = 0;
-  if (WriteBeside(p, bytes, exists ? &st : nullptr, &err)) {
-    if (probe >= 0) ::close(probe);
+    if (kept != nullptr) *kept = name;
     return true;
   }
-  if (!InPlaceMayHelp(err)) {
-    if (probe >= 0) ::close(probe);
-    return false;
+  return false;
+}
+
+bool ReplaceLockedFile(FileLock* lock, const std::string& bytes) {
+  // The file must be one this user may open for writing, as the original
+  // game opens it; a read-only file is left as it is.
+  struct stat st {};
+  if (lock == nullptr || !lock->writable || !IsRegular(lock->fd, &st)) return false;
+  int err = 0;
+  if (WriteBeside(lock->path, bytes, st, &err)) {
+    lock->wrote = true;
+    return true;
   }
-  const int fd = probe >= 0 ? probe : ::open(path, kOpenWrite | O_CREAT, 0666);
-  if (fd < 0) return false;
-  struct stat now {};
-  bool ok = IsRegular(fd, &now) && WriteInPlace(fd, bytes, now.st_size);
-  ok = ::close(fd) == 0 && ok;
-  return ok;
+  if (!InPlaceMayHelp(err)) return false;
+  // In place through the locked descriptor: every other copy waits for it.
+  if (!WriteInPlace(lock->fd, bytes, st.st_size)) return false;
+  lock->wrote = true;
+  return true;
+}
+
+std::string PathForPlayer(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd != nullptr) {
+      full = std::string(cwd) + (full.rfind("./", 0) == 0 ? full.substr(1) : "/" + full);
+      std::free(cwd);
+    }
+  }
+  std::string out;
+  if (!Utf8ToCp932(full, out)) return BaseNameOf(path);
+  return out;
 }
 
 }  // namespace plat

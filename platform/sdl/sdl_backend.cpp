@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +76,20 @@ unsigned VirtualKeyOf(SDL_Keycode k) {
   }
 }
 
+// A closed terminal or a logout ends the game as TERM does: SDL turns TERM
+// into a close of the window once the loop is back, so a save under way
+// finishes first. A hangup that was ignored (nohup) stays ignored.
+extern "C" void HangUpAsTerm(int) { std::raise(SIGTERM); }
+
+void TreatHangUpAsTerm() {
+  struct sigaction now {};
+  if (::sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;
+  struct sigaction hup {};
+  hup.sa_handler = HangUpAsTerm;
+  sigemptyset(&hup.sa_mask);
+  ::sigaction(SIGHUP, &hup, nullptr);
+}
+
 class SdlBackend final : public Backend {
  public:
   bool OpenWindow(const plat::WindowDesc& d, int clientWidth, int clientHeight) override;
@@ -139,6 +154,7 @@ bool SdlBackend::InitVideo(const char* className) {
   bool ok = forced || x11 || wayland;
   if (ok && !forced && x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
   if (ok) ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (ok) TreatHangUpAsTerm();  // SDL's own handler of TERM stands by now
   if (ok && !forced) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {

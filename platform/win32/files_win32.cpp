@@ -1,6 +1,9 @@
 // Small files kept safe on Windows: the same promises as files.cpp with the
 // system's own calls (FlushFileBuffers, MoveFileEx with write-through,
-// LockFileEx on a lock file beside the data).
+// LockFileEx). A file that is open cannot be replaced on Windows, so the lock
+// is a hidden file beside the data; where that cannot be had (a folder that
+// takes no new file), the data file itself is locked, at a byte far past its
+// end so that readers are never refused, and written in place.
 #ifdef _WIN32
 
 #include <windows.h>
@@ -16,7 +19,11 @@ namespace plat {
 void (*FileWriteTestHook)() = nullptr;
 
 struct FileLock {
-  HANDLE file = INVALID_HANDLE_VALUE;
+  HANDLE handle = INVALID_HANDLE_VALUE;  // the lock file, or the data file itself
+  std::string path;                      // the data file
+  bool onData = false;                   // locked on the data file itself
+  bool writable = false;                 // onData: opened for writing as well
+  bool exclusive = false;
 };
 
 namespace {
@@ -45,18 +52,49 @@ bool WriteAll(HANDLE h, const char* data, std::size_t size) {
   return true;
 }
 
+// Temporaries are named path + kTempInfix + six hexadecimal digits, a form
+// no file of the player's takes, so that stale ones can be told apart.
+constexpr const char kTempInfix[] = ".tmp-";
+constexpr std::size_t kTempRandom = 6;
+
 // A temporary of its own beside path, so two writers never share one.
 HANDLE MakeTemporary(const std::string& path, std::string* temp) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = path + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++counter) +
-            ".tmp";
+    const unsigned n =
+        (GetCurrentProcessId() * 2654435761u + GetTickCount() + ++counter * 40503u) & 0xFFFFFFu;
+    char digits[8];
+    for (std::size_t i = 0; i < kTempRandom; ++i)
+      digits[i] = "0123456789abcdef"[(n >> (4 * (kTempRandom - 1 - i))) & 0xF];
+    *temp = path + kTempInfix + std::string(digits, kTempRandom);
     HANDLE h = CreateFileA(temp->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   return INVALID_HANDLE_VALUE;
+}
+
+std::string FolderPrefixOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Removes the temporaries of saves of path that never finished. Called under
+// the exclusive lock, when no save of any copy is under way.
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = FolderPrefixOf(path);
+  const std::string prefix = path.substr(folder.size()) + kTempInfix;
+  WIN32_FIND_DATAA found{};
+  HANDLE find = FindFirstFileA((path + kTempInfix + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        name.size() == prefix.size() + kTempRandom && name.compare(0, prefix.size(), prefix) == 0)
+      DeleteFileA((folder + name).c_str());
+  } while (FindNextFileA(find, &found) != 0);
+  FindClose(find);
 }
 
 // The safe way; on failure the temporary is gone and *err says why.
@@ -142,92 +180,226 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
 
 std::string ResolveFilePath(const char* path) { return path; }
 
-FileLock* LockFileFor(const char* path) {
-  const std::string lockPath = std::string(path) + ".lock";
-  HANDLE h = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    h = CreateFileA(lockPath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
+namespace {
+
+// The byte locked on a data file itself: far past any data, so that a
+// reader is never refused by the lock (Windows locks are mandatory).
+constexpr DWORD kDataLockOffsetHigh = 0x7FFFFFFF;
+
+bool TryLock(HANDLE h, bool exclusive, bool onData) {
   OVERLAPPED where{};
-  if (!IsDiskFile(h) || LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) == 0) {
+  if (onData) where.OffsetHigh = kDataLockOffsetHigh;
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  return LockFileEx(h, flags, 0, 1, 0, &where) != 0;
+}
+
+// The hidden lock file beside path; never opened through a link.
+HANDLE OpenLockFile(const std::string& path, bool exclusive) {
+  const std::string lockPath = path + ".lock";
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  if (exclusive) {
+    h = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                    kFlags, nullptr);
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    h = CreateFileA(lockPath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags,
+                    nullptr);
+  }
+  if (h == INVALID_HANDLE_VALUE) return h;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!IsDiskFile(h) || GetFileInformationByHandle(h, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  // One left by an older copy of the game is hidden too.
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0)
+    SetFileAttributesA(lockPath.c_str(), info.dwFileAttributes | FILE_ATTRIBUTE_HIDDEN);
+  return h;
+}
+
+}  // namespace
+
+FileLock* LockFile(const char* path, LockKind kind, int waitMs, LockFailure* why) {
+  const bool exclusive = kind == LockKind::kExclusive;
+  // What is under the name must be a file (or nothing, for a save).
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES && !exclusive) {
+    const DWORD e = GetLastError();
+    *why = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? LockFailure::kMissing
+                                                                  : LockFailure::kRefused;
     return nullptr;
   }
-  return new FileLock{h};
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *why = LockFailure::kRefused;
+    return nullptr;
+  }
+  auto* lock = new FileLock{INVALID_HANDLE_VALUE, path, false, false, exclusive};
+  lock->handle = OpenLockFile(path, exclusive);
+  if (lock->handle == INVALID_HANDLE_VALUE) {
+    lock->onData = true;
+    if (exclusive) {
+      lock->handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      lock->writable = lock->handle != INVALID_HANDLE_VALUE;
+    }
+    if (lock->handle == INVALID_HANDLE_VALUE) {
+      lock->handle = CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (lock->handle == INVALID_HANDLE_VALUE || !IsDiskFile(lock->handle)) {
+      if (lock->handle != INVALID_HANDLE_VALUE) CloseHandle(lock->handle);
+      delete lock;
+      *why = LockFailure::kRefused;
+      return nullptr;
+    }
+  }
+  const DWORD start = GetTickCount();
+  while (!TryLock(lock->handle, exclusive, lock->onData)) {
+    const DWORD e = GetLastError();
+    if ((e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING) ||
+        GetTickCount() - start >= static_cast<DWORD>(waitMs)) {
+      CloseHandle(lock->handle);
+      delete lock;
+      *why = e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? LockFailure::kBusy
+                                                                : LockFailure::kRefused;
+      return nullptr;
+    }
+    Sleep(5);
+  }
+  if (exclusive) RemoveStaleTemporaries(lock->path);
+  return lock;
 }
 
 void UnlockFile(FileLock* lock) {
   if (lock == nullptr) return;
   OVERLAPPED where{};
-  UnlockFileEx(lock->file, 0, 1, 0, &where);
-  CloseHandle(lock->file);
+  if (lock->onData) where.OffsetHigh = kDataLockOffsetHigh;
+  UnlockFileEx(lock->handle, 0, 1, 0, &where);
+  CloseHandle(lock->handle);
   delete lock;
 }
 
-bool CopyFileAside(const char* src, const char* dst, std::uint64_t maxBytes) {
-  HANDLE in = CreateFileA(src, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (in == INVALID_HANDLE_VALUE) return false;
-  if (!IsDiskFile(in) || SizeOf(in) > maxBytes) {
-    CloseHandle(in);
-    return false;
+FileRead ReadLockedFile(FileLock* lock, std::size_t maxBytes, std::string* bytes,
+                        std::uint64_t* fileSize) {
+  bytes->clear();
+  if (fileSize != nullptr) *fileSize = 0;
+  if (lock == nullptr) return FileRead::kRefused;
+  if (!lock->onData) {
+    const FileRead r = ReadRegularFile(lock->path.c_str(), maxBytes, bytes, fileSize);
+    // A save under the lock file finds no file: an empty table.
+    return r == FileRead::kMissing && lock->exclusive ? FileRead::kOk : r;
   }
-  std::string temp;
-  HANDLE out = MakeTemporary(dst, &temp);
-  if (out == INVALID_HANDLE_VALUE) {
-    CloseHandle(in);
-    return false;
-  }
-  bool ok = true;
-  std::string chunk(64 * 1024, '\0');
-  while (ok) {
+  const std::uint64_t size = SizeOf(lock->handle);
+  if (fileSize != nullptr) *fileSize = size;
+  LARGE_INTEGER at{};
+  if (SetFilePointerEx(lock->handle, at, nullptr, FILE_BEGIN) == 0) return FileRead::kRefused;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, size));
+  bytes->resize(want);
+  std::size_t got = 0;
+  while (got < want) {
     DWORD n = 0;
-    if (ReadFile(in, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr) == 0) ok = false;
-    if (!ok || n == 0) break;
-    ok = WriteAll(out, chunk.data(), n);
+    if (ReadFile(lock->handle, bytes->data() + got, static_cast<DWORD>(want - got), &n, nullptr) ==
+        0) {
+      bytes->clear();
+      return FileRead::kRefused;
+    }
+    if (n == 0) break;
+    got += n;
   }
-  CloseHandle(in);
-  ok = ok && FlushFileBuffers(out) != 0;
-  CloseHandle(out);
-  ok =
-      ok && MoveFileExA(temp.c_str(), dst, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileA(temp.c_str());
-  return ok;
+  bytes->resize(got);
+  return FileRead::kOk;
 }
 
-bool WriteFileDurably(const char* path, const std::string& bytes) {
+namespace {
+
+bool HoldsExactly(const std::string& path, const std::string& bytes) {
+  std::string held;
+  std::uint64_t size = 0;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return false;
+  return ReadRegularFile(path.c_str(), bytes.size() + 1, &held, &size) == FileRead::kOk &&
+         size == bytes.size() && held == bytes;
+}
+
+constexpr int kMaxCopies = 99;
+
+}  // namespace
+
+bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t maxBytes,
+                         std::string* kept) {
+  std::string bytes;
+  std::uint64_t size = 0;
+  if (ReadLockedFile(lock, static_cast<std::size_t>(maxBytes), &bytes, &size) != FileRead::kOk ||
+      size > maxBytes || bytes.size() != size)
+    return false;
+  for (int n = 1; n <= kMaxCopies; ++n) {
+    const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+    // Made new or not at all: an earlier copy stays.
+    HANDLE out = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+      const DWORD e = GetLastError();
+      if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS && e != ERROR_ACCESS_DENIED)
+        return false;
+      if (HoldsExactly(name, bytes)) {
+        if (kept != nullptr) *kept = name;
+        return true;
+      }
+      // A folder under the name answers "access denied"; a real refusal
+      // of the folder ends the search at the last name.
+      continue;
+    }
+    bool ok = WriteAll(out, bytes.data(), bytes.size()) && FlushFileBuffers(out) != 0;
+    CloseHandle(out);
+    if (!ok) {
+      DeleteFileA(name.c_str());
+      return false;
+    }
+    if (kept != nullptr) *kept = name;
+    return true;
+  }
+  return false;
+}
+
+bool ReplaceLockedFile(FileLock* lock, const std::string& bytes) {
+  if (lock == nullptr || !lock->exclusive) return false;
+  if (lock->onData) {
+    // The open data file cannot be replaced: rewritten in place, locked.
+    return lock->writable && WriteInPlace(lock->handle, bytes);
+  }
+  const char* path = lock->path.c_str();
   const DWORD attributes = GetFileAttributesA(path);
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   // An existing file must open for writing, as the original game opens it;
   // a read-only file is left as it is.
-  HANDLE probe = INVALID_HANDLE_VALUE;
   if (exists) {
-    probe = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE probe = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) return false;
-    if (!IsDiskFile(probe)) {
-      CloseHandle(probe);
-      return false;
-    }
-  }
-  DWORD err = 0;
-  if (probe != INVALID_HANDLE_VALUE) {
+    const bool disk = IsDiskFile(probe);
     // The probe would keep the replacement from happening; it has done its part.
     CloseHandle(probe);
-    probe = INVALID_HANDLE_VALUE;
+    if (!disk) return false;
   }
+  DWORD err = 0;
   if (WriteBeside(path, bytes, &err)) return true;
   if (!InPlaceMayHelp(err)) return false;
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr,
                          exists ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool ok = IsDiskFile(h) && WriteInPlace(h, bytes);
   CloseHandle(h);
   return ok;
+}
+
+std::string PathForPlayer(const std::string& path) {
+  char full[MAX_PATH * 2];
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n > 0 && n < sizeof full ? std::string(full, n) : path;
 }
 
 }  // namespace plat

@@ -33,7 +33,7 @@ rc=$?
 grep -q "unknown option '--no-such-option'" "$work/unknown.txt" || fail "an unknown option: $(cat "$work/unknown.txt")"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_DATA_HOME= "$work/prefix/bin/sumibara" 2>&1)
 rc=$?
-[ $rc -eq 0 ] || fail "the launcher ended with $rc: $out"
+[ $rc -eq 1 ] || fail "without a display the launcher must fail (1), not end with $rc: $out"
 echo "$out" | grep -q "needs a graphical display" || fail "no word about the display: $out"
 data="$work/home/.local/share/sumibara"
 [ -L "$data/CHIMES2.WAV" ] && [ -e "$data/CHIMES2.WAV" ] || fail "the sounds are not linked into $data"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,13 @@ using ranking_test::WritePlainFile;
 
 const char kLoadFailedUtf8[] = "データを正常に読み込めませんでした。";
 const char kSaveFailedUtf8[] = "ファイルの読み込みに失敗しました。再履行しますか？";
+
+// The load box when the unreadable file's bytes were kept under this name in
+// the working folder: the fixed text, then where they are.
+std::string LoadFailedKeptIn(const std::string& name) {
+  return std::string(kLoadFailedUtf8) + "\n元の内容は次のファイルに残しました：\n" +
+         (std::filesystem::current_path() / name).string();
+}
 
 struct Row {
   int score;
@@ -105,14 +113,32 @@ class RankingFileTest : public ranking_test::TempDirTest {
   std::function<int(int)> answer_;  // by the box's number, 1 first
 };
 
-// Names in the working folder other than the file, its lock and its backup:
-// temporaries left behind.
+// Whether a lock file may stand beside ranking.dat: only on Windows, and
+// hidden as the system hides such files (elsewhere ranking.dat itself is
+// locked).
+#ifdef _WIN32
+// windows.h stays out of files that include the platform header.
+extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesA(const char* name);
+#endif
+bool IsHiddenLockFile(const std::string& name) {
+#ifdef _WIN32
+  constexpr unsigned long kInvalid = 0xFFFFFFFFul, kHidden = 0x2;
+  const unsigned long attributes = GetFileAttributesA(name.c_str());
+  return name == std::string(kRankingFileName) + ".lock" && attributes != kInvalid &&
+         (attributes & kHidden) != 0;
+#else
+  static_cast<void>(name);
+  return false;
+#endif
+}
+
+// Names in the working folder other than the file and the copies of
+// unreadable ones: temporaries or a lock file left behind.
 std::vector<std::string> StrayFiles() {
   std::vector<std::string> stray;
   for (const auto& e : std::filesystem::directory_iterator(".")) {
     const std::string n = e.path().filename().string();
-    if (n != kRankingFileName && n != std::string(kRankingFileName) + ".lock" &&
-        n != kRankingBackupName)
+    if (n != kRankingFileName && n.rfind(kRankingBackupName, 0) != 0 && !IsHiddenLockFile(n))
       stray.push_back(n);
   }
   return stray;
@@ -203,6 +229,7 @@ TEST_F(RankingFileTest, ReadsEveryKindOfFile) {
   for (const ReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove(kRankingFileName);
+    std::filesystem::remove(kRankingBackupName);
     if (c.plain) WritePlainFile(*c.plain);
     const auto before = ReadBytes(kRankingFileName);
     boxes_.clear();
@@ -216,9 +243,15 @@ TEST_F(RankingFileTest, ReadsEveryKindOfFile) {
     }
     ASSERT_EQ(boxes_.size(), c.message ? 1u : 0u);
     if (c.message) {
-      EXPECT_EQ(boxes_[0].textUtf8, kLoadFailedUtf8);
+      // Its bytes are kept aside at once, and the box says where.
+      EXPECT_EQ(ranking_test::PathLinesJoined(boxes_[0].textUtf8),
+                LoadFailedKeptIn(kRankingBackupName));
+      EXPECT_TRUE(ranking_test::PathBrokenAtSeparators(boxes_[0].textUtf8)) << boxes_[0].textUtf8;
       EXPECT_EQ(boxes_[0].type, plat::kMbOk);
       EXPECT_TRUE(boxes_[0].hasOwner);
+      EXPECT_EQ(ReadBytes(kRankingBackupName), before);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(kRankingBackupName));
     }
     EXPECT_EQ(ReadBytes(kRankingFileName), before) << "reading never changes the file";
   }
@@ -611,6 +644,89 @@ TEST_F(RankingFileTest, UnopenableFileAsksRetryOrCancel) {
   answer_ = nullptr;
 }
 
+// ------------------------------------------------------------------ other copies
+
+// Another copy of the game saved while this one's player typed a name: the
+// save enters this result into the table the file holds now, and the table
+// shown becomes that one.
+TEST_F(RankingFileTest, SaveEntersTheResultIntoTheTableFoundInTheFile) {
+  WritePlainFile("50,0,a,2030/01/01,20,2,c,2030/01/01,");
+  LoadRanking(window_);
+  ASSERT_EQ(InsertResult(30, 2), 2);
+  SetEntryName(2, "me");
+  WritePlainFile("50,0,a,2030/01/01,40,1,xyz,2031/04/05,20,2,c,2030/01/01,");
+  SaveRanking(window_);
+  const std::string both =
+      "50,0,a,2030/01/01,40,1,xyz,2031/04/05,30,2,me,2031/04/05,20,2,c,2030/01/01,";
+  EXPECT_EQ(ReadPlainFile(), both);
+  EXPECT_THAT(TableRows(), ::testing::ElementsAre(
+                               IsRow(50, 0, "a", "2030/01/01"), IsRow(40, 1, "xyz", "2031/04/05"),
+                               IsRow(30, 2, "me", "2031/04/05"), IsRow(20, 2, "c", "2030/01/01")));
+  EXPECT_TRUE(boxes_.empty());
+  // Saved once, the result is not entered again by a later save.
+  SaveRanking(window_);
+  EXPECT_EQ(ReadPlainFile(), both);
+
+  // Ten better results saved meanwhile: this one no longer places, and the
+  // file keeps the other copy's table.
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += Record({59 - i, 0, "t", "2031/04/05"});
+  WritePlainFile("50,0,a,2030/01/01,");
+  LoadRanking(window_);
+  ASSERT_EQ(InsertResult(30, 2), 2);
+  SetEntryName(2, "me");
+  WritePlainFile(ten);
+  SaveRanking(window_);
+  EXPECT_EQ(ReadPlainFile(), ten);
+  EXPECT_EQ(RankingTable.count, 10);
+  EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
+}
+
+// A lock held elsewhere (here by the test itself, as another copy stopped
+// inside its save would) is waited for a bounded time, then the Retry box.
+TEST_F(RankingFileTest, HeldLockEndsInTheRetryBoxAfterABoundedWait) {
+  WritePlainFile("50,0,a,2030/01/01,");
+  LoadRanking(window_);
+  ASSERT_EQ(InsertResult(30, 2), 2);
+  SetEntryName(2, "me");
+  plat::LockFailure why{};
+  plat::FileLock* held = plat::LockFile(kRankingFileName, plat::LockKind::kExclusive, 0, &why);
+  ASSERT_NE(held, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  double firstBox = -1;
+  answer_ = [&](int n) {
+    if (n == 1) {
+      firstBox = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return plat::kIdRetry;
+    }
+    plat::UnlockFile(held);  // let go before the second Retry
+    held = nullptr;
+    return plat::kIdRetry;
+  };
+  SaveRanking(window_);
+  plat::UnlockFile(held);
+  answer_ = nullptr;
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].textUtf8, kSaveFailedUtf8);
+  EXPECT_GT(firstBox, 1.0);
+  EXPECT_LT(firstBox, 3.0);
+  EXPECT_EQ(ReadPlainFile(), "50,0,a,2030/01/01,30,2,me,2031/04/05,");
+}
+
+// Where no lock file can be had (a folder in its place stands in for a
+// folder that takes no new file), the file itself carries the lock.
+TEST_F(RankingFileTest, FolderWhereALockFileWouldGoDoesNotStopTheSave) {
+  std::filesystem::create_directory(std::string(kRankingFileName) + ".lock");
+  WritePlainFile("50,0,a,2030/01/01,");
+  LoadRanking(window_);
+  ASSERT_EQ(InsertResult(30, 2), 2);
+  SetEntryName(2, "me");
+  SaveRanking(window_);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(ReadPlainFile(), "50,0,a,2030/01/01,30,2,me,2031/04/05,");
+  EXPECT_TRUE(std::filesystem::is_directory(std::string(kRankingFileName) + ".lock"));
+}
+
 // ------------------------------------------------------------------ backup
 
 TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
@@ -627,16 +743,46 @@ TEST_F(RankingFileTest, UnreadableFileIsKeptBesideBeforeASave) {
   EXPECT_EQ(ReadPlainFile(), "20,1,me,2031/04/05,");
   EXPECT_EQ(ReadBytes(kRankingBackupName), cut) << "the results of the unreadable file survive";
   EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
+  SaveRanking(window_);
+  EXPECT_EQ(ReadBytes(kRankingBackupName), cut) << "a readable file makes no copy";
+}
 
-  // Saving over a readable file leaves the copy alone; over a later
-  // unreadable one it replaces the copy.
-  SaveRanking(window_);
-  EXPECT_EQ(ReadBytes(kRankingBackupName), cut);
-  const std::string cut2 = Scramble("1,");
-  WriteBytes(kRankingFileName, cut2);
+// No copy is ever overwritten: each unreadable file gets the next free name,
+// the same bytes seen again keep the copy they have, and the load box names
+// the copy that holds them.
+TEST_F(RankingFileTest, CopiesOfUnreadableFilesAreNeverOverwritten) {
+  const std::string cut1 = Scramble("1,"), cut2 = Scramble("2,2,"), cut3 = Scramble("3,3,c,");
+  const std::string bad2 = std::string(kRankingBackupName) + ".2";
+  const std::string bad3 = std::string(kRankingBackupName) + ".3";
+  struct Step {
+    const char* label;
+    std::string stored;
+    std::string keptIn;
+  };
+  for (const Step& step :
+       {Step{"first", cut1, kRankingBackupName}, Step{"second", cut2, bad2},
+        Step{"the first again", cut1, kRankingBackupName}, Step{"the second again", cut2, bad2}}) {
+    SCOPED_TRACE(step.label);
+    WriteBytes(kRankingFileName, step.stored);
+    boxes_.clear();
+    LoadRanking(window_);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(ranking_test::PathLinesJoined(boxes_[0].textUtf8), LoadFailedKeptIn(step.keptIn));
+  }
+  // Unreadable only by the time of the save (another program wrote it):
+  // kept too, before the result replaces it.
+  WritePlainFile("9,1,old,2030/01/01,");
   LoadRanking(window_);
+  ASSERT_EQ(InsertResult(20, 1), 1);
+  SetEntryName(1, "me");
+  WriteBytes(kRankingFileName, cut3);
   SaveRanking(window_);
-  EXPECT_EQ(ReadBytes(kRankingBackupName), cut2);
+  EXPECT_EQ(ReadPlainFile(), "20,1,me,2031/04/05,");
+  EXPECT_EQ(ReadBytes(kRankingBackupName), cut1);
+  EXPECT_EQ(ReadBytes(bad2), cut2);
+  EXPECT_EQ(ReadBytes(bad3), cut3);
+  EXPECT_FALSE(std::filesystem::exists(std::string(kRankingBackupName) + ".4"));
+  EXPECT_THAT(StrayFiles(), ::testing::IsEmpty());
 }
 
 TEST_F(RankingFileTest, BackupHoldsAllOfALongFile) {

@@ -14,14 +14,17 @@
 // file is kept safe by the same save code, tested in ranking_file_test.
 #ifndef _WIN32
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -153,7 +156,10 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     std::string report;
     const char* phase = "load";
     headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo& info) {
-      report += std::string(phase) + "\t" + info.textUtf8 + "\n";
+      // One line per box: its own line breaks travel as \x1f.
+      std::string text = info.textUtf8;
+      std::replace(text.begin(), text.end(), '\n', '\x1f');
+      report += std::string(phase) + "\t" + text + "\n";
       return plat::kIdCancel;
     });
     std::strcpy(ResultDate, "2031/04/05");
@@ -192,8 +198,10 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     const std::string line = out.substr(at, end - at);
     at = end + 1;
     const std::size_t tab = line.find('\t');
-    const std::string key = line.substr(0, tab), value = line.substr(tab + 1);
-    if (key == "load") seen.loadBoxes.push_back(value);
+    const std::string key = line.substr(0, tab);
+    std::string value = line.substr(tab + 1);
+    std::replace(value.begin(), value.end(), '\x1f', '\n');
+    if (key == "load") seen.loadBoxes.push_back(ranking_test::PathLinesJoined(value));
     if (key == "save") seen.saveBoxes.push_back(value);
     if (key == "rows") seen.shownRows = std::stoi(value);
     if (key == "place") seen.place = std::stoi(value);
@@ -230,7 +238,32 @@ struct HostileCase {
   bool loadMessage;  // "データを正常に読み込めませんでした。"
   bool saveBox;      // the Retry/Cancel box (answered Cancel)
   std::function<void(const Folder&)> check;
+  const char* keptIn = nullptr;  // where the load box says the file's bytes are
 };
+
+// The load box when an unreadable file's bytes were kept under this name.
+std::string LoadFailedKeptIn(const fs::path& dir, const char* name) {
+  return std::string(kLoadFailedUtf8) + "\n元の内容は次のファイルに残しました：\n" +
+         (fs::canonical(dir) / name).string();
+}
+
+// Names a save must never leave behind: a lock file, or a temporary.
+std::vector<std::string> LeftBehind(const fs::path& dir, const std::set<std::string>& before) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (before.count(n) == 0 &&
+        (n.find(".lock") != std::string::npos || n.find(".tmp") != std::string::npos))
+      left.push_back(n);
+  }
+  return left;
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
 
 void ExpectUntouched(const Folder& f, const std::string& storedBefore) {
   // Run as the file's owner, the test lends itself the read right for a moment.
@@ -260,12 +293,33 @@ std::vector<HostileCase> HostileCases() {
          ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
          EXPECT_EQ(st.st_uid, f.b.uid);
        }},
-      {"backup cannot be made: a folder of that name", false,
+      {"a folder where the copy would go: the next free name", false,
        [](const Folder& f) {
          f.Write(kCutPlain, f.a, 0644);
          fs::create_directory(f.dir / kRankingBackupName);
        },
-       none, true, true, [=](const Folder& f) { ExpectUntouched(f, cut); }},
+       none, true, false,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_directory(f.dir / kRankingBackupName));
+         EXPECT_EQ(PlainOf(f.dir / (std::string(kRankingBackupName) + ".2")), kCutPlain);
+       },
+       "ranking.dat.bad.2"},
+      {"an earlier copy and a link where copies would go: neither touched", false,
+       [](const Folder& f) {
+         f.Write(kCutPlain, f.a, 0644);
+         WriteBytes((f.dir / kRankingBackupName).string(), "earlier");
+         f.Own(f.dir / kRankingBackupName, f.a, 0644);
+         fs::create_symlink("elsewhere", f.dir / (std::string(kRankingBackupName) + ".2"));
+         f.Own(f.dir / (std::string(kRankingBackupName) + ".2"), f.a, 0);
+       },
+       none, true, false,
+       [](const Folder& f) {
+         EXPECT_EQ(ReadBytes((f.dir / kRankingBackupName).string()), "earlier");
+         EXPECT_TRUE(fs::is_symlink(f.dir / (std::string(kRankingBackupName) + ".2")));
+         EXPECT_FALSE(fs::exists(f.dir / "elsewhere"));
+         EXPECT_EQ(PlainOf(f.dir / (std::string(kRankingBackupName) + ".3")), kCutPlain);
+       },
+       "ranking.dat.bad.3"},
       {"backup cannot be made: the disk is full", false,
        [](const Folder& f) { f.Write(kCutPlain + std::string(300, 'x'), f.a, 0644); }, 100, true,
        true,
@@ -360,6 +414,75 @@ std::vector<HostileCase> HostileCases() {
          EXPECT_EQ(fs::file_size(f.file()), 3ull << 30) << "too big to keep a copy of: kept as is";
          EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
        }},
+      // The lock is taken on ranking.dat itself: whatever stands at the
+      // name an older lock file had is never opened, followed or needed.
+      {"ranking.dat.lock a folder", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         fs::create_directory(f.dir / "ranking.dat.lock");
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         EXPECT_TRUE(fs::is_directory(f.dir / "ranking.dat.lock"));
+       }},
+      {"ranking.dat.lock a FIFO", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         ASSERT_EQ(::mkfifo((f.dir / "ranking.dat.lock").c_str(), 0666), 0);
+       },
+       none, false, false, [](const Folder& f) { EXPECT_EQ(PlainOf(f.file()), kGoodAfter); }},
+      {"ranking.dat.lock another user's file of mode 000", true,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         WriteBytes((f.dir / "ranking.dat.lock").string(), "");
+         f.Own(f.dir / "ranking.dat.lock", f.b, 0);
+       },
+       none, false, false, [](const Folder& f) { EXPECT_EQ(PlainOf(f.file()), kGoodAfter); }},
+      {"ranking.dat.lock a dangling link", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         fs::create_symlink("lock-target", f.dir / "ranking.dat.lock");
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         EXPECT_TRUE(fs::is_symlink(f.dir / "ranking.dat.lock"));
+         EXPECT_FALSE(fs::exists(f.dir / "lock-target")) << "nothing made through the link";
+       }},
+      {"folder not writable, no file: nothing to lock, nothing written", false,
+       [](const Folder& f) { f.Own(f.dir, f.a, 0555); }, none, false, true,
+       [](const Folder& f) { EXPECT_FALSE(fs::exists(f.file())); }},
+      // A save killed inside its write leaves its temporary; the next one
+      // removes it, and nothing of the player's that only looks alike.
+      {"temporaries of a killed save", false,
+       [](const Folder& f) {
+         f.Write(kGoodPlain, f.a, 0644);
+         for (const char* n : {"ranking.dat.tmp-Ab3xZ9", "ranking.dat.tmp-mine", "ranking.dat.old",
+                               "ranking.dat.tmp-Ab3xZ9.txt"}) {
+           WriteBytes((f.dir / n).string(), "x");
+           f.Own(f.dir / n, f.a, 0600);
+         }
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         EXPECT_FALSE(fs::exists(f.dir / "ranking.dat.tmp-Ab3xZ9"));
+         for (const char* n :
+              {"ranking.dat.tmp-mine", "ranking.dat.old", "ranking.dat.tmp-Ab3xZ9.txt"})
+           EXPECT_TRUE(fs::exists(f.dir / n)) << n;
+       }},
+      // The player's own folder, another user's file everyone may write:
+      // that owner cannot be given to a new file, so it is written in place.
+      {"another user's file writable by all in the player's folder", true,
+       [](const Folder& f) { f.Write(kGoodPlain, f.b, 0666); }, none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         struct stat st {};
+         ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, f.b.uid);
+         EXPECT_EQ(st.st_mode & 07777, 0666u);
+       }},
   };
 }
 
@@ -385,6 +508,7 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
     fs::create_directory(f.dir);
     f.Own(f.dir, f.a, 0755);
     c.setup(f);
+    const std::set<std::string> namesBefore = NamesIn(f.dir);
     // Rows the player had before: those of a table the game could read.
     int rowsBefore = 0;
     if (!c.loadMessage && fs::is_regular_file(f.file())) {
@@ -400,8 +524,9 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(seen.finished) << "the game hung or died";
     EXPECT_LT(seconds, 5.0);
-    EXPECT_EQ(seen.loadBoxes, c.loadMessage ? std::vector<std::string>{kLoadFailedUtf8}
-                                            : std::vector<std::string>{});
+    const std::string loadBox = c.keptIn ? LoadFailedKeptIn(f.dir, c.keptIn) : kLoadFailedUtf8;
+    EXPECT_EQ(seen.loadBoxes,
+              c.loadMessage ? std::vector<std::string>{loadBox} : std::vector<std::string>{});
     EXPECT_EQ(seen.saveBoxes,
               c.saveBox ? std::vector<std::string>{kSaveFailedUtf8} : std::vector<std::string>{});
     // An unreadable file shows an empty table: the result alone, in row 1.
@@ -409,6 +534,7 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
     EXPECT_EQ(seen.place, rowsBefore == 0 ? 1 : 3);
     EXPECT_TRUE(seen.nameShown) << "saved or not, the name stays on the screen";
     c.check(f);
+    EXPECT_THAT(LeftBehind(f.dir, namesBefore), ::testing::IsEmpty());
     if (c.loadMessage && !c.saveBox) {
       EXPECT_EQ(PlainOf(f.file()), kAloneAfter);
     }
@@ -421,12 +547,42 @@ TEST_F(RankingHostileTest, UnreadableFileIsReplacedOnlyAfterItsCopy) {
   WriteBytes(kRankingFileName, Scramble(kCutPlain));
   const Seen seen = PlayRankingScreen(dir_, std::nullopt, RLIM_INFINITY);
   ASSERT_TRUE(seen.finished);
-  EXPECT_EQ(seen.loadBoxes, std::vector<std::string>{kLoadFailedUtf8});
+  EXPECT_EQ(seen.loadBoxes, std::vector<std::string>{LoadFailedKeptIn(dir_, kRankingBackupName)});
   EXPECT_TRUE(seen.saveBoxes.empty());
   EXPECT_EQ(seen.shownRows, 1);
   EXPECT_TRUE(seen.nameShown);
   EXPECT_EQ(PlainOf(kRankingFileName), kAloneAfter);
   EXPECT_EQ(PlainOf(kRankingBackupName), kCutPlain);
+}
+
+// A save as root in the player's folder (the game started once with sudo):
+// the file stays the player's, with its group and mode, and the player's
+// next save needs no Retry.
+TEST_F(RankingHostileTest, SaveAsRootKeepsThePlayersFileThePlayers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  std::optional<User> a = EnsureUser("sumibara-player");
+  ASSERT_TRUE(a);
+  fs::permissions(dir_, fs::perms(0755));
+  Folder f{dir_ / "players", *a, *a};
+  fs::create_directory(f.dir);
+  f.Own(f.dir, f.a, 0750);
+  f.Write(kGoodPlain, f.a, 0640);
+  const Seen asRoot = PlayRankingScreen(f.dir, std::nullopt, RLIM_INFINITY);
+  ASSERT_TRUE(asRoot.finished);
+  EXPECT_TRUE(asRoot.saveBoxes.empty());
+  EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+  struct stat st {};
+  ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, a->uid);
+  EXPECT_EQ(st.st_gid, a->gid);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  const Seen asPlayer = PlayRankingScreen(f.dir, a, RLIM_INFINITY);
+  ASSERT_TRUE(asPlayer.finished);
+  EXPECT_TRUE(asPlayer.saveBoxes.empty());
+  EXPECT_EQ(PlainOf(f.file()),
+            "50,0,a,2030/01/01,40,1,b,2030/01/01,30,2,me,2031/04/05,30,2,me,2031/04/05,"
+            "20,2,c,2030/01/01,");
+  EXPECT_THAT(LeftBehind(f.dir, {kRankingFileName}), ::testing::IsEmpty());
 }
 
 // ------------------------------------------------------------------ two games at once
@@ -499,10 +655,267 @@ TEST_F(RankingHostileTest, TwoGamesSavingAtOnceNeverCorruptTheFile) {
   EXPECT_TRUE(*final == TableOf(1, kSaves - 1) || *final == TableOf(2, kSaves - 1)) << *final;
   std::vector<std::string> stray;
   for (const auto& e : fs::directory_iterator("."))
-    if (e.path().filename() != kRankingFileName &&
-        e.path().filename() != std::string(kRankingFileName) + ".lock")
-      stray.push_back(e.path().filename().string());
+    if (e.path().filename() != kRankingFileName) stray.push_back(e.path().filename().string());
   EXPECT_TRUE(stray.empty()) << stray.front();
+}
+
+// Two games at their name boxes with the same table: whichever saves
+// later enters its result into the table the earlier one saved. Each is
+// brought to its name box (load, place), waits for the word, then confirms
+// its name and reports what its screen shows.
+struct NameBoxGame {
+  pid_t pid = -1;
+  int go = -1;      // parent writes one byte: confirm the name now
+  int report = -1;  // the game writes "ready\n", then its report
+};
+
+void SlowerWrites() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+// as: the user the game runs as; null to stay the caller.
+NameBoxGame StartAtNameBox(const User* as, int score, const std::string& name, bool slow) {
+  int go[2], report[2];
+  if (::pipe(go) != 0 || ::pipe(report) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(go[1]);
+    ::close(report[0]);
+    ::alarm(30);
+    if (as != nullptr &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(as->gid, as->gid, as->gid) != 0 ||
+         ::setresuid(as->uid, as->uid, as->uid) != 0))
+      ::_exit(3);
+    if (slow) plat::FileWriteTestHook = SlowerWrites;
+    headless::Reset();
+    plat::WindowDesc d;
+    d.className = "ranking_test";
+    d.proc = [](plat::Window*, unsigned, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+      return 0;
+    };
+    plat::Window* w = plat::CreateMainWindow(d);
+    int boxes = 0;
+    headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo&) {
+      ++boxes;
+      return plat::kIdCancel;
+    });
+    std::strcpy(ResultDate, "2031/04/05");
+    InitContentTables();
+    BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
+    plat::Surface* bb = plat::CreateSurface(480, 400);
+    plat::SelectFont(bb, BaseFont);
+    RoundState = RoundStateFields{};
+    RoundState.writtenCount = score;
+    const int place = ShowRanking(bb, w, 1, 1);
+    if (place == 0 || ::write(report[1], "ready\n", 6) != 6) ::_exit(4);
+    char word = 0;
+    if (::read(go[0], &word, 1) != 1) ::_exit(5);
+    ConfirmRankingName(bb, w, place, name.c_str());
+    // Each row the screen shows: its name, as drawn in its cell.
+    std::string out = "boxes\t" + std::to_string(boxes) + "\n";
+    for (int r = 1; r <= RankingTable.count; ++r) {
+      const std::string shown = RankingTable.rows[r - 1].name;
+      out += std::string("row\t") + (CellShows(bb, 2, r, shown) ? shown : "<not drawn>") + "\n";
+    }
+    if (::write(report[1], out.data(), out.size()) < 0) ::_exit(6);
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  ::close(report[1]);
+  return {pid, go[1], report[0]};
+}
+
+bool AwaitReady(const NameBoxGame& g) {
+  char buf[6];
+  std::size_t got = 0;
+  while (got < sizeof buf) {
+    const ssize_t n = ::read(g.report, buf + got, sizeof buf - got);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return std::string(buf, sizeof buf) == "ready\n";
+}
+
+void Go(const NameBoxGame& g) {
+  if (::write(g.go, "g", 1) != 1) ADD_FAILURE() << "the game is gone";
+}
+
+struct Shown {
+  bool exitedOk = false;
+  int boxes = -1;
+  std::vector<std::string> rows;  // names on the screen, row 1 first
+};
+
+// What the game reported, once it has exited.
+Shown Finish(const NameBoxGame& g) {
+  std::string out;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = ::read(g.report, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(g.report);
+  ::close(g.go);
+  int status = 0;
+  ::waitpid(g.pid, &status, 0);
+  Shown s;
+  s.exitedOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    at = end + 1;
+    const std::size_t tab = line.find('\t');
+    if (line.substr(0, tab) == "boxes") s.boxes = std::stoi(line.substr(tab + 1));
+    if (line.substr(0, tab) == "row") s.rows.push_back(line.substr(tab + 1));
+  }
+  return s;
+}
+
+std::vector<std::string> NamesOfFile(const fs::path& file) {
+  RankingTableFields t{};
+  const std::string plain = PlainOf(file);
+  std::vector<std::string> names;
+  names.reserve(kRankingRows);
+  if (ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), t) !=
+      RankingParse::kOk)
+    return {"<garbled: " + plain + ">"};
+  for (int r = 0; r < t.count; ++r) names.emplace_back(t.rows[r].name);
+  return names;
+}
+
+TEST_F(RankingHostileTest, TwoGamesAtTheirNameBoxesBothKeepTheirResults) {
+  const bool root = ::geteuid() == 0;
+  const User self{::getuid(), ::getgid()};
+  std::optional<User> player = root ? EnsureUser("sumibara-player") : std::optional<User>(self);
+  ASSERT_TRUE(player) << "useradd failed";
+  // The parent reads as a game opening its ranking screen would, meanwhile.
+  headless::Reset();
+  int readerBoxes = 0;
+  headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo&) {
+    ++readerBoxes;
+    return plat::kIdOk;
+  });
+  constexpr int kRounds = 20;
+  for (const bool readOnlyFolder : {false, true}) {
+    Folder f{dir_ / (readOnlyFolder ? "readonly" : "writable"), *player, self};
+    fs::create_directory(f.dir);
+    for (int round = 0; round < kRounds; ++round) {
+      const bool atOnce = round % 2 == 1;
+      const bool sameScore = round % 4 >= 2;
+      SCOPED_TRACE(std::string(readOnlyFolder ? "read-only folder, " : "writable folder, ") +
+                   (atOnce ? "at once, " : "one after the other, ") +
+                   (sameScore ? "same score" : "45 and 30") + ", round " + std::to_string(round));
+      f.Own(f.dir, f.a, 0755);
+      f.Write(kGoodPlain, f.a, readOnlyFolder ? 0666 : 0644);
+      if (readOnlyFolder) f.Own(f.dir, f.a, 0555);
+      const std::string p = "p" + std::to_string(round), q = "q" + std::to_string(round);
+      const fs::path cwd = fs::current_path();
+      fs::current_path(f.dir);  // the games start here
+      // The first to save has its write slowed, so the other meets its lock.
+      const User* as = root ? &*player : nullptr;  // else the caller is the player
+      NameBoxGame first = StartAtNameBox(as, sameScore ? 35 : 45, p, true);
+      NameBoxGame second = StartAtNameBox(as, sameScore ? 35 : 30, q, false);
+      fs::current_path(cwd);
+      ASSERT_TRUE(AwaitReady(first) && AwaitReady(second)) << "a game never reached its name box";
+      Shown a, b;
+      const std::string here = fs::current_path();
+      fs::current_path(f.dir);
+      if (atOnce) {
+        Go(first);
+        Go(second);
+        for (int reads = 0; reads < 20; ++reads) {
+          LoadRanking(nullptr);
+          EXPECT_GE(RankingTable.count, 3) << "a table without the saved rows was read";
+        }
+        a = Finish(first);
+        b = Finish(second);
+      } else {
+        Go(first);
+        a = Finish(first);
+        Go(second);
+        b = Finish(second);
+      }
+      fs::current_path(here);
+      ASSERT_TRUE(a.exitedOk && b.exitedOk);
+      EXPECT_EQ(a.boxes, 0);
+      EXPECT_EQ(b.boxes, 0);
+      // Both results, in their places; among equal scores the later save
+      // stands above.
+      const std::vector<std::string> names = NamesOfFile(f.file());
+      std::vector<std::string> expected = {"a", p, "b", q, "c"};
+      if (sameScore) {
+        expected = {"a", "b", q, p, "c"};
+        if (atOnce && names.size() == 5 && names[2] == p) expected = {"a", "b", p, q, "c"};
+      }
+      EXPECT_EQ(names, expected);
+      // The later game's screen shows the table the file holds.
+      const bool secondLater = !atOnce || b.rows.size() == 5;
+      EXPECT_EQ(secondLater ? b.rows : a.rows, names);
+      EXPECT_EQ((secondLater ? a.rows : b.rows).size(), 4u) << "the earlier saw only its own";
+      EXPECT_THAT(LeftBehind(f.dir, {kRankingFileName}), ::testing::IsEmpty());
+    }
+    f.Own(f.dir, f.a, 0755);
+  }
+  EXPECT_EQ(readerBoxes, 0) << "a reader saw a garbled file";
+  headless::SetMessageBoxHandler(nullptr);
+}
+
+// Another user holds the lock (any user who can read the file can): the save
+// waits a bounded time, then asks; Retry while it is still held asks again,
+// and Retry once it is free saves.
+TEST_F(RankingHostileTest, LockHeldByAnotherEndsInTheRetryBoxSoon) {
+  const bool root = ::geteuid() == 0;
+  const User self{::getuid(), ::getgid()};
+  std::optional<User> other = root ? EnsureUser("sumibara-other") : std::optional<User>(self);
+  ASSERT_TRUE(other);
+  Folder f{dir_ / "held", self, *other};
+  fs::create_directory(f.dir);
+  f.Write(kGoodPlain, f.a, 0644);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    if (root && ::setresuid(other->uid, other->uid, other->uid) != 0) ::_exit(3);
+    const int fd = ::open(f.file().c_str(), O_RDONLY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "h", 1) != 1) ::_exit(4);
+    ::pause();
+    ::_exit(0);
+  }
+  char h = 0;
+  ASSERT_EQ(::read(ready[0], &h, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(f.dir);
+  headless::Reset();
+  std::vector<double> askedAt;
+  const auto start = std::chrono::steady_clock::now();
+  headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo& info) {
+    askedAt.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(info.textUtf8, kSaveFailedUtf8);
+    if (askedAt.size() == 2) {  // the holder lets go before the second Retry
+      ::kill(holder, SIGKILL);
+      ::waitpid(holder, nullptr, 0);
+    }
+    return plat::kIdRetry;
+  });
+  const std::string plain = kGoodPlain;
+  ASSERT_EQ(ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                             RankingTable),
+            RankingParse::kOk);
+  std::strcpy(ResultDate, "2031/04/05");
+  const int place = InsertResult(30, 2);
+  SetEntryName(place, "me");
+  SaveRanking(nullptr);
+  const double done =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  headless::SetMessageBoxHandler(nullptr);
+  fs::current_path(cwd);
+  ASSERT_EQ(askedAt.size(), 2u);
+  // A second or two, not the holder's forty.
+  EXPECT_GT(askedAt[0], 1.0);
+  EXPECT_LT(askedAt[0], 3.0);
+  EXPECT_LT(askedAt[1] - askedAt[0], 3.0);
+  EXPECT_LT(done - askedAt[1], 1.0) << "a free lock is taken at once";
+  EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
 }
 
 // ------------------------------------------------------------------ power loss

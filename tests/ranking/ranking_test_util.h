@@ -51,6 +51,33 @@ inline std::optional<std::string> ReadPlainFile() {
   return Unscramble(*bytes);
 }
 
+// The load box names the copy of an unreadable file on its third line and
+// on: the path, broken into lines after its separators. The text with those
+// breaks taken out, and whether every break follows a separator and leaves
+// a line of at most 34 bytes (as wide as the box's first line).
+inline std::string PathLinesJoined(const std::string& boxText) {
+  std::size_t at = boxText.find('\n');
+  if (at != std::string::npos) at = boxText.find('\n', at + 1);
+  if (at == std::string::npos) return boxText;
+  std::string path = boxText.substr(at + 1);
+  std::erase(path, '\n');
+  return boxText.substr(0, at + 1) + path;
+}
+inline bool PathBrokenAtSeparators(const std::string& boxText) {
+  std::size_t at = boxText.find('\n');
+  if (at != std::string::npos) at = boxText.find('\n', at + 1);
+  if (at == std::string::npos) return false;
+  std::size_t start = at + 1;
+  for (;;) {
+    const std::size_t end = boxText.find('\n', start);
+    const std::string line = boxText.substr(start, end - start);
+    if (line.empty() || line.size() > 34) return false;
+    if (end == std::string::npos) return true;
+    if (line.back() != '/' && line.back() != '\\') return false;
+    start = end + 1;
+  }
+}
+
 // Each test runs in a new empty directory, so ranking.dat starts missing.
 class TempDirTest : public ::testing::Test {
  protected:

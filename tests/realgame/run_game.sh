@@ -1,7 +1,7 @@
 #!/bin/sh
 # Plays the built program in a private X server with xdotool, from a clean
 # folder holding only what a player gets (program, sound kit, sounds).
-# Usage: run_game.sh round|whole_game PROGRAM REFERENCE BINDIR WORKDIR SRCDIR
+# Usage: run_game.sh round|whole_game|hangup_in_save PROGRAM REFERENCE BINDIR WORKDIR SRCDIR
 # Exit 77: tools missing (skip).
 what=$1 prog=$2 reference=$3 bindir=$4 work=$5 src=$6
 for tool in Xvfb xdotool import; do
@@ -102,6 +102,44 @@ whole_game)
   cp "$work/game/ranking.dat" "$work/ref/" || exit 1
   (cd "$work/ref" && "$reference" ranking "$work/ranking-ref.ppm") || fail "no reference ranking"
   compare ranking ranking-ref
+  ;;
+hangup_in_save)
+  # A closed terminal while the name is being saved: the save finishes,
+  # then the game ends as TERM ends it. strace holds each flush of the save
+  # for two seconds, and the hangup comes inside the first.
+  command -v strace >/dev/null 2>&1 || { echo "skip: strace is not installed"; exit 77; }
+  xdotool key --delay 40 --repeat 60 Return   # sixty empty lines
+  sleep 0.5
+  enter 12   # the story of a bare body, to the name box
+  sleep 0.5
+  xdotool type --delay 120 'hup'
+  strace -qq -tt -p "$app" -e trace=fsync -e inject=fsync:delay_enter=2000000 \
+    -o "$work/strace.log" 2>"$work/strace.err" &
+  tracer=$!
+  i=0
+  until [ "$(awk '/^TracerPid:/ { print $2 }' "/proc/$app/status" 2>/dev/null)" -gt 0 ] 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -gt 50 ] && { kill "$tracer" 2>/dev/null; echo "skip: strace cannot attach ($(cat "$work/strace.err"))"; exit 77; }
+    sleep 0.1
+  done
+  key Return
+  sleep 0.7
+  kill -HUP "$app"
+  wait "$app"
+  rc=$?
+  app=
+  wait "$tracer" 2>/dev/null
+  today=$(date +%Y/%m/%d)
+  [ $rc -eq 0 ] || fail "after a hangup inside the save the game ended with $rc"
+  [ "$(ranking_text "$work/game/ranking.dat")" = "0,0,hup,$today," ] ||
+    fail "ranking.dat holds '$(ranking_text "$work/game/ranking.dat")'"
+  # The save went on after the hangup: a flush came after it.
+  awk '/SIGHUP/ { hup = 1 } hup && /fsync\(/ { after = 1 } END { exit !(hup && after) }' \
+    "$work/strace.log" || fail "no flush after the hangup: $(cat "$work/strace.log")"
+  left=$(ls "$work/game" | grep -E '\.tmp|\.lock' || true)
+  [ -z "$left" ] || fail "left behind: $left"
+  echo "ok: $what"
+  exit 0
   ;;
 esac
 
