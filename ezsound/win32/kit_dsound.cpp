@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "ezsound/ezsound.h"
-#include "ezsound/win32/wave_file.h"
+#include "ezsound/wave_file.h"
 
 namespace {
 
