@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "content/content.h"
 #include "pictures/pictures.h"
@@ -40,6 +41,32 @@ LineGeometry LineLayout() {
   g.charsPerRow =
       g.cellWidth > 0 ? std::max(1, (kLineArea.right - kLineArea.left) / g.cellWidth) : 1;
   return g;
+}
+
+constexpr plat::Color kReadingRim = plat::Rgb(255, 255, 255);
+constexpr std::pair<int, int> kRimOffsets[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                               {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+// Kept between the readings of neighbouring cells: three kana fill a cell
+// to its edges, and two such readings side by side read as one word.
+constexpr int kReadingGap = 6;
+
+// One reading over the cell whose left edge is x: centred, 10 pixels a byte;
+// one as wide as the cell is drawn a kana at a time, closer together, so
+// that a gap stays between it and its neighbours.
+void DrawReading(plat::Surface* bb, const LineGeometry& g, const char* reading, int x, int y) {
+  const int n = static_cast<int>(std::strlen(reading));
+  const int width = g.readingByteWidth * n;
+  if (width <= g.cellWidth - kReadingGap || n < 4 || n % 2 != 0) {
+    plat::TextOut(bb, x + (g.cellWidth - width) / 2, y, reading, n);
+    return;
+  }
+  const int kana = n / 2;
+  const int fit = g.cellWidth - kReadingGap;  // what the kana may span
+  const int kanaWidth = 2 * g.readingByteWidth;
+  for (int k = 0; k < kana; ++k) {
+    const int left = kReadingGap / 2 + (fit - kanaWidth) * k / (kana - 1);
+    plat::TextOut(bb, x + left, y, reading + 2 * k, 2);
+  }
 }
 
 void FillWhite(plat::Surface* bb, const plat::Rect& r) {
@@ -86,14 +113,23 @@ void DrawScriptureLine(plat::Surface* bb, plat::Window* w, int block, int line) 
   const SavedDrawingState saved(bb);
   plat::SetBkMode(bb, plat::kTransparent);
   plat::SelectFont(bb, ReadingFont);
-  // Reading i stands centred over character i.
-  for (int i = 0; i < count; ++i) {
-    const int n = static_cast<int>(std::strlen(entries[i]));
-    const int c = i % g.charsPerRow;
-    const int r = i / g.charsPerRow;
-    plat::TextOut(bb, kLineArea.left + g.cellWidth * c + (g.cellWidth - g.readingByteWidth * n) / 2,
-                  kLineArea.top + g.rowPitch * r, entries[i], n);
+  // Reading i stands centred over character i, on a light rim of its own:
+  // black kana on the figure's dark line art would merge with it.
+  for (int rim = 1; rim >= 0; --rim) {
+    plat::SetTextColor(bb, rim ? kReadingRim : plat::Rgb(0, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      const int c = i % g.charsPerRow;
+      const int r = i / g.charsPerRow;
+      const int x = kLineArea.left + g.cellWidth * c;
+      const int y = kLineArea.top + g.rowPitch * r;
+      if (rim) {
+        for (const auto& [dx, dy] : kRimOffsets) DrawReading(bb, g, entries[i], x + dx, y + dy);
+      } else {
+        DrawReading(bb, g, entries[i], x, y);
+      }
+    }
   }
+  plat::SetTextColor(bb, plat::Rgb(0, 0, 0));
 
   plat::SelectFont(bb, LineFont);
   const int bytes = static_cast<int>(std::find(l.text, l.text + sizeof l.text, 0) - l.text);
