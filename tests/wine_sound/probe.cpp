@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +283,22 @@ int FileChecks(const EzsFunctions& k, const std::string& dir) {
   return failures == 0 ? 0 : 1;
 }
 
+// Milliseconds of CPU this process has used, its threads and the kit's.
+double CpuMs() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  const auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) /
+           1e4;
+  };
+  return ms(kernel) + ms(user);
+#else
+  return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,7 +347,9 @@ int main(int argc, char** argv) {
     if (Bound(k) != 0) return 1;
     CheckEq(k.OpenStream(argv[3], 1000), 1, "OpenStream");
     CheckEq(k.PlayStream(1), 1, "PlayStream");
+    const double before = CpuMs();
     Sleep(static_cast<int>(std::strtod(argv[4], nullptr) * 1000));
+    std::printf("cpu %.0f ms\n", CpuMs() - before);
     CheckEq(k.StopStream(), 1, "StopStream");
     CheckEq(k.CloseStream(), 1, "CloseStream");
     k.Release();
