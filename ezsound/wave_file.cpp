@@ -13,6 +13,9 @@ std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[
 void Put32(unsigned char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
+void PutTag(unsigned char* p, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(tag[i]);
+}
 void Put16(unsigned char* p, std::uint32_t v) {
   p[0] = static_cast<unsigned char>(v);
   p[1] = static_cast<unsigned char>(v >> 8);
@@ -128,9 +131,10 @@ bool ReadWaveHeader(const void* bytes, std::size_t size, WaveInfo* out) {
 
 void CanonicalHeader(const WaveInfo& w, std::uint32_t dataBytes,
                      unsigned char out[kCanonicalHeaderBytes]) {
-  std::memcpy(out, "RIFF", 4);
+  PutTag(out, "RIFF");
   Put32(out + 4, dataBytes <= 0xFFFFFFFFu - 36 ? 36 + dataBytes : 0xFFFFFFFFu);
-  std::memcpy(out + 8, "WAVEfmt ", 8);
+  PutTag(out + 8, "WAVE");
+  PutTag(out + 12, "fmt ");
   Put32(out + 16, 16);
   Put16(out + 20, kFormatPcm);
   Put16(out + 22, static_cast<std::uint32_t>(w.channels));
@@ -138,7 +142,7 @@ void CanonicalHeader(const WaveInfo& w, std::uint32_t dataBytes,
   Put32(out + 28, static_cast<std::uint32_t>(w.rate) * static_cast<std::uint32_t>(w.blockAlign));
   Put16(out + 32, static_cast<std::uint32_t>(w.blockAlign));
   Put16(out + 34, static_cast<std::uint32_t>(w.bits));
-  std::memcpy(out + 36, "data", 4);
+  PutTag(out + 36, "data");
   Put32(out + 40, dataBytes);
 }
 

@@ -83,7 +83,8 @@ TEST(WaveFile, TakesPlainPcmWhateverChunksComeBeforeItsData) {
   mono8.rate = 8000;
   Fmt extensible;
   extensible.tag = 0xFFFE;
-  const std::string list = Chunk("LIST", "INFOINAM\x05\0\0\0Gions", -1);  // odd: padded
+  const std::string list =
+      Chunk("LIST", std::string("INFOINAM\x05\0\0\0Gions", 17));  // odd: padded
   const std::string unterminated = Chunk("LIST", std::string("INFOINAM\x04\0\0\0Gion", 16));
   const std::vector<Case> cases = {
       {"stereo 16 bits", Riff(kFmt + kData), 2, 44100, 16, 44, 400},
@@ -164,7 +165,8 @@ TEST(WaveFile, RefusesWhatEitherKitCannotPlayOrWhatLies) {
 // The file and memory entries read the same bytes alike; the header written
 // for a library reads back as the format it was written from.
 TEST(WaveFile, FileAndMemoryAgreeAndTheCanonicalHeaderReadsBack) {
-  const std::string file = Riff(kFmt + Chunk("LIST", "INFOISFT\x03\0\0\0abc") + kData);
+  const std::string file =
+      Riff(kFmt + Chunk("LIST", std::string("INFOISFT\x03\0\0\0abc", 15)) + kData);
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   std::fwrite(file.data(), 1, file.size(), f);
