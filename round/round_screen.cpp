@@ -1,6 +1,8 @@
 // The round screen: the mode's background, the clock, the written counter,
 // the part label and the scripture line with its readings.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -69,6 +71,55 @@ void DrawReading(plat::Surface* bb, const LineGeometry& g, const char* reading, 
   }
 }
 
+// Relative luminance, as contrast ratios are measured.
+double Luminance(plat::Color c) {
+  static const auto table = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+      const double s = v / 255.0;
+      t[static_cast<std::size_t>(v)] =
+          s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  return 0.2126 * table[static_cast<std::size_t>(plat::RedOf(c))] +
+         0.7152 * table[static_cast<std::size_t>(plat::GreenOf(c))] +
+         0.0722 * table[static_cast<std::size_t>(plat::BlueOf(c))];
+}
+
+// Where the rim is drawn: below this luminance black text beside a pixel
+// falls short of a contrast of 4.5 to 1 (0.175), with a little to spare.
+constexpr double kRimBelow = 0.2;
+
+// The rim of every reading, a pixel wide, laid on the BackBuffer only where
+// what lies there is dark: the tints of the figure and the pale grounds
+// stay as they are.
+void DrawReadingRims(plat::Surface* bb, const LineGeometry& g,
+                     const char (*entries)[kMaxReadingBytes + 1], int count) {
+  const int left = kLineArea.left - 1, top = kLineArea.top - 1;
+  const int w = kLineArea.right - kLineArea.left + 2, h = kLineArea.bottom - kLineArea.top + 2;
+  plat::Surface* rim = plat::CreateSurface(w, h);
+  if (!rim) return;
+  plat::PatBlt(rim, 0, 0, w, h, plat::kWhiteness);
+  plat::SetBkMode(rim, plat::kTransparent);
+  plat::SetTextColor(rim, plat::Rgb(0, 0, 0));
+  plat::SelectFont(rim, ReadingFont);
+  for (int i = 0; i < count; ++i) {
+    const int x = kLineArea.left - left + g.cellWidth * (i % g.charsPerRow);
+    const int y = kLineArea.top - top + g.rowPitch * (i / g.charsPerRow);
+    for (const auto& [dx, dy] : kRimOffsets) DrawReading(rim, g, entries[i], x + dx, y + dy);
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (plat::RedOf(plat::GetPixel(rim, x, y)) >= 128) continue;  // less than half covered
+      const plat::Color under = plat::GetPixel(bb, left + x, top + y);
+      if (under != plat::kInvalidColor && Luminance(under) < kRimBelow)
+        plat::SetPixel(bb, left + x, top + y, kReadingRim);
+    }
+  }
+  plat::DestroySurface(rim);
+}
+
 void FillWhite(plat::Surface* bb, const plat::Rect& r) {
   plat::PatBlt(bb, r.left, r.top, r.right - r.left, r.bottom - r.top, plat::kWhiteness);
 }
@@ -113,23 +164,17 @@ void DrawScriptureLine(plat::Surface* bb, plat::Window* w, int block, int line) 
   const SavedDrawingState saved(bb);
   plat::SetBkMode(bb, plat::kTransparent);
   plat::SelectFont(bb, ReadingFont);
-  // Reading i stands centred over character i, on a light rim of its own:
-  // black kana on the figure's dark line art would merge with it.
-  for (int rim = 1; rim >= 0; --rim) {
-    plat::SetTextColor(bb, rim ? kReadingRim : plat::Rgb(0, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      const int c = i % g.charsPerRow;
-      const int r = i / g.charsPerRow;
-      const int x = kLineArea.left + g.cellWidth * c;
-      const int y = kLineArea.top + g.rowPitch * r;
-      if (rim) {
-        for (const auto& [dx, dy] : kRimOffsets) DrawReading(bb, g, entries[i], x + dx, y + dy);
-      } else {
-        DrawReading(bb, g, entries[i], x, y);
-      }
-    }
-  }
+  // Reading i stands centred over character i, on a light rim where it
+  // falls on something nearly as dark as itself (the figure's line art):
+  // black kana would merge with it.
+  DrawReadingRims(bb, g, entries, count);
   plat::SetTextColor(bb, plat::Rgb(0, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const int c = i % g.charsPerRow;
+    const int r = i / g.charsPerRow;
+    DrawReading(bb, g, entries[i], kLineArea.left + g.cellWidth * c,
+                kLineArea.top + g.rowPitch * r);
+  }
 
   plat::SelectFont(bb, LineFont);
   const int bytes = static_cast<int>(std::find(l.text, l.text + sizeof l.text, 0) - l.text);
