@@ -14,10 +14,12 @@
 // take the device lock the sleeping hook holds), and Release wakes it for
 // good before closing the device.
 //
-// Files are checked by the kit itself before SDL_mixer sees them: a WAV
-// header that lies (no channels, absurd rates, sizes past the end of the
-// file) is refused like a missing file, and an effect that would cost more
-// than kMaxEffectSeconds or kMaxEffectBytes once decoded is refused too.
+// Files are checked by the shared WAV reader before SDL_mixer sees anything
+// of them: a header that lies (no channels, absurd rates, sizes past the end
+// of the file) or a format the kits do not play is refused like a missing
+// file, and an effect that would cost more than kMaxEffectSeconds or
+// kMaxEffectBytes once decoded is refused too. SDL_mixer is then given the
+// checked format and the data chunk alone, never the file.
 //
 // Init registers an exit handler that closes the device: however the
 // program ends (Xlib ends it from the main thread when the display goes
@@ -42,6 +44,7 @@
 
 #include "ezsound/ezsound.h"
 #include "ezsound/voice.h"
+#include "ezsound/wave_file.h"
 
 namespace {
 
@@ -51,14 +54,29 @@ constexpr int kMaxSlots = 64;
 // What one effect may cost: the six of the game are seconds long.
 constexpr double kMaxEffectSeconds = 60.0;
 constexpr std::uint64_t kMaxEffectBytes = 64u * 1024u * 1024u;  // file data, and decoded floats
-// Sample rates a file may declare.
-constexpr std::uint32_t kMinFileRate = 4000;
-constexpr std::uint32_t kMaxFileRate = 192000;
 // Silence the hook mixes before it sleeps, in seconds of output; and the
 // longest sleep, a safety net should anything close the device without
 // waking the hook first.
 constexpr double kSilenceBeforeSleep = 2.0;
 constexpr auto kLongestSleep = std::chrono::seconds(5);
+
+// ---------------------------------------------------------------- WAV files
+// A WAV file opened and checked by the shared reader. SDL_mixer never sees
+// the file itself: it gets the checked format as a plain 44-byte header and
+// the data chunk's bytes, nothing of the file's other chunks (SDL_mixer 2.6
+// reads past the end of a LIST/INFO text that lacks its terminating zero).
+struct WaveFile {
+  int fd = -1;
+  ezs::WaveInfo info;
+  WaveFile() = default;
+  WaveFile(const WaveFile&) = delete;
+  WaveFile& operator=(const WaveFile&) = delete;
+  ~WaveFile() { Close(); }
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
 
 struct Kit {
   bool initialised = false;
@@ -71,6 +89,8 @@ struct Kit {
 
   Mix_Music* stream = nullptr;
   bool streamPaused = false;
+  WaveFile streamFile;          // the open track, checked
+  bool streamRepeated = false;  // the music loaded repeats a short track
 
   // Shared with the audio thread under mixMutex.
   bool musicOn = false;   // the stream is playing (not stopped or paused)
@@ -110,81 +130,137 @@ class ApiCall {
   std::lock_guard<std::mutex> lock_;
 };
 
-// ---------------------------------------------------------------- WAV header
-struct WaveHeader {
-  std::uint16_t format = 0;  // 1 integer PCM, 3 float
-  std::uint16_t channels = 0;
-  std::uint32_t rate = 0;
-  std::uint16_t bits = 0;
-  std::uint16_t blockAlign = 0;
-  std::uint64_t dataBytes = 0;
-};
-
-std::uint32_t U32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
-}
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-bool ReadAt(int fd, std::uint64_t at, unsigned char* buf, std::size_t n) {
+bool ReadAt(int fd, std::uint64_t at, void* buf, std::size_t n) {
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(at + got));
+    const ssize_t r =
+        ::pread(fd, static_cast<char*>(buf) + got, n - got, static_cast<off_t>(at + got));
     if (r <= 0) return false;
     got += static_cast<std::size_t>(r);
   }
   return true;
 }
 
-// Checks a WAV file's header against itself and the file's length, as no
-// library is trusted to: a regular file, RIFF/WAVE, a "fmt " chunk of plain
-// PCM (8 to 32 bits) or float (32 or 64 bits), 1 to 8 channels, a sane rate,
-// a block alignment that matches, and a "data" chunk of at least one frame
-// that lies within the file.
-bool CheckWave(const char* file, WaveHeader* out) {
-  const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
+bool ReadFd(void* source, std::uint32_t offset, void* buf, std::size_t n) {
+  return ReadAt(*static_cast<int*>(source), offset, buf, n);
+}
+
+// Opens `file` and checks its header; a FIFO or a device is never waited on.
+bool OpenWave(const char* file, WaveFile* out) {
+  out->fd = ::open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (out->fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const auto size = static_cast<std::uint64_t>(ok ? st.st_size : 0);
-  unsigned char head[12];
-  ok = ok && ReadAt(fd, 0, head, 12) && std::memcmp(head, "RIFF", 4) == 0 &&
-       std::memcmp(head + 8, "WAVE", 4) == 0;
-  WaveHeader h;
-  bool haveFormat = false, haveData = false;
-  std::uint64_t at = 12;
-  for (int chunks = 0; ok && !haveData && chunks < 64 && at + 8 <= size; ++chunks) {
-    unsigned char ch[8];
-    if (!ReadAt(fd, at, ch, 8)) break;
-    const std::uint64_t len = U32(ch + 4);
-    if (std::memcmp(ch, "fmt ", 4) == 0) {
-      unsigned char f[40] = {};
-      if (len < 16 || at + 8 + len > size ||
-          !ReadAt(fd, at + 8, f, std::min<std::uint64_t>(len, 40)))
+  return ::fstat(out->fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+         ezs::CheckWaveHeader(ReadFd, &out->fd, static_cast<std::uint64_t>(st.st_size), &out->info);
+}
+
+// What the streamed track's SDL_RWops reads: the checked header, then the
+// data chunk's bytes, `passes` times over. A track too short to loop
+// sensibly is held in memory and repeated whole, so that SDL_mixer's loop
+// (which costs a seek and a restart of its decoder) comes round about once
+// a second, not once every few samples.
+struct StreamSource {
+  WaveFile file;
+  unsigned char header[ezs::kCanonicalHeaderBytes] = {};
+  std::vector<unsigned char> held;  // the data chunk, when it is held in memory
+  std::uint32_t passes = 1;
+  std::int64_t size = 0;  // what the reader sees: header and passes
+  std::int64_t pos = 0;
+};
+
+// A pass of the stream lasts at least this long.
+constexpr double kShortestPass = 1.0;
+
+Sint64 SourceSize(SDL_RWops* rw) {
+  return static_cast<StreamSource*>(rw->hidden.unknown.data1)->size;
+}
+
+Sint64 SourceSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+  auto* s = static_cast<StreamSource*>(rw->hidden.unknown.data1);
+  const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? s->pos : s->size;
+  const Sint64 to = base + offset;
+  if (to < 0) return SDL_SetError("seek before the start");
+  s->pos = to;
+  return to;
+}
+
+size_t SourceRead(SDL_RWops* rw, void* ptr, size_t size, size_t maxnum) {
+  auto* s = static_cast<StreamSource*>(rw->hidden.unknown.data1);
+  if (size == 0 || s->pos >= s->size) return 0;
+  const auto left = static_cast<std::uint64_t>(s->size - s->pos);
+  const std::uint64_t want = std::min<std::uint64_t>(left / size, maxnum) * size;
+  auto* out = static_cast<unsigned char*>(ptr);
+  std::uint64_t done = 0;
+  const std::uint64_t dataBytes = s->file.info.dataBytes;
+  while (done < want) {
+    const auto at = static_cast<std::uint64_t>(s->pos) + done;
+    std::uint64_t n = 0;
+    if (at < ezs::kCanonicalHeaderBytes) {
+      n = std::min<std::uint64_t>(want - done, ezs::kCanonicalHeaderBytes - at);
+      std::memcpy(out + done, s->header + at, n);
+    } else {
+      const std::uint64_t inPass = (at - ezs::kCanonicalHeaderBytes) % dataBytes;
+      n = std::min<std::uint64_t>(want - done, dataBytes - inPass);
+      if (!s->held.empty()) {
+        std::memcpy(out + done, s->held.data() + inPass, n);
+      } else if (!ReadAt(s->file.fd, s->file.info.dataOffset + inPass, out + done, n)) {
         break;
-      h.format = U16(f);
-      h.channels = U16(f + 2);
-      h.rate = U32(f + 4);
-      h.blockAlign = U16(f + 12);
-      h.bits = U16(f + 14);
-      if (h.format == 0xFFFE && len >= 40) h.format = U16(f + 24);  // the sub-format's tag
-      haveFormat = true;
-    } else if (std::memcmp(ch, "data", 4) == 0) {
-      h.dataBytes = len;
-      haveData = at + 8 + len <= size;  // a size past the end of the file is a lie
-      break;
+      }
     }
-    at += 8 + len + (len & 1);
+    done += n;
   }
-  ::close(fd);
-  if (!ok || !haveFormat || !haveData) return false;
-  const bool pcm = h.format == 1 && (h.bits == 8 || h.bits == 16 || h.bits == 24 || h.bits == 32);
-  const bool flt = h.format == 3 && (h.bits == 32 || h.bits == 64);
-  if (!(pcm || flt) || h.channels < 1 || h.channels > 8 || h.rate < kMinFileRate ||
-      h.rate > kMaxFileRate || h.blockAlign != h.channels * (h.bits / 8) ||
-      h.dataBytes < h.blockAlign)
-    return false;
-  *out = h;
-  return true;
+  s->pos += static_cast<Sint64>(done);
+  return static_cast<size_t>(done / size);
+}
+
+size_t SourceWrite(SDL_RWops*, const void*, size_t, size_t) { return 0; }
+
+int SourceClose(SDL_RWops* rw) {
+  delete static_cast<StreamSource*>(rw->hidden.unknown.data1);
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+std::uint64_t ShortestPassFrames(const ezs::WaveInfo& w) {
+  return static_cast<std::uint64_t>(kShortestPass * w.rate);
+}
+bool TooShortToLoop(const ezs::WaveInfo& w) {
+  return w.dataBytes / static_cast<std::uint32_t>(w.blockAlign) < ShortestPassFrames(w);
+}
+
+// SDL_mixer's music over the checked file open at `fd` (the source reads
+// its own copy of the descriptor): played as it is, or repeated whole.
+Mix_Music* LoadStream(int fd, const ezs::WaveInfo& w, bool repeated) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  StreamSource* s = nullptr;
+  try {
+    s = new StreamSource;
+    s->file.info = w;
+    s->file.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (s->file.fd < 0) throw std::bad_alloc();
+    if (repeated) {
+      const std::uint64_t frames = w.dataBytes / static_cast<std::uint32_t>(w.blockAlign);
+      s->held.resize(w.dataBytes);
+      if (!ReadAt(fd, w.dataOffset, s->held.data(), w.dataBytes)) throw std::bad_alloc();
+      s->passes = static_cast<std::uint32_t>((ShortestPassFrames(w) + frames - 1) / frames);
+    }
+  } catch (const std::bad_alloc&) {
+    delete s;
+    SDL_FreeRW(rw);
+    return nullptr;
+  }
+  const std::uint32_t presented = s->file.info.dataBytes * s->passes;
+  ezs::CanonicalHeader(s->file.info, presented, s->header);
+  s->size = static_cast<Sint64>(ezs::kCanonicalHeaderBytes) + presented;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = s;
+  rw->size = SourceSize;
+  rw->seek = SourceSeek;
+  rw->read = SourceRead;
+  rw->write = SourceWrite;
+  rw->close = SourceClose;
+  return Mix_LoadMUSType_RW(rw, MUS_WAV, 1);  // closes the source, loaded or not
 }
 
 // ---------------------------------------------------------------- samples
@@ -260,13 +336,18 @@ void SetMusicOn(bool on) {
   kit.musicOn = on;
 }
 
-void CloseStreamLocked() {
-  if (!kit.stream) return;
+void FreeMusicLocked() {
   SetMusicOn(false);
   Mix_HaltMusic();
   Mix_FreeMusic(kit.stream);
   kit.stream = nullptr;
   kit.streamPaused = false;
+}
+
+void CloseStreamLocked() {
+  if (!kit.stream) return;
+  FreeMusicLocked();
+  kit.streamFile.Close();
 }
 
 void ClearVoicesLocked() {
@@ -349,9 +430,21 @@ int Release() {
 }
 
 // Decodes an effect into the kit's own float samples; false (and nothing
-// kept) when it cannot, memory included.
-bool DecodeEffect(const char* file, const WaveHeader& h, ezs::Voice* out) {
-  Mix_Chunk* chunk = Mix_LoadWAV(file);
+// kept) when it cannot, memory included. SDL_mixer converts from the checked
+// header and samples alone, read into memory here.
+bool DecodeEffect(const WaveFile& file, ezs::Voice* out) {
+  const ezs::WaveInfo& h = file.info;
+  std::vector<unsigned char> wav;
+  try {
+    wav.resize(ezs::kCanonicalHeaderBytes + h.dataBytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ezs::CanonicalHeader(h, h.dataBytes, wav.data());
+  if (!ReadAt(file.fd, h.dataOffset, wav.data() + ezs::kCanonicalHeaderBytes, h.dataBytes))
+    return false;
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
   if (!chunk) return false;
   const int bps = BytesPerSample(kit.format);
   const auto frames =
@@ -368,7 +461,7 @@ bool DecodeEffect(const char* file, const WaveHeader& h, ezs::Voice* out) {
       out->channels = kit.channels;
       out->frames = static_cast<int>(frames);
       out->deviceRate = kit.rate;
-      out->nativeRate = static_cast<int>(h.rate);
+      out->nativeRate = h.rate;
       out->frequency = out->nativeRate;
       ok = true;
     } catch (const std::bad_alloc&) {
@@ -382,18 +475,19 @@ bool DecodeEffect(const char* file, const WaveHeader& h, ezs::Voice* out) {
 int LoadWave(int slot, const char* file) {
   const ApiCall api;
   if (!SlotInRange(slot) || !file) return 0;
-  WaveHeader h;
-  if (!CheckWave(file, &h)) return 0;
+  WaveFile wave;
+  if (!OpenWave(file, &wave)) return 0;
+  const ezs::WaveInfo& h = wave.info;
   // Bounded before anything is read: the file's data, and what it becomes
   // at the device's rate in floats.
-  const std::uint64_t frames = h.dataBytes / h.blockAlign;  // whole frames only
+  const std::uint64_t frames = h.dataBytes / static_cast<std::uint32_t>(h.blockAlign);
   const double seconds = static_cast<double>(frames) / h.rate;
   const double decodedBytes = seconds * kit.rate * kit.channels * sizeof(float);
   if (seconds > kMaxEffectSeconds || h.dataBytes > kMaxEffectBytes ||
       decodedBytes > static_cast<double>(kMaxEffectBytes))
     return 0;
   ezs::Voice fresh;
-  if (!DecodeEffect(file, h, &fresh)) return 0;
+  if (!DecodeEffect(wave, &fresh)) return 0;
   fresh.Update();
   std::lock_guard<std::mutex> lock(mixMutex);
   kit.voices[static_cast<size_t>(slot)] = std::move(fresh);
@@ -419,10 +513,16 @@ int OpenStream(const char* file, int) {
   const ApiCall api;
   // One stream at a time: the caller must close the open one first.
   if (!kit.initialised || kit.stream || !file) return 0;
-  WaveHeader h;
-  if (!CheckWave(file, &h)) return 0;  // streamed from the disk: any length will do
-  kit.stream = Mix_LoadMUS(file);
+  // Streamed from the disk: any length will do. The game loops its tracks,
+  // so a short one is loaded repeated from the start.
+  if (!OpenWave(file, &kit.streamFile)) {
+    kit.streamFile.Close();
+    return 0;
+  }
+  kit.streamRepeated = TooShortToLoop(kit.streamFile.info);
+  kit.stream = LoadStream(kit.streamFile.fd, kit.streamFile.info, kit.streamRepeated);
   kit.streamPaused = false;
+  if (!kit.stream) kit.streamFile.Close();
   return kit.stream ? 1 : 0;
 }
 
@@ -471,8 +571,19 @@ int PlayStream(int loop) {
   if (!kit.initialised || !kit.stream) return 0;
   if (kit.streamPaused && Mix_PausedMusic()) {
     Mix_ResumeMusic();
-  } else if (Mix_PlayMusic(kit.stream, loop ? -1 : 1) != 0) {
-    return 0;
+  } else {
+    // A short track is repeated when it loops, played as it is when not.
+    const bool repeated = loop && TooShortToLoop(kit.streamFile.info);
+    if (repeated != kit.streamRepeated) {
+      FreeMusicLocked();
+      kit.stream = LoadStream(kit.streamFile.fd, kit.streamFile.info, repeated);
+      kit.streamRepeated = repeated;
+      if (!kit.stream) {
+        kit.streamFile.Close();
+        return 0;
+      }
+    }
+    if (Mix_PlayMusic(kit.stream, loop ? -1 : 1) != 0) return 0;
   }
   kit.streamPaused = false;
   SetMusicOn(true);

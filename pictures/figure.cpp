@@ -1,5 +1,8 @@
 // The body figure of the round: a working copy of BUNKATSU on which each part
 // is tinted through its 1-bit mask, laid over the background through BUNMASK.
+#include <algorithm>
+#include <cmath>
+
 #include "content/content.h"
 #include "pictures/pictures.h"
 #include "round/round.h"
@@ -25,6 +28,45 @@ void ForEachPartPixel(int k, F f) {
 }
 
 int Blend(int o, int t) { return o > t ? t : (t + o) / 2; }
+
+// A part on the far side of the body (the back, the buttocks, the soles)
+// shows only a sliver of itself on the figure, which faces the viewer. While
+// it is the current part a dashed ring, the draughtsman's mark for what lies
+// hidden, stands round it on the screen: drawn on the BackBuffer over the
+// laid figure, never on the canvas, so the tints stay as they are.
+constexpr plat::Color kFarSideRing = plat::Rgb(190, 20, 20);
+constexpr int kRingMargin = 5;      // between the part's mask and the ring
+constexpr int kRingMinRadius = 14;  // a ring round a few pixels still shows
+constexpr int kDash = 6, kDashGap = 4;
+
+bool OnTheFarSide(int k) { return OutlinePartTable[k].present != 1; }
+
+void DrawFarSideRing(plat::Surface* bb, int k) {
+  const PictureSurface& mask = PartMasks[k];
+  if (!mask.context) return;
+  const double cx = kFigureLeft + BodyPartTable[k].x + mask.width / 2.0;
+  const double cy = kFigureTop + BodyPartTable[k].y + mask.height / 2.0;
+  const double rx = std::max<double>(kRingMinRadius, mask.width / 2.0 + kRingMargin);
+  const double ry = std::max<double>(kRingMinRadius, mask.height / 2.0 + kRingMargin);
+  const int steps = static_cast<int>(2 * M_PI * std::max(rx, ry)) * 2;
+  double along = 0;  // length of the ring walked, for the dashes
+  double px = cx + rx, py = cy;
+  for (int i = 1; i <= steps; ++i) {
+    const double a = 2 * M_PI * i / steps;
+    const double x = cx + rx * std::cos(a), y = cy + ry * std::sin(a);
+    along += std::hypot(x - px, y - py);
+    px = x, py = y;
+    if (std::fmod(along, kDash + kDashGap) >= kDash) continue;
+    for (int t = 0; t < 2; ++t) {  // two pixels thick, outwards
+      const int ix = static_cast<int>(std::lround(cx + (rx + t) * std::cos(a)));
+      const int iy = static_cast<int>(std::lround(cy + (ry + t) * std::sin(a)));
+      if (ix < kFigureLeft || ix >= kFigureLeft + FigureWidth || iy < kFigureTop ||
+          iy >= kFigureTop + FigureHeight)
+        continue;
+      plat::SetPixel(bb, ix, iy, kFarSideRing);
+    }
+  }
+}
 
 }  // namespace
 
@@ -70,6 +112,8 @@ void DrawFigure(plat::Surface* bb, plat::Window* w, bool startFlag) {
                plat::kSrcPaint);
   plat::BitBlt(bb, kFigureLeft, kFigureTop, FigureWidth, FigureHeight, FigureCanvas, 0, 0,
                plat::kSrcAnd);
+  if (BodyPartTable[HighlightIndex].present == 1 && OnTheFarSide(HighlightIndex))
+    DrawFarSideRing(bb, HighlightIndex);
   const plat::Rect r{kFigureLeft, kFigureTop, kFigureLeft + FigureWidth, kFigureTop + FigureHeight};
   plat::InvalidateRect(w, &r);
 }

@@ -1,8 +1,11 @@
 // The round screen: the mode's background, the clock, the written counter,
 // the part label and the scripture line with its readings.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "content/content.h"
 #include "pictures/pictures.h"
@@ -39,6 +42,81 @@ LineGeometry LineLayout() {
   g.charsPerRow =
       g.cellWidth > 0 ? std::max(1, (kLineArea.right - kLineArea.left) / g.cellWidth) : 1;
   return g;
+}
+
+constexpr plat::Color kReadingRim = plat::Rgb(255, 255, 255);
+constexpr std::pair<int, int> kRimOffsets[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                               {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+// Kept between the readings of neighbouring cells: three kana fill a cell
+// to its edges, and two such readings side by side read as one word.
+constexpr int kReadingGap = 6;
+
+// One reading over the cell whose left edge is x: centred, 10 pixels a byte;
+// one as wide as the cell is drawn a kana at a time, closer together, so
+// that a gap stays between it and its neighbours.
+void DrawReading(plat::Surface* bb, const LineGeometry& g, const char* reading, int x, int y) {
+  const int n = static_cast<int>(std::strlen(reading));
+  const int width = g.readingByteWidth * n;
+  if (width <= g.cellWidth - kReadingGap || n < 4 || n % 2 != 0) {
+    plat::TextOut(bb, x + (g.cellWidth - width) / 2, y, reading, n);
+    return;
+  }
+  const int kana = n / 2;
+  const int fit = g.cellWidth - kReadingGap;  // what the kana may span
+  const int kanaWidth = 2 * g.readingByteWidth;
+  for (int k = 0; k < kana; ++k) {
+    const int left = kReadingGap / 2 + (fit - kanaWidth) * k / (kana - 1);
+    plat::TextOut(bb, x + left, y, reading + 2 * k, 2);
+  }
+}
+
+// Relative luminance, as contrast ratios are measured.
+double Luminance(plat::Color c) {
+  static const auto table = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+      const double s = v / 255.0;
+      t[static_cast<std::size_t>(v)] =
+          s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  return 0.2126 * table[static_cast<std::size_t>(plat::RedOf(c))] +
+         0.7152 * table[static_cast<std::size_t>(plat::GreenOf(c))] +
+         0.0722 * table[static_cast<std::size_t>(plat::BlueOf(c))];
+}
+
+// Where the rim is drawn: below this luminance black text beside a pixel
+// falls short of a contrast of 4.5 to 1 (0.175), with a little to spare.
+constexpr double kRimBelow = 0.2;
+
+// The rim of every reading, a pixel wide, laid on the BackBuffer only where
+// what lies there is dark: the tints of the figure and the pale grounds
+// stay as they are.
+void DrawReadingRims(plat::Surface* bb, const LineGeometry& g,
+                     const char (*entries)[kMaxReadingBytes + 1], int count) {
+  const int left = kLineArea.left - 1, top = kLineArea.top - 1;
+  const int w = kLineArea.right - kLineArea.left + 2, h = kLineArea.bottom - kLineArea.top + 2;
+  plat::Surface* rim = plat::CreateSurface(w, h);
+  if (!rim) return;
+  plat::PatBlt(rim, 0, 0, w, h, plat::kWhiteness);
+  plat::SetBkMode(rim, plat::kTransparent);
+  plat::SetTextColor(rim, plat::Rgb(0, 0, 0));
+  plat::SelectFont(rim, ReadingFont);
+  for (int i = 0; i < count; ++i) {
+    const int x = kLineArea.left - left + g.cellWidth * (i % g.charsPerRow);
+    const int y = kLineArea.top - top + g.rowPitch * (i / g.charsPerRow);
+    for (const auto& [dx, dy] : kRimOffsets) DrawReading(rim, g, entries[i], x + dx, y + dy);
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (plat::RedOf(plat::GetPixel(rim, x, y)) >= 128) continue;  // less than half covered
+      const plat::Color under = plat::GetPixel(bb, left + x, top + y);
+      if (under != plat::kInvalidColor && Luminance(under) < kRimBelow)
+        plat::SetPixel(bb, left + x, top + y, kReadingRim);
+    }
+  }
+  plat::DestroySurface(rim);
 }
 
 void FillWhite(plat::Surface* bb, const plat::Rect& r) {
@@ -85,13 +163,16 @@ void DrawScriptureLine(plat::Surface* bb, plat::Window* w, int block, int line) 
   const SavedDrawingState saved(bb);
   plat::SetBkMode(bb, plat::kTransparent);
   plat::SelectFont(bb, ReadingFont);
-  // Reading i stands centred over character i.
+  // Reading i stands centred over character i, on a light rim where it
+  // falls on something nearly as dark as itself (the figure's line art):
+  // black kana would merge with it.
+  DrawReadingRims(bb, g, entries, count);
+  plat::SetTextColor(bb, plat::Rgb(0, 0, 0));
   for (int i = 0; i < count; ++i) {
-    const int n = static_cast<int>(std::strlen(entries[i]));
     const int c = i % g.charsPerRow;
     const int r = i / g.charsPerRow;
-    plat::TextOut(bb, kLineArea.left + g.cellWidth * c + (g.cellWidth - g.readingByteWidth * n) / 2,
-                  kLineArea.top + g.rowPitch * r, entries[i], n);
+    DrawReading(bb, g, entries[i], kLineArea.left + g.cellWidth * c,
+                kLineArea.top + g.rowPitch * r);
   }
 
   plat::SelectFont(bb, LineFont);

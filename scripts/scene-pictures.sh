@@ -21,7 +21,9 @@ rm -rf "$out"
 if [ $readme -eq 1 ]; then
   mkdir -p "$here/docs/screens"
   for name in title-item0 modemenu-item0 round-mode0-start round-mode0-part11 \
-              round-mode4-start nickname-scene70 ending-earless finale-scene169 ranking-full; do
+              round-mode4-start nickname-scene70 ending-earless finale-scene169 ranking-full \
+              round-readings-block0-line7 round-readings-block3-line1 round-back-part14 \
+              round-back-part38; do
     cp "$out/$name.png" "$here/docs/screens/$name.png"
   done
 fi

@@ -24,11 +24,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "ezsound/ezsound.h"
-#include "ezsound/win32/wave_file.h"
+#include "ezsound/wave_file.h"
 
 namespace {
 
@@ -102,7 +103,12 @@ struct Stream {
   std::uint32_t fileLeft = 0;  // bytes of samples left before the file's end
   bool loop = true;
   bool paused = false;
-  bool ending = false;                      // the end was read and silence follows it
+  bool ending = false;  // the end was read and silence follows it
+  // A track shorter than the ring, held whole: looped, it is copied from
+  // here a ring at a time instead of read back from the file every few
+  // samples. `heldPos` is the next byte of it to copy.
+  std::vector<unsigned char> held;
+  std::uint32_t heldPos = 0;
   DWORD silenceWritten = 0;                 // since the end; a whole ring of it means done
   HANDLE events[kStreamSegments + 1] = {};  // the segment notifications, then quit
   HANDLE thread = nullptr;
@@ -210,9 +216,40 @@ void ClearSlot(Slot* s) {
 }
 
 // ---------------------------------------------------------------- stream
+// Writes the next `n` bytes of a looping held track into the ring at
+// fillPos, in one lock of the buffer.
+void FillHeld(Stream* st, DWORD n) {
+  void* p1 = nullptr;
+  void* p2 = nullptr;
+  DWORD n1 = 0, n2 = 0;
+  HRESULT hr = st->buffer->Lock(st->fillPos, n, &p1, &n1, &p2, &n2, 0);
+  if (hr == DSERR_BUFFERLOST && SUCCEEDED(st->buffer->Restore()))
+    hr = st->buffer->Lock(st->fillPos, n, &p1, &n1, &p2, &n2, 0);
+  if (FAILED(hr)) return;
+  const auto size = static_cast<std::uint32_t>(st->held.size());
+  auto part = [&](void* p, DWORD len) {
+    auto* out = static_cast<unsigned char*>(p);
+    while (p && len > 0) {
+      const DWORD take = std::min<DWORD>(len, size - st->heldPos);
+      std::memcpy(out, st->held.data() + st->heldPos, take);
+      out += take;
+      len -= take;
+      st->heldPos = (st->heldPos + take) % size;
+    }
+  };
+  part(p1, n1);
+  part(p2, n2);
+  st->buffer->Unlock(p1, n1, p2, n2);
+  st->fillPos = (st->fillPos + n) % st->bufferBytes;
+}
+
 // Writes the next `n` bytes of the track into the ring at fillPos: the file's
 // samples, its beginning again where it wraps, silence after an end.
 void FillStream(Stream* st, DWORD n) {
+  if (st->loop && !st->held.empty()) {
+    FillHeld(st, n);
+    return;
+  }
   DWORD done = 0;
   while (done < n) {
     if (st->fileLeft == 0 && !st->ending) {
@@ -255,6 +292,7 @@ void RewindStream(Stream* st) {
   st->fileLeft = st->ending ? 0 : st->wave.dataBytes;
   st->silenceWritten = 0;
   st->fillPos = 0;
+  st->heldPos = 0;
   FillStream(st, st->bufferBytes);
 }
 
@@ -314,6 +352,16 @@ Stream* CreateStream(const char* name, int bufferMs) {
                                             kStreamSegments)) *
       align;
   st->bufferBytes = segment * kStreamSegments;
+  if (st->wave.dataBytes < st->bufferBytes) {
+    try {
+      st->held.resize(st->wave.dataBytes);
+      if (!SeekSamples(st->file.f, st->wave) ||
+          std::fread(st->held.data(), 1, st->held.size(), st->file.f) != st->held.size())
+        st->held.clear();  // read from the file as any other track
+    } catch (const std::bad_alloc&) {
+      st->held.clear();
+    }
+  }
   WAVEFORMATEX fx = FormatOf(st->wave);
   DSBUFFERDESC desc{};
   desc.dwSize = sizeof desc;

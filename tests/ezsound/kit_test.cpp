@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -391,6 +392,92 @@ TEST_F(KitTest, StopStreamSilencesAndPlayStartsAgain) {
   EXPECT_GT(Rms(pcm, b + kSlack, c - kSlack, 0), 10000);
 }
 
+// Seconds of CPU the whole process has used.
+double CpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// A track of a few samples loops as cheaply as a long one, and sounds as its
+// samples repeated, no more and no less.
+TEST_F(KitTest, AShortLoopingTrackCostsNoMoreThanALongOne) {
+  InitKit();
+  struct Case {
+    const char* label;
+    std::vector<std::int16_t> pcm;
+  };
+  std::vector<std::int16_t> seven;
+  for (int i = 0; i < 7; ++i) seven.insert(seven.end(), 2, static_cast<std::int16_t>(1000 * i));
+  const std::vector<Case> cases = {{"one second", Sine(441, 1.0, 0.5)},
+                                   {"one sample", {12000, 12000}},
+                                   {"seven samples", seven}};
+  constexpr double kOutput = 5.0;  // seconds of output measured
+  std::vector<double> cpu;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(k_.OpenStream(Wav("loop.wav", c.pcm).c_str(), 1000), 1);
+    ASSERT_EQ(k_.PlayStream(1), 1);
+    const long a = WaitPast(Mark(), 0.3);
+    const double before = CpuSeconds();
+    const long b = WaitPast(a, kOutput);
+    cpu.push_back(CpuSeconds() - before);
+    ASSERT_GE(b - a, static_cast<long>(kOutput * kRate)) << "the device stalled";
+    ASSERT_EQ(k_.StopStream(), 1);
+    ASSERT_EQ(k_.CloseStream(), 1);
+    std::printf("%s: %.0f ms of CPU per 10 s of output\n", c.label,
+                cpu.back() * 1000 * 10 / kOutput);
+  }
+  for (size_t i = 1; i < cases.size(); ++i)
+    EXPECT_LT(cpu[i], std::max(3 * cpu[0], cpu[0] + 0.05)) << cases[i].label;
+
+  // What was heard: the one sample held, then the seven over and over.
+  ASSERT_EQ(k_.OpenStream(Wav("one.wav", cases[1].pcm).c_str(), 1000), 1);
+  ASSERT_EQ(k_.PlayStream(1), 1);
+  const long a = WaitPast(Mark(), 0.3);
+  const long b = WaitPast(a, 0.5);
+  ASSERT_EQ(k_.CloseStream(), 1);
+  ASSERT_EQ(k_.OpenStream(Wav("seven.wav", seven).c_str(), 1000), 1);
+  ASSERT_EQ(k_.PlayStream(1), 1);
+  const long c = WaitPast(b, 0.3);
+  const long d = WaitPast(c, 0.5);
+  const auto pcm = Output();
+  int off = 0;
+  for (long i = a + kSlack; i < b - kSlack; ++i)
+    off = std::max(off, std::abs(pcm[static_cast<size_t>(2 * i)] - 12000));
+  EXPECT_LE(off, 1) << "the one sample, held";
+  long start = c + kSlack;
+  while (start < d && pcm[static_cast<size_t>(2 * start)] != 0) ++start;
+  int wrong = 0;
+  for (long i = start; i < d - kSlack; ++i)
+    wrong += std::abs(pcm[static_cast<size_t>(2 * i)] - 1000 * ((i - start) % 7)) > 1;
+  EXPECT_EQ(wrong, 0) << "the seven samples, over and over";
+}
+
+// Played once, a short track is heard once: its repetition is for loops only.
+TEST_F(KitTest, AShortTrackPlayedOnceIsHeardOnce) {
+  InitKit();
+  const std::vector<std::int16_t> pcm(200, 9000);  // 100 frames
+  ASSERT_EQ(k_.OpenStream(Wav("short.wav", pcm).c_str(), 1000), 1);
+  for (int round = 0; round < 2; ++round) {  // once after opening, once after a loop
+    SCOPED_TRACE(round);
+    ASSERT_EQ(k_.PlayStream(0), 1);
+    WaitPast(Mark(), 0.3);
+    ASSERT_EQ(k_.PlayStream(1), 1);
+    WaitPast(Mark(), 0.3);
+    ASSERT_EQ(k_.StopStream(), 1);
+  }
+  ASSERT_EQ(k_.PlayStream(0), 1);
+  WaitPast(Mark(), 0.3);
+  const auto out = Output();
+  long loud = 0;
+  for (size_t i = 0; i < out.size(); i += 2) loud += out[i] > 8000;
+  // Three single plays of 100 frames, and two loops of about 0.3 s.
+  EXPECT_GT(loud, 2 * static_cast<long>(0.3 * kRate) - 2 * kSlack);
+  EXPECT_LT(loud, 2 * static_cast<long>(0.3 * kRate) + 2 * kSlack + 3 * 100);
+}
+
 // ---------------------------------------------------------------- refusals
 
 // Every operation, with a valid-looking slot and file.
@@ -656,6 +743,30 @@ TEST_F(KitTest, WavesWhoseHeadersLieAreRefusedLikeMissingOnes) {
          w.blockAlign = 18;
          return w;
        }()},
+      // SDL_mixer would play these; the DirectSound kit would not, and the
+      // kits keep one rule.
+      {"six channels",
+       [] {
+         WavFields w;
+         w.channels = 6;
+         w.blockAlign = 12;
+         return w;
+       }()},
+      {"twenty-four bits",
+       [] {
+         WavFields w;
+         w.bits = 24;
+         w.blockAlign = 6;
+         return w;
+       }()},
+      {"float",
+       [] {
+         WavFields w;
+         w.format = 3;
+         w.bits = 32;
+         w.blockAlign = 8;
+         return w;
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -687,11 +798,11 @@ TEST_F(KitTest, AnEffectMayCostOnlySoMuch) {
   huge.sparseTo = 2ull << 30;
   const std::string big = WriteFields(dir_ + "/CHIMES2.WAV", huge, {});
   WavFields slow;
-  slow.rate = 4000;
+  slow.rate = 8000;
   slow.blockAlign = 2;
   slow.channels = 1;
   const std::string longer =
-      WriteFields(dir_ + "/long.wav", slow, std::vector<std::int16_t>(4000 * 70));  // 70 s
+      WriteFields(dir_ + "/long.wav", slow, std::vector<std::int16_t>(8000 * 70));  // 70 s
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(k_.LoadWave(0, big.c_str()), 0);
   EXPECT_EQ(k_.LoadWave(1, longer.c_str()), 0);

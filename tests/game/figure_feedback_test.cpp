@@ -1,6 +1,7 @@
 // The round figure tells the truth about every line: a part on the back of
 // the body, written wrong after the front part it lies behind was written
 // right, greys its own pixels and leaves the front part pale yellow.
+#include <algorithm>
 #include <set>
 
 #include "game_fixture.h"
@@ -86,6 +87,55 @@ TEST_F(FigureFeedback, BackPartWrongLeavesTheFrontPartItLiesBehindPaleYellow) {
     EXPECT_EQ(yellow, static_cast<int>(front.size())) << "part " << c.front;
     EXPECT_EQ(grey, static_cast<int>(back.size())) << "part " << c.back;
   }
+}
+
+// The parts on the far side of the body show a sliver at most on the
+// figure, which faces the viewer; while one is current a dashed red ring
+// stands round it on the screen, wide enough to see at a glance, and only
+// on the screen: the canvas keeps the tints alone, and the ring goes with
+// the turn.
+TEST_F(FigureFeedback, TheCurrentFarSidePartIsRingedOnTheScreenOnly) {
+  const plat::Color ring = plat::Rgb(190, 20, 20);
+  struct Seen {
+    int pixels = 0, left = 480, right = -1, top = 400, bottom = -1;
+  };
+  const auto look = [&](plat::Surface* s, int ox, int oy, int w, int h) {
+    Seen seen;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (plat::GetPixel(s, ox + x, oy + y) != ring) continue;
+        ++seen.pixels;
+        seen.left = std::min(seen.left, x), seen.right = std::max(seen.right, x);
+        seen.top = std::min(seen.top, y), seen.bottom = std::max(seen.bottom, y);
+      }
+    }
+    return seen;
+  };
+  StartRoundInMode(0);
+  int ringed = 0;
+  for (int k = 0; k < kParts; ++k) {
+    SCOPED_TRACE(plat::Cp932ToUtf8(BodyPartTable[k].label));
+    ASSERT_EQ(HighlightIndex, k);
+    const Seen screen = look(BackBuffer, 150, 60, 200, 261);
+    EXPECT_EQ(look(FigureCanvas, 0, 0, 200, 261).pixels, 0) << "the ring is not on the canvas";
+    if (OutlinePartTable[k].present == 1) {
+      EXPECT_EQ(screen.pixels, 0) << "a part the figure shows needs no ring";
+    } else {
+      ++ringed;
+      EXPECT_GE(screen.pixels, 80);
+      EXPECT_GE(screen.right - screen.left, 28) << "as wide as a finger joint at least";
+      EXPECT_GE(screen.bottom - screen.top, 28);
+      // Round the part: its own pixels lie inside the ring's box.
+      for (Px p : PartPixels(k)) {
+        EXPECT_TRUE(p.x > screen.left && p.x < screen.right && p.y > screen.top &&
+                    p.y < screen.bottom)
+            << "part pixel " << p.x << "," << p.y << " outside the ring";
+      }
+    }
+    k % 2 ? TypeRight() : TypeWrong();
+  }
+  EXPECT_EQ(ringed, 8) << "the back of the head, the back, the backs of the hands, the buttocks, "
+                          "the soles";
 }
 
 }  // namespace

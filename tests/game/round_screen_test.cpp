@@ -13,7 +13,8 @@ namespace {
 // The layout rules, in BackBuffer pixels: characters in 60-pixel cells from
 // x 50, six to a row, rows 80 pixels apart, the first row's characters at y
 // 115; each reading 20 pixels above its character's row, centred over the
-// cell at 10 pixels a byte.
+// cell at 10 pixels a byte, or, when that would fill the cell, its kana
+// drawn closer so that neighbouring readings stay apart.
 constexpr int kLeft = 50;
 constexpr int kCell = 60;
 constexpr int kPerRow = 6;
@@ -21,6 +22,8 @@ constexpr int kPitch = 80;
 constexpr int kCharTop = 115;
 constexpr int kReadingTop = 95;
 constexpr int kReadingByte = 10;
+// Readings as wide as their cell keep this much room between neighbours.
+constexpr int kGap = 6;
 
 // Reading entries: cut at ",", empty pieces dropped, a one-space piece kept.
 std::vector<std::string> Entries(std::string_view readings) {
@@ -54,8 +57,16 @@ plat::Surface* PlacedByTheRules(const ScriptureLine& line) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const int n = static_cast<int>(entries[i].size());
     const int c = static_cast<int>(i) % kPerRow, r = static_cast<int>(i) / kPerRow;
-    plat::TextOut(s, kLeft + kCell * c + (kCell - kReadingByte * n) / 2, kReadingTop + kPitch * r,
-                  entries[i].c_str(), n);
+    const int x = kLeft + kCell * c, y = kReadingTop + kPitch * r;
+    if (kReadingByte * n <= kCell - kGap || n < 4) {
+      plat::TextOut(s, x + (kCell - kReadingByte * n) / 2, y, entries[i].c_str(), n);
+      continue;
+    }
+    // As wide as the cell: its kana spread over the cell less the gap.
+    const int kana = n / 2;
+    for (int k = 0; k < kana; ++k)
+      plat::TextOut(s, x + kGap / 2 + (kCell - kGap - 2 * kReadingByte) * k / (kana - 1), y,
+                    entries[i].c_str() + 2 * k, 2);
   }
   plat::SelectFont(s, LineFont);
   const std::string_view text(line.text);

@@ -1,6 +1,7 @@
 // Text as the player reads it in a whole game: menu items that stay crisp
 // however often they are redrawn, lines of the story that never begin with
 // a comma or a closing mark.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -169,6 +170,92 @@ TEST_F(StoryText, EndingsStayLegibleWhereTheyCrossTheFigure) {
     const Contrast m = TextOverBrightPicture();
     EXPECT_GT(m.textPixels, 40);
     EXPECT_GE(m.ratio, 4.5);
+  }
+}
+
+// Black readings where they fall on the figure's dark line art: every
+// stroke keeps a light surround, so that it contrasts with what lies right
+// beside it as text on a page does (4.5 to 1), and is not read as part of
+// an arm, a joint or the face.
+struct ReadingContrast {
+  int strokes = 0;        // reading pixels of full ink over the figure
+  int poor = 0;           // of them, those with a neighbour of too little contrast
+  double worst = 100.0;   // the lowest contrast of a stroke against a neighbour
+  int narrowestGap = 60;  // clear columns between the readings of two cells
+};
+
+ReadingContrast ReadingsOverTheFigure(plat::Window* window) {
+  // Where the line's ink goes: the same line drawn on white.
+  plat::Surface* ink = plat::CreateSurface(kBackBufferWidth, kBackBufferHeight);
+  plat::PatBlt(ink, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kWhiteness);
+  DrawScriptureLine(ink, window, RoundState.mode, RoundState.lineIndex);
+  const plat::Color white = plat::Rgb(255, 255, 255), black = plat::Rgb(0, 0, 0);
+  ReadingContrast c;
+  for (int row = 0; row < 3; ++row) {
+    for (int y = 95 + 80 * row; y < 115 + 80 * row; ++y) {  // the readings' band of the row
+      for (int x = 150; x < 350; ++x) {
+        if (y < 60 || y >= 321 || plat::GetPixel(ink, x, y) != black) continue;
+        const double stroke = Luminance(plat::GetPixel(BackBuffer, x, y));
+        bool poor = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (plat::GetPixel(ink, x + dx, y + dy) != white) continue;
+            const double beside = Luminance(plat::GetPixel(BackBuffer, x + dx, y + dy));
+            const double ratio =
+                (std::max(beside, stroke) + 0.05) / (std::min(beside, stroke) + 0.05);
+            c.worst = std::min(c.worst, ratio);
+            poor = poor || ratio < 4.5;
+          }
+        }
+        ++c.strokes;
+        c.poor += poor;
+      }
+    }
+  }
+  // The clear columns between the readings of neighbouring cells.
+  for (int row = 0; row < 3; ++row) {
+    std::vector<int> first(6, -1), last(6, -1);
+    for (int x = 50; x < 410; ++x) {
+      for (int y = 95 + 80 * row; y < 115 + 80 * row; ++y) {
+        if (plat::GetPixel(ink, x, y) == white) continue;
+        const int cell = (x - 50) / 60;
+        if (first[cell] < 0) first[cell] = x;
+        last[cell] = x;
+      }
+    }
+    for (int cell = 0; cell + 1 < 6; ++cell)
+      if (last[cell] >= 0 && first[cell + 1] >= 0)
+        c.narrowestGap = std::min(c.narrowestGap, first[cell + 1] - last[cell] - 1);
+  }
+  plat::DestroySurface(ink);
+  return c;
+}
+
+using RoundReadings = StoryText;
+
+TEST_F(RoundReadings, ReadingsStayLegibleWhereTheyFallOnTheFiguresLines) {
+  struct Case {
+    const char* line;  // where the player saw it go wrong
+    int mode, turns;
+  };
+  const std::vector<Case> cases = {
+      {"舎利子: し on the right arm", 0, 7},
+      {"雲雷鼓せい電: く on the arm's joint", 2, 0},
+      {"恒河沙化仏: け across the face", 3, 1},
+      {"極令明了: りょうみょうりょう over the shoulders", 3, 44},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    TearDown();
+    SetUp();
+    StartRoundInMode(k.mode);
+    for (int t = 0; t < k.turns; ++t) TypeRight();
+    const ReadingContrast c = ReadingsOverTheFigure(window);
+    EXPECT_GT(c.strokes, 20) << "the readings do cross the figure";
+    EXPECT_EQ(c.poor, 0) << "strokes beside something as dark as they are; worst " << c.worst;
+    // Two readings that fill their cells would stand 7 pixels apart, as close
+    // as the kana within one; kept apart, at least half a kana.
+    EXPECT_GE(c.narrowestGap, 10) << "two readings run together";
   }
 }
 

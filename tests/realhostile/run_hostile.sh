@@ -39,6 +39,43 @@ PY
 start_xvfb "$work"
 printf '摩か般若波羅あ\n' | bind_chars
 
+# First, as the title music, every variant of a malformed LIST/INFO chunk
+# (SDL_mixer reads past the end of such texts when it is given the file):
+# the game shows its title and plays on; the music is heard unless the
+# LIST chunk runs past the end of the file, which makes it no WAV at all.
+mkdir -p "$work/lists" && python3 "$src/../realhostile/list_info_wavs.py" "$work/lists" >"$work/lists.txt" ||
+  fail "cannot write the LIST/INFO variants"
+cp "$work/game/gion5.wav" "$work/gion5.bad"
+while read -r variant; do
+  cp "$work/lists/$variant.wav" "$work/game/gion5.wav"
+  rm -f "$work/title.raw"
+  (cd "$work/game" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/title.raw" \
+    exec ./sumibara >"$work/title.log" 2>&1) &
+  app=$!
+  i=0
+  until xdotool search --name '^Sumibara$' >/dev/null 2>&1; do
+    i=$((i + 1)); [ $i -gt 150 ] && { cat "$work/title.log"; fail "$variant: no window named Sumibara"; }
+    kill -0 "$app" 2>/dev/null || { cat "$work/title.log"; fail "$variant: the game died at the title"; }
+    sleep 0.1
+  done
+  sleep 1.5
+  kill -0 "$app" 2>/dev/null || { cat "$work/title.log"; fail "$variant: the game died at the title"; }
+  kill -TERM "$app"
+  wait "$app"
+  rc=$?
+  app=
+  if grep -E "AddressSanitizer|runtime error" "$work/title.log"; then
+    fail "$variant: a fault at the title"
+  fi
+  [ $rc -lt 128 ] || fail "$variant: the game was killed by signal $((rc - 128))"
+  peak=$(python3 -c 'import array,sys; a=array.array("h",open(sys.argv[1],"rb").read()); print(max((abs(v) for v in a),default=0))' "$work/title.raw")
+  case $variant in list_past_file) want=silent ;; *) want=heard ;; esac
+  echo "title music $variant: rc $rc, peak $peak, $want"
+  if [ $want = heard ]; then [ "$peak" -ge 2000 ] || fail "$variant: the title music was not heard"
+  else [ "$peak" -lt 2 ] || fail "$variant: a file the kit refuses was heard"; fi
+done <"$work/lists.txt"
+mv "$work/gion5.bad" "$work/game/gion5.wav"
+
 # SDL's disk driver is the speaker: what the game played lands in a file.
 (cd "$work/game" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/speaker.raw" \
   exec ./sumibara >"$work/game.log" 2>&1) &

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,7 +97,8 @@ struct WavShape {
   long riffSizeDelta = 0, dataSizeDelta = 0;
   unsigned fmtSize = 16;
   bool dataFirst = false;
-  size_t cutTo = 0;  // keep only this many bytes (0: all)
+  size_t cutTo = 0;    // keep only this many bytes (0: all)
+  std::string before;  // chunks between the format and the data
 };
 
 // A stereo 16-bit tone, or whatever the shape spoils about it.
@@ -119,7 +121,7 @@ std::string MakeWav(const WavShape& w) {
   Put32(&data, static_cast<std::uint32_t>(static_cast<long>(bytes) + w.dataSizeDelta));
   for (std::uint32_t i = 0; i < bytes / 2; ++i)
     Put16(&data, static_cast<unsigned>(static_cast<int>(8000 * std::sin(i * 0.05))) & 0xFFFF);
-  const std::string body = w.dataFirst ? data + fmt : fmt + data;
+  const std::string body = w.dataFirst ? data + fmt : fmt + w.before + data;
   std::string s = "RIFF";
   Put32(&s, static_cast<std::uint32_t>(static_cast<long>(4 + body.size()) + w.riffSizeDelta));
   s += "WAVE" + body;
@@ -245,6 +247,8 @@ int FileChecks(const EzsFunctions& k, const std::string& dir) {
   add("cut in the header", [](WavShape& w) { w.cutTo = 30; });
   add("cut in the samples", [](WavShape& w) { w.cutTo = 2000; });
   add("no samples", [](WavShape& w) { w.frames = 0; });
+  add("a LIST chunk past the end of the file",
+      [](WavShape& w) { w.before = std::string("LIST\xF0\xFF\xFF\x7FINFO", 12); });
   for (const Bad& c : bad) {
     const std::string f = WriteFile(dir, "bad.wav", MakeWav(c.shape));
     CheckEq(k.LoadWave(2, f.c_str()), 0, std::string("LoadWave refuses: ") + c.name);
@@ -265,12 +269,34 @@ int FileChecks(const EzsFunctions& k, const std::string& dir) {
   CheckEq(k.OpenStream(huge.c_str(), 1000), 1, "OpenStream of the same file");
   CheckEq(k.CloseStream(), 1, "CloseStream of it");
   std::remove(huge.c_str());
-  // A good file still loads after all that.
+  // A good file still loads after all that, and so does one whose INFO
+  // text lacks its terminating zero, as files from real tools do.
   WavShape good;
   const std::string fine = WriteFile(dir, "fine.wav", MakeWav(good));
   CheckEq(k.LoadWave(2, fine.c_str()), 1, "LoadWave of a good file");
+  good.before = std::string("LIST\x10\0\0\0INFOINAM\x04\0\0\0Gion", 24);
+  const std::string listed = WriteFile(dir, "listed.wav", MakeWav(good));
+  CheckEq(k.LoadWave(2, listed.c_str()), 1, "LoadWave of a file with an INFO text");
+  CheckEq(k.OpenStream(listed.c_str(), 1000), 1, "OpenStream of a file with an INFO text");
+  CheckEq(k.CloseStream(), 1, "CloseStream of it");
   k.Release();
   return failures == 0 ? 0 : 1;
+}
+
+// Milliseconds of CPU this process has used, its threads and the kit's.
+double CpuMs() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  const auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) /
+           1e4;
+  };
+  return ms(kernel) + ms(user);
+#else
+  return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
 }
 
 }  // namespace
@@ -321,7 +347,9 @@ int main(int argc, char** argv) {
     if (Bound(k) != 0) return 1;
     CheckEq(k.OpenStream(argv[3], 1000), 1, "OpenStream");
     CheckEq(k.PlayStream(1), 1, "PlayStream");
+    const double before = CpuMs();
     Sleep(static_cast<int>(std::strtod(argv[4], nullptr) * 1000));
+    std::printf("cpu %.0f ms\n", CpuMs() - before);
     CheckEq(k.StopStream(), 1, "StopStream");
     CheckEq(k.CloseStream(), 1, "CloseStream");
     k.Release();

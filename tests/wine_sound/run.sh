@@ -134,6 +134,20 @@ to44 "$work/loop.raw" "$work/loop44.raw"
 "$work/measure" match "$work/loop44.raw" 44100 "$work/chirp.wav" 1.5 ||
   fail "the track did not loop"
 
+echo "== a track of one sample loops as cheaply as a long one"
+sox -n -r 44100 -b 16 -c 2 "$work/second.wav" synth 1 sine 441 gain -6
+sox -n -r 44100 -b 16 -c 2 "$work/one.wav" synth 1s sine 441 gain -6 dcshift 0.3
+for t in second one; do
+  device "$work/$t.raw"
+  run music "$(winpath "$work/$t.wav")" 3 >"$work/$t.log" ||
+    { cat "$work/$t.log"; fail "the stream did not play"; }
+done
+cpu_second="$(tr -d '\r' <"$work/second.log" | sed -n 's/^cpu \([0-9]*\) ms$/\1/p')"
+cpu_one="$(tr -d '\r' <"$work/one.log" | sed -n 's/^cpu \([0-9]*\) ms$/\1/p')"
+echo "CPU in 3 s: $cpu_second ms for a track of a second, $cpu_one ms for a track of one sample"
+[ -n "$cpu_second" ] && [ -n "$cpu_one" ] || fail "no CPU time measured"
+[ "$cpu_one" -le $((3 * cpu_second + 60)) ] || fail "a track of one sample costs more than a long one"
+
 echo "== an effect at 0 and at -1500"
 device "$work/effect.raw"
 run effect "$(winpath "$build/bin/dram.WAV")" >"$work/effect.log" ||

@@ -417,51 +417,61 @@ def biwa():
 # --- the plectrum cursor ---------------------------------------------------
 
 def bachi():
-    """The ivory plectrum held as it strikes: the grip at the lower left, the
-    blade fanning out to its straight gold-leafed striking edge at the upper
-    right, the menu item it points at. The mask is 1-bit, so the edge is
-    smoothed by hand: rim pixels that the shape only partly covers are
-    darkened towards the black they are shown on."""
+    """The biwa's plectrum as it strikes: a slim handle from the lower left,
+    then the thin blade flaring like a ginkgo leaf, its flanks hollow, out to
+    the wide straight striking edge at the upper right, which points at the
+    menu item. Drawn flat (a blade, not a cone): pale boxwood lighter toward
+    the edge, a gold rule along the edge, a vermilion silk wrap at the end of
+    the grip. The mask is 1-bit, so the edge is smoothed by hand: rim pixels
+    that the shape only partly covers are darkened towards the black they are
+    shown on."""
     w = h = 25
     S = 8
+    length = 17.5          # along the plectrum, grip end to striking edge
+    neck = 8.0             # where the blade starts to flare
+    grip, tip = 1.3, 9.6   # half widths at the handle and at the edge
+    ox, oy = 3.2, 21.8     # the grip's end
+    d = np.array([1.0, -1.0]) / math.sqrt(2)  # along, toward the upper right
+    n = np.array([1.0, 1.0]) / math.sqrt(2)   # across
+
+    def half_width(u):
+        if u <= neck:
+            return grip * (0.9 + 0.1 * u / neck)
+        t = (u - neck) / (length - neck)
+        return grip + (tip - grip) * t ** 1.7  # a wide fan, its flanks hollow
+
+    def point(u, v):
+        p = np.array([ox, oy]) + u * d + v * n
+        return float(p[0]) * S, float(p[1]) * S
 
     def shape(cr):
-        cr.scale(S, S)
-        # the grip, a slim rod along the diagonal
-        cr.move_to(0.6, 22.3)
-        cr.line_to(7.2, 15.7)
-        # the blade's flank, a little hollow, out to the upper corner
-        cr.curve_to(9.6, 12.0, 11.6, 6.0, 12.6, 1.0)
-        cr.curve_to(13.0, 0.4, 13.8, 0.4, 14.3, 0.8)
-        # the straight striking edge
-        cr.line_to(24.2, 10.7)
-        cr.curve_to(24.6, 11.2, 24.6, 12.0, 24.0, 12.4)
-        # the other flank back to the neck
-        cr.curve_to(19.0, 13.4, 13.0, 15.4, 9.3, 17.8)
-        cr.line_to(2.7, 24.4)
-        cr.curve_to(2.0, 25.0, 0.2, 23.6, 0.6, 22.3)
+        us = np.linspace(0, length, 60)
+        cr.move_to(*point(0, -half_width(0)))
+        for u in us:
+            cr.line_to(*point(u, -half_width(u)))
+        # the striking edge, straight, its corners a little swept forward
+        cr.line_to(*point(length + 0.5, -tip - 0.3))
+        cr.line_to(*point(length + 0.5, tip + 0.3))
+        for u in us[::-1]:
+            cr.line_to(*point(u, half_width(u)))
         cr.close_path()
     big = art.mask_from(w * S, h * S, lambda cr: (shape(cr), cr.fill()), antialias=False)
     cov = big.reshape(h, S, w, S).mean(axis=(1, 3))
     inside = cov >= 0.5
     ys, xs = np.mgrid[0:h, 0:w] + 0.5
-    # along: from the grip's end (0) to the striking edge (1); across: the
-    # upper-left flank is lit, the lower-right one in shade
-    along = ((xs - 1.5) - (ys - 23.5)) / ((24.2 - 1.5) - (10.7 - 23.5) + 0.1)
-    across = ((xs - 1.5) + (ys - 23.5)) / 2.0
-    ivory = np.array([244, 232, 200], dtype=np.float64)
-    lit = np.clip(-across / 6.0, -1, 1)[:, :, None]
-    img = ivory * (1 - 0.18 * np.clip(-lit, 0, 1)) + np.array([255, 250, 236]) * 0.3 * np.clip(lit, 0, 1)
-    img = np.clip(img, 0, 255)
-    # gold leaf along the striking edge
-    near_edge = (xs - ys) - (14.3 - 0.8)  # 0 on the edge line, negative inside
-    img[(near_edge > -2.6) & inside] = GOLD * 1.05
-    img[(near_edge > -3.4) & (near_edge <= -2.6) & inside] = GOLD * 0.78
-    # the grip wrapped in vermilion silk with a gold thread
-    grip = along < 0.3
-    img[grip] = VERMILION * (0.95 - 0.25 * np.clip(across[grip] / 2.0, 0, 1))[:, None]
-    thread = (along >= 0.16) & (along < 0.2)
-    img[thread] = GOLD * 0.9
+    rel_x, rel_y = xs - ox, ys - oy
+    along = (rel_x * d[0] + rel_y * d[1]) / length   # 0 at the grip's end, 1 at the edge
+    across = (rel_x * n[0] + rel_y * n[1])
+    wood = np.array([236, 214, 160], dtype=np.float64)
+    light = np.array([252, 240, 206], dtype=np.float64)
+    t = np.clip(along, 0, 1)[:, :, None]
+    img = wood * (1 - t) + light * t
+    # gold rule along the striking edge
+    img[(along > (length - 1.3) / length) & inside] = GOLD * 1.05
+    # the silk wrap at the end of the grip, with a gold thread
+    wrap = along < 0.24
+    img[wrap] = VERMILION * 0.95
+    img[(along >= 0.24) & (along < 0.3)] = GOLD * 0.9
     # hand-made anti-aliasing against the dark ground
     soft = np.clip((cov - 0.5) / 0.5, 0, 1) * 0.55 + 0.45
     img = img * soft[:, :, None]

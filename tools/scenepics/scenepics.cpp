@@ -146,6 +146,25 @@ int main(int argc, char** argv) {
     Shot(RoundMode() + "-start");
   }
 
+  // Readings where they fall on the figure's arms and face, and the parts on
+  // the figure's far side while they are the current one.
+  struct Turn {
+    int mode, turns;
+  };
+  for (const Turn& t : {Turn{0, 7}, Turn{2, 0}, Turn{3, 1}, Turn{3, 44}}) {
+    NewGame();
+    ToRound(t.mode);
+    PlayPattern(std::string(static_cast<std::size_t>(t.turns), '1'));
+    Shot("round-readings-block" + std::to_string(RoundState.mode) + "-line" +
+         std::to_string(RoundState.lineIndex));
+  }
+  for (int part : {14, 38}) {  // 背中, 右尻
+    NewGame();
+    ToRound(0);
+    PlayPattern(std::string(static_cast<std::size_t>(part), '1'));
+    Shot("round-back-part" + std::to_string(part));
+  }
+
   struct Ending {
     const char* name;
     const char* word;
