@@ -66,7 +66,7 @@ bool OldFileMayBeReplaced(const std::string& path) {
 // One attempt: under the folder's lock, so that two copies of the game
 // saving at once write one after the other.
 bool SaveOnce(const std::string& bytes) {
-  const std::string path = plat::ResolveFilePath(kRankingFileName);
+  const std::string path = plat::ResolveFilePath(plat::PlayerFilePath(kRankingFileName).c_str());
   // Nothing that is there but cannot be read is ever replaced; and no lock
   // file is made beside a link's target that is no file (a device).
   std::string none;
@@ -85,8 +85,8 @@ void LoadRanking(plat::Window* owner) {
   std::string data;
   // Bounded, and regular files only: a pipe, a device or a huge file under
   // the name neither hangs the game nor fills its memory.
-  const plat::FileRead read =
-      plat::ReadRegularFile(kRankingFileName, kRankingTextMax, &data, nullptr);
+  const plat::FileRead read = plat::ReadRegularFile(plat::PlayerFilePath(kRankingFileName).c_str(),
+                                                    kRankingTextMax, &data, nullptr);
   if (read == plat::FileRead::kMissing) return;
   // A file that is there but cannot be read is not an empty ranking: the
   // player is told, and a save will not replace it (see SaveRanking).
