@@ -40,6 +40,9 @@ wineserver -w
 echo "== headless suite built for Windows, under Wine"
 (cd "$build" && ctest --output-on-failure -j"$jobs" -L windows)
 
+echo "== no MS Mincho and no mapping of its name: the text still Mincho"
+sh "$here/tests/wine/font.sh" "$build/bin" "$tmp/font"
+
 echo "== the input method through IMM32, in a real window under Wine"
 sh "$here/tests/wine/ime.sh" "$build/bin" "$tmp/ime" "$here"
 
