@@ -9,7 +9,7 @@ build="${SUMIBARA_WIN_BUILD:-$here/build-win32}"
 packages=(cmake g++ make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest)
 if [ "${1:-}" = "--test" ]; then
   packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic xvfb xdotool
-    x11-utils imagemagick python3)
+    x11-utils imagemagick python3 nsis)
 fi
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

@@ -22,3 +22,6 @@ map IPAMincho && render mincho
 n=$(differing mincho unmapped)
 [ "$n" -eq 0 ] || fail "without the mapping the text is not IPAMincho's ($n bytes differ)"
 echo "ok: no mapping: the text in IPAMincho, as mapped"
+# The next steps start windows on a display: Wine's desktop process of this
+# one knew of none.
+wineserver -w

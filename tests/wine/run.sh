@@ -2,7 +2,8 @@
 # The Windows program under Wine: cross-builds it, makes a fresh 32-bit Wine
 # prefix in a temporary folder with a Japanese locale (ANSI code page 932,
 # checked), runs the whole headless test suite built for Windows in it, then
-# the game in a real window on Xvfb. Screenshots land in build-win32/shots/.
+# the game in a real window on Xvfb, then the installer in a prefix of an
+# ordinary user's. Screenshots land in build-win32/shots/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${SUMIBARA_WIN_BUILD:-$here/build-win32}"
@@ -54,3 +55,7 @@ sh "$here/tests/wine/play.sh" "$build/bin" "$tmp/play" "$here" "$build/shots" ||
   wineserver -k 2>/dev/null || true
   sh "$here/tests/wine/play.sh" "$build/bin" "$tmp/play" "$here" "$build/shots"
 }
+
+echo "== the installer, as an ordinary user: Program Files read-only, the uninstaller"
+wineserver -k 2>/dev/null || true
+sh "$here/tests/wine/installer.sh" "$build/bin" "$here"
