@@ -1,8 +1,11 @@
 # Checks a Windows program's or DLL's export and import tables: it may import
-# only the allowed DLLs (no mingw runtime DLL a player would not have) and
-# export exactly the names given (none for a program).
+# only the allowed DLLs (no mingw runtime DLL a player would not have), from
+# each only functions Windows XP's own copy of that DLL exports (the lists in
+# cmake/xp-exports/), and must export exactly the names given (none for a
+# program). Its header must let XP load it (subsystem and OS version 5.01 at
+# most).
 #   cmake -DFILE=file -DOBJDUMP=objdump -DEXPORTS=a;b -DIMPORTS=X.dll;Y.dll -P check-pe.cmake
-# Import names are compared without regard to case, as Windows loads them.
+# DLL names are compared without regard to case, as Windows loads them.
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -24,6 +27,48 @@ foreach(name ${imports})
   endif()
 endforeach()
 
+# The functions imported from each DLL, against XP's exports of it.
+set(xp_dir ${CMAKE_CURRENT_LIST_DIR}/xp-exports)
+string(REGEX MATCHALL "DLL Name: [^\n]+\n[^\n]*Member-Name[^\n]*\n([^\n]+\n)*" blocks "${dump}")
+set(missing "")
+set(checked 0)
+foreach(block ${blocks})
+  string(REGEX MATCH "DLL Name: ([^\n]+)" _ "${block}")
+  string(STRIP "${CMAKE_MATCH_1}" dll)
+  string(TOUPPER "${dll}" dll)
+  string(REGEX REPLACE "\\.DLL$" "" base "${dll}")
+  if(NOT EXISTS ${xp_dir}/${base}.txt)
+    message(FATAL_ERROR "${FILE} imports ${dll}, for which cmake/xp-exports/ has no list")
+  endif()
+  file(STRINGS ${xp_dir}/${base}.txt xp_names)
+  string(REGEX MATCHALL "\n\t[0-9a-fA-F]+\t +[0-9]+ +[^\n]+" rows "${block}")
+  foreach(r ${rows})
+    string(REGEX REPLACE "^\n\t[0-9a-fA-F]+\t +[0-9]+ +" "" fn "${r}")
+    string(STRIP "${fn}" fn)
+    math(EXPR checked "${checked} + 1")
+    if(NOT fn IN_LIST xp_names)
+      list(APPEND missing "${dll}!${fn}")
+    endif()
+  endforeach()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${FILE} imports what Windows XP does not have: ${missing}")
+endif()
+
+foreach(kind Subsystem OSystem)
+  string(REGEX MATCH "Major${kind}Version\t+([0-9]+)" _ "${dump}")
+  set(major ${CMAKE_MATCH_1})
+  string(REGEX MATCH "Minor${kind}Version\t+([0-9]+)" _ "${dump}")
+  set(minor ${CMAKE_MATCH_1})
+  if(major STREQUAL "" OR minor STREQUAL "")
+    message(FATAL_ERROR "${OBJDUMP} -p ${FILE} shows no ${kind} version")
+  endif()
+  math(EXPR version "${major} * 100 + ${minor}")
+  if(version GREATER 501)
+    message(FATAL_ERROR "${FILE} asks for ${kind} version ${major}.${minor}: XP is 5.01")
+  endif()
+endforeach()
+
 set(exports "")
 string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
 if(at GREATER -1)
@@ -38,4 +83,4 @@ endif()
 if(NOT exports STREQUAL "${EXPORTS}")
   message(FATAL_ERROR "${FILE} exports [${exports}]; it must export exactly [${EXPORTS}]")
 endif()
-message(STATUS "${FILE}: exports ${exports}; imports ${imports}")
+message(STATUS "${FILE}: exports ${exports}; imports ${imports} (${checked} functions, all in XP)")

@@ -17,6 +17,11 @@ foreach(_line IN LISTS _icon_lines)
          _line "${_line}")
   string(APPEND _rc "${_line}\n")
 endforeach()
+# The application manifest (resource type 24, id 1): asInvoker, the
+# versions of Windows it knows, and its own DPI scaling.
+configure_file(${CMAKE_SOURCE_DIR}/platform/win32/sumibara.manifest
+               ${CMAKE_BINARY_DIR}/sumibara.exe.manifest @ONLY)
+string(APPEND _rc "1 24 \"${CMAKE_BINARY_DIR}/sumibara.exe.manifest\"\n")
 string(REPLACE "." "," _version_commas "${SUMIBARA_VERSION}")
 string(APPEND _rc "
 1 VERSIONINFO

@@ -262,6 +262,13 @@ enum class FileRead {
 FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* bytes,
                          std::uint64_t* fileSize);
 
+// Where a file of the player's own (the ranking) lives: the bare name, in
+// the working folder, unless the program chose a folder for such files at
+// start (the Windows program does: its own folder, or the player's
+// application data when that one is not writable).
+std::string PlayerFilePath(const char* name);
+void SetPlayerFolder(const std::string& folder);
+
 // The file a path stands for: a symbolic link is followed, so that writing
 // beside the result updates the link's target and keeps the link.
 std::string ResolveFilePath(const char* path);

@@ -129,7 +129,7 @@ bool ReadOrKeep(plat::FileLock* lock, const std::string& path, bool wholeOnly,
 // the result. *saved is the table the file holds afterwards.
 bool SaveOnce(const RankingEntry* result, const RankingTableFields& whole, std::string* lastWritten,
               RankingTableFields* saved) {
-  const std::string path = plat::ResolveFilePath(kRankingFileName);
+  const std::string path = plat::ResolveFilePath(plat::PlayerFilePath(kRankingFileName).c_str());
   plat::LockFailure why{};
   plat::FileLock* lock =
       plat::LockFile(path.c_str(), plat::LockKind::kExclusive, kLockWaitMs, &why);
@@ -165,7 +165,7 @@ void LoadRanking(plat::Window* owner) {
   // rewritten in place is never read half written. Bounded, and regular
   // files only: a pipe, a device or a huge file under the name neither hangs
   // the game nor fills its memory.
-  const std::string path = plat::ResolveFilePath(kRankingFileName);
+  const std::string path = plat::ResolveFilePath(plat::PlayerFilePath(kRankingFileName).c_str());
   plat::LockFailure why{};
   plat::FileLock* lock = plat::LockFile(path.c_str(), plat::LockKind::kShared, kLockWaitMs, &why);
   if (lock == nullptr && why == plat::LockFailure::kMissing) return;
@@ -178,7 +178,7 @@ void LoadRanking(plat::Window* owner) {
     plat::UnlockFile(lock);
   } else if (why == plat::LockFailure::kBusy) {
     // Another copy holds its save past the wait: the file as it stands.
-    readable = plat::ReadRegularFile(kRankingFileName, kRankingTextMax, &data, nullptr) ==
+    readable = plat::ReadRegularFile(path.c_str(), kRankingTextMax, &data, nullptr) ==
                    plat::FileRead::kOk &&
                DecodeRankingFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
                                  RankingTable) == RankingParse::kOk;

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows program with mingw-w64 into build-win32/
 # (sumibara.exe and its sounds in build-win32/bin/), installing what is
-# missing first. With --test it also installs Wine for the tests under it.
+# missing first. With --wine it also installs Wine and the fonts to play it
+# (scripts/play-windows.sh), with --test those and the tools of the tests.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SUMIBARA_WIN_BUILD:-$here/build-win32}"
 
 packages=(cmake g++ make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest)
-if [ "${1:-}" = "--test" ]; then
-  packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic xvfb xdotool
-    x11-utils imagemagick python3)
-fi
+case "${1:-}" in
+  --test)
+    packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic xvfb xdotool
+      x11-utils imagemagick python3 nsis) ;;
+  --wine) packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic) ;;
+esac
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 missing=()

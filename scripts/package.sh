@@ -4,8 +4,9 @@
 #                                  out, for `sudo apt install ./sumibara_*.deb`
 #   sumibara-win32.zip             sumibara.exe, EZSOUND.DLL, the twelve WAV files, the
 #                                  dictionary files and a read-me, in a folder "sumibara"
+#   sumibara-setup.exe             the same files in a Windows installer (NSIS)
 #
-#   scripts/package.sh [--deb | --zip]     (default: both)
+#   scripts/package.sh [--deb | --zip | --installer]     (default: all three)
 #
 # Installs what is missing. The Windows program comes from
 # scripts/build-windows.sh (build-win32/bin/sumibara.exe); without that script
@@ -14,12 +15,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="$root/dist"
 release="$root/build-release"
-want_deb=1 want_zip=1
+want_deb=1 want_zip=1 want_installer=1
 case "${1:-}" in
-  --deb) want_zip=0 ;;
-  --zip) want_deb=0 ;;
+  --deb) want_zip=0 want_installer=0 ;;
+  --zip) want_deb=0 want_installer=0 ;;
+  --installer) want_deb=0 want_zip=0 ;;
   "") ;;
-  *) echo "usage: $0 [--deb | --zip]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--deb | --zip | --installer]" >&2; exit 2 ;;
 esac
 
 install_missing() {
@@ -60,8 +62,8 @@ if [ $want_deb -eq 1 ]; then
   dpkg-deb -f "$deb" Package Version Depends
 fi
 
-if [ $want_zip -eq 1 ]; then
-  echo "== Windows zip"
+if [ $want_zip -eq 1 ] || [ $want_installer -eq 1 ]; then
+  echo "== Windows zip and installer"
   if [ ! -f "$root/scripts/build-windows.sh" ]; then
     echo "scripts/build-windows.sh does not exist yet: there is no sumibara.exe to package," >&2
     echo "so sumibara-win32.zip was NOT made." >&2
@@ -92,10 +94,17 @@ if [ $want_zip -eq 1 ]; then
     # Notepad on every Windows reads UTF-8 with a byte-order mark and CRLF.
     { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$root/docs/release/README-win32.txt"; } \
       >"$stage/sumibara/README.txt"
-    rm -f "$dist/sumibara-win32.zip"
-    (cd "$stage" && zip -q -9 -X -r "$dist/sumibara-win32.zip" sumibara)
-    echo "$dist/sumibara-win32.zip ($(du -h "$dist/sumibara-win32.zip" | cut -f1))"
-    unzip -l "$dist/sumibara-win32.zip"
+    if [ $want_zip -eq 1 ]; then
+      rm -f "$dist/sumibara-win32.zip"
+      (cd "$stage" && zip -q -9 -X -r "$dist/sumibara-win32.zip" sumibara)
+      echo "$dist/sumibara-win32.zip ($(du -h "$dist/sumibara-win32.zip" | cut -f1))"
+      unzip -l "$dist/sumibara-win32.zip"
+    fi
+    if [ $want_installer -eq 1 ]; then
+      install_missing nsis
+      bash "$root/tools/installer/build.sh" "$stage/sumibara" "$dist/sumibara-setup.exe"
+      echo "$dist/sumibara-setup.exe ($(du -h "$dist/sumibara-setup.exe" | cut -f1))"
+    fi
   fi
 fi
 exit $status

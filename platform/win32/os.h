@@ -15,6 +15,14 @@ namespace w32 {
 // ---- program folder and libraries
 // The folder of the running program (UTF-8), without a trailing separator.
 std::string ProgramDir();
+// Makes the program's folder the working folder, where the sounds are
+// opened by their bare names, whatever folder a shortcut or a command
+// prompt started it in. False when Windows refuses.
+bool EnterProgramFolder();
+// The folder for the player's ranking, in the ANSI code page: the
+// program's own when this user may write there (a portable folder), else
+// %APPDATA%\Sumibara (made when missing). Empty: the working folder.
+std::string PlayerDataFolder();
 // Loads exactly the file at fullPath (UTF-8); never searches for it.
 void* LoadLibraryAt(const std::string& fullPath);
 void* LibrarySymbol(void* lib, const char* name);

@@ -2,8 +2,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "platform/win32/font_choice.h"
 #include "platform/win32/os.h"
 
 namespace w32 {
@@ -20,8 +23,59 @@ struct GdiFont {
   int ascent = 0;
 };
 
+std::string Utf8(const wchar_t* w) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+  s.resize(static_cast<std::size_t>(n - 1));
+  return s;
+}
+
+std::wstring Wide(const char* s, UINT codePage) {
+  const int n = MultiByteToWideChar(codePage, 0, s, -1, nullptr, 0);
+  if (n <= 1) return {};
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, 0, s, -1, w.data(), n);
+  w.resize(static_cast<std::size_t>(n - 1));
+  return w;
+}
+
+int CALLBACK CollectFamily(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM out) {
+  // "@" names are the same faces turned for vertical text.
+  if (lf->lfFaceName[0] != L'@') {
+    reinterpret_cast<std::vector<std::string>*>(out)->push_back(Utf8(lf->lfFaceName));
+  }
+  return 1;
+}
+
+// The families installed with Japanese glyphs, asked once.
+const std::vector<std::string>& JapaneseFamilies() {
+  static const std::vector<std::string> families = [] {
+    std::vector<std::string> out;
+    LOGFONTW lf{};
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    EnumFontFamiliesExW(GlyphDc(), &lf, &CollectFamily, reinterpret_cast<LPARAM>(&out), 0);
+    return out;
+  }();
+  return families;
+}
+
+// The installed face that stands for the one asked for (see ChooseFace).
+std::wstring FaceFor(const char* faceCp932) {
+  static std::map<std::string, std::wstring> chosen;
+  const std::string key = faceCp932 ? faceCp932 : "";
+  auto it = chosen.find(key);
+  if (it == chosen.end()) {
+    const std::string wanted = Utf8(Wide(key.c_str(), 932).c_str());
+    const std::string face = ChooseFace(wanted, JapaneseFamilies());
+    it = chosen.emplace(key, Wide(face.c_str(), CP_UTF8)).first;
+  }
+  return it->second;
+}
+
 HFONT MakeFont(int height, int weight, const char* faceCp932) {
-  LOGFONTA lf{};
+  LOGFONTW lf{};
   lf.lfHeight = height;
   lf.lfWeight = weight;
   lf.lfCharSet = SHIFTJIS_CHARSET;
@@ -29,8 +83,8 @@ HFONT MakeFont(int height, int weight, const char* faceCp932) {
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   lf.lfQuality = PROOF_QUALITY;
   lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-  lstrcpynA(lf.lfFaceName, faceCp932 ? faceCp932 : "", LF_FACESIZE);
-  return CreateFontIndirectA(&lf);
+  lstrcpynW(lf.lfFaceName, FaceFor(faceCp932).c_str(), LF_FACESIZE);
+  return CreateFontIndirectW(&lf);
 }
 
 }  // namespace

@@ -165,6 +165,37 @@ void ReportResult(HWND hwnd) {
   if (!text.empty() && s.ev.text) s.ev.text(Utf8(text.data(), static_cast<int>(text.size())));
 }
 
+// The largest whole factor that leaves the window comfortably on the work
+// area (in the screen's own pixels: the program is DPI-aware); 1 on small
+// displays.
+int ScaleFor(const RECT& work) {
+  const WindowState& s = W();
+  const int byW = (work.right - work.left) * 9 / 10 / s.clientW;
+  const int byH = ((work.bottom - work.top) * 9 / 10 - 40) / s.clientH;
+  return std::max(1, std::min(byW, byH));
+}
+
+// Moved to a screen of another density: Windows proposes a rectangle; the
+// factor is chosen again for that screen and the frame kept as it draws it.
+void Rescale(HWND hwnd, const RECT& proposed) {
+  WindowState& s = W();
+  SetWindowPos(hwnd, nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
+               proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return;
+  s.scale = ScaleFor(mi.rcWork);
+  RECT outer{};
+  RECT inner{};
+  GetWindowRect(hwnd, &outer);
+  GetClientRect(hwnd, &inner);
+  const int frameW = (outer.right - outer.left) - (inner.right - inner.left);
+  const int frameH = (outer.bottom - outer.top) - (inner.bottom - inner.top);
+  SetWindowPos(hwnd, nullptr, 0, 0, s.clientW * s.scale + frameW, s.clientH * s.scale + frameH,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   WindowState& s = W();
   switch (msg) {
@@ -249,7 +280,10 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s.composing = false;
       return 0;
     case WM_IME_CHAR:
-      return 0;  // the result already came with WM_IME_COMPOSITION
+      return 0;          // the result already came with WM_IME_COMPOSITION
+    case WM_DPICHANGED:  // 8.1 and later only; the lParam is the proposed rectangle
+      Rescale(hwnd, *reinterpret_cast<const RECT*>(lp));
+      return 0;
     default:
       break;
   }
@@ -282,15 +316,9 @@ bool OpenMainWindow(const Events& ev, const char* className, const char* caption
   wc.lpszClassName = s.className.c_str();
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
-  // The largest whole factor that leaves the window comfortably on the
-  // work area; 1 on small displays.
   RECT work{0, 0, 0, 0};
   s.scale = 1;
-  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-    const int byW = (work.right - work.left) * 9 / 10 / clientW;
-    const int byH = ((work.bottom - work.top) * 9 / 10 - 40) / clientH;
-    s.scale = std::max(1, std::min(byW, byH));
-  }
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) s.scale = ScaleFor(work);
   // The frame is whatever this system draws around the client area.
   RECT r{0, 0, clientW * s.scale, clientH * s.scale};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);

@@ -1,14 +1,16 @@
 #!/bin/sh
 # Plays the Windows program under Wine in a private X server with xdotool,
-# from a clean folder holding what a Windows player gets: the title, the mode
-# menu, a judged round, a whole game to the ranking with a Japanese name.
+# from a clean folder holding what a Windows player gets, started in another
+# folder (as a shortcut or a command prompt may start it): the title, the
+# mode menu, a judged round, a whole game to the ranking with a Japanese
+# name, saved beside the program.
 # The window is compared with the same moments drawn on the headless backend
 # built for Windows; ranking.dat must hold exactly the bytes the Linux build
 # writes for the same table.
 # Usage: play.sh WINBIN WORKDIR SRCDIR SHOTDIR   (Wine's prefix set up already)
 winbin=$(cd "$1" && pwd) work=$2 src=$(cd "$3" && pwd) shots=$4
 . "$src/tests/xvfb_session.sh"
-rm -rf "$work" && mkdir -p "$work/game" "$work/ref" "$shots" || exit 1
+rm -rf "$work" && mkdir -p "$work/game" "$work/ref" "$work/elsewhere" "$shots" || exit 1
 cp "$winbin/sumibara.exe" "$winbin"/*.wav "$winbin"/*.WAV "$work/game/" || fail "cannot copy the program"
 # The DirectSound kit when it is built; without it the game says so and runs silent.
 [ -f "$winbin/EZSOUND.DLL" ] && cp "$winbin/EZSOUND.DLL" "$work/game/"
@@ -20,7 +22,7 @@ ref() { (cd "$work/ref" && wine "$winbin/wine_reference.exe" "$@") >/dev/null 2>
 total=$(wc -l <"$work/lines.txt")
 
 start_xvfb "$work"
-(cd "$work/game" && exec wine sumibara.exe >"$work/game.log" 2>&1) &
+(cd "$work/elsewhere" && exec wine "$work/game/sumibara.exe" >"$work/game.log" 2>&1) &
 app=$!
 
 # A message box may come first (no kit, or no sound device: the system's
@@ -148,6 +150,8 @@ done
 /usr/bin/python3 "$src/tests/ranking_text.py" --write "$work/linux-ranking.dat" "$want"
 cmp "$work/game/ranking.dat" "$work/linux-ranking.dat" || fail "ranking.dat differs from the Linux build's"
 echo "ranking.dat: $want, byte for byte the Linux build's"
+[ -z "$(ls -A "$work/elsewhere")" ] ||
+  fail "the game wrote into the folder it was started in: $(ls -A "$work/elsewhere")"
 enter 1                # back to the title
 key Down; enter 1      # the ranking, only shown
 cp "$work/game/ranking.dat" "$work/ref/" || exit 1

@@ -1,6 +1,7 @@
 // What Windows itself reads from sumibara.exe: Explorer and the taskbar show
-// its first icon group, the file's properties its version block. The icons
-// there must be the ones the game gives its window (the embedded table).
+// its first icon group, the file's properties its version block, the loader
+// its manifest. The icons there must be the ones the game gives its window
+// (the embedded table).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -114,6 +115,72 @@ TEST_F(ProgramResources, VersionBlockNamesTheGame) {
   EXPECT_EQ(value(L"OriginalFilename"), L"sumibara.exe");
   const std::string version = SUMIBARA_VERSION;
   EXPECT_EQ(value(L"ProductVersion"), std::wstring(version.begin(), version.end()));
+}
+
+// The loader reads the manifest as Windows does: asInvoker (no elevation and
+// no VirtualStore), every Windows from Vista to 11 named, and the window's
+// scaling its own on every screen.
+TEST_F(ProgramResources, ManifestAsInvokerKnowsVistaTo11AndScalesItself) {
+  ASSERT_FALSE(Bytes(MAKEINTRESOURCEW(24) /* RT_MANIFEST */, MAKEINTRESOURCEW(1)).empty())
+      << "no application manifest";
+  const std::wstring path = ProgramPath();
+  ACTCTXW desc{};
+  desc.cbSize = sizeof desc;
+  desc.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  desc.lpSource = path.c_str();
+  desc.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE ctx = CreateActCtxW(&desc);
+  ASSERT_NE(ctx, INVALID_HANDLE_VALUE) << "the loader refuses the manifest: " << GetLastError();
+
+  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
+  SIZE_T got = 0;
+  ASSERT_TRUE(QueryActCtxW(0, ctx, nullptr, RunlevelInformationInActivationContext, &level,
+                           sizeof level, &got));
+  EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+  EXPECT_EQ(level.UiAccess, 0u);
+
+  std::vector<unsigned char> compat(4096);
+  ASSERT_TRUE(QueryActCtxW(0, ctx, nullptr, CompatibilityInformationInActivationContext,
+                           compat.data(), compat.size(), &got));
+  // Windows 10's layout, which the toolchain's header predates: the count,
+  // then elements of a GUID, the type and a 64-bit version, 8-aligned.
+  struct Element {
+    GUID id;
+    DWORD type;
+    ULONGLONG maxVersionTested;
+  };
+  DWORD count = 0;
+  std::memcpy(&count, compat.data(), sizeof count);
+  ASSERT_LE(8 + count * sizeof(Element), got);
+  std::vector<std::wstring> systems;
+  for (DWORD i = 0; i < count; ++i) {
+    Element e{};
+    std::memcpy(&e, compat.data() + 8 + i * sizeof(Element), sizeof e);
+    if (e.type != ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) continue;
+    wchar_t text[64] = {};
+    StringFromGUID2(e.id, text, 64);
+    systems.emplace_back(text);
+  }
+  const std::vector<std::wstring> expected = {
+      L"{E2011457-1546-43C5-A5FE-008DEEE3D3F0}",  // Vista
+      L"{35138B9A-5D96-4FBD-8E2D-A2440225F93A}",  // 7
+      L"{4A2F28E3-53B9-4441-BA9C-D69D4A4A6E38}",  // 8
+      L"{1F676C76-80E1-4239-95BB-83D0F6D0DA78}",  // 8.1
+      L"{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}",  // 10 and 11
+  };
+  EXPECT_EQ(systems, expected);
+
+  auto setting = [&](const wchar_t* space, const wchar_t* name) {
+    wchar_t value[64] = {};
+    SIZE_T n = 0;
+    if (!QueryActCtxSettingsW(0, ctx, space, name, value, 64, &n)) return std::wstring();
+    return std::wstring(value);
+  };
+  EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"),
+            L"true/pm");
+  EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+            L"PerMonitorV2,PerMonitor");
+  ReleaseActCtx(ctx);
 }
 
 }  // namespace

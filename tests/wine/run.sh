@@ -2,7 +2,8 @@
 # The Windows program under Wine: cross-builds it, makes a fresh 32-bit Wine
 # prefix in a temporary folder with a Japanese locale (ANSI code page 932,
 # checked), runs the whole headless test suite built for Windows in it, then
-# the game in a real window on Xvfb. Screenshots land in build-win32/shots/.
+# the game in a real window on Xvfb, then the installer in a prefix of an
+# ordinary user's. Screenshots land in build-win32/shots/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${SUMIBARA_WIN_BUILD:-$here/build-win32}"
@@ -40,6 +41,9 @@ wineserver -w
 echo "== headless suite built for Windows, under Wine"
 (cd "$build" && ctest --output-on-failure -j"$jobs" -L windows)
 
+echo "== no MS Mincho and no mapping of its name: the text still Mincho"
+sh "$here/tests/wine/font.sh" "$build/bin" "$tmp/font"
+
 echo "== the input method through IMM32, in a real window under Wine"
 sh "$here/tests/wine/ime.sh" "$build/bin" "$tmp/ime" "$here"
 
@@ -54,3 +58,7 @@ sh "$here/tests/wine/play.sh" "$build/bin" "$tmp/play" "$here" "$build/shots" ||
   wineserver -k 2>/dev/null || true
   sh "$here/tests/wine/play.sh" "$build/bin" "$tmp/play" "$here" "$build/shots"
 }
+
+echo "== the installer, as an ordinary user: Program Files read-only, the uninstaller"
+wineserver -k 2>/dev/null || true
+sh "$here/tests/wine/installer.sh" "$build/bin" "$here"

@@ -4,7 +4,9 @@
 #   tests/wine_sound/run.sh [LINUX-BUILD-DIR]     (default: build)
 #
 # Cross-builds the kit and a probe, starts a fresh 32-bit Wine prefix in a
-# temporary folder and routes ALSA's "default" device into a file, then:
+# temporary folder and routes ALSA's "default" device into a file (through an
+# ALSA configuration of its own: the machine's, with whatever hooks a sound
+# server put there, is never read), then:
 #   - every entry of the kit's table does what its name says, and the Linux
 #     kit's table passes the same checks (the two agree on the order);
 #   - bad WAV files are refused;
@@ -14,8 +16,9 @@
 #     and at 0 under a master volume of -600, 6 +- 1 dB below;
 #   - with no sound device, or a device that fails, the kit's Init says 0.
 # Where the Windows program is built (build-win32/bin/sumibara.exe), the game
-# with this kit: its title music reaches the output; without a device it
-# says so and its title screen follows.
+# with this kit, started from another folder than its own: its title music
+# reaches the output; without a device it says so and its title screen
+# follows.
 # The file device is not clocked: the checks look at what was played, not
 # when. SCREENSHOT=file.png keeps the picture of the silent game's title.
 set -euo pipefail
@@ -78,15 +81,18 @@ echo "ok: $(grep -c '^ok' "$work/linux.log") checks"
 
 # Windows paths of files in this machine's folders, as Wine's drive Z: sees them.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
-# ALSA's default device: a file of 32-bit float stereo at 48 kHz, or the
-# given configuration.
+# ALSA reads this file in place of the machine's configuration: its default
+# device is a file of 32-bit float stereo at 48 kHz; no_device leaves it
+# without one.
+export ALSA_CONFIG_PATH="$work/alsa.conf"
+no_device() { printf '# no default device\n' >"$ALSA_CONFIG_PATH"; }
 device() {
-  cat >"$HOME/.asoundrc" <<EOF
+  cat >"$ALSA_CONFIG_PATH" <<EOF
 pcm.!default {
   type plug
   slave { pcm "tap"; format FLOAT_LE; rate 48000; channels 2 }
 }
-pcm.tap { type file; slave.pcm "null"; file "$1"; format "raw" }
+pcm.tap { type file; slave.pcm { type null }; file "$1"; format "raw" }
 EOF
 }
 run() { wine "$probe" "$(winpath "$dll")" "$@"; }
@@ -163,11 +169,11 @@ awk -v d="$master_db" 'BEGIN { exit !(d >= -7 && d <= -5) }' ||
   fail "a master volume of -600 came out $master_db dB, not -6 +- 1"
 
 echo "== no sound device"
-rm -f "$HOME/.asoundrc"
+no_device
 out="$(run init 2>/dev/null | tr -d '\r')" || fail "the kit misbehaved without a device: $out"
 echo "$out" | grep -qx "init 0" || fail "Init succeeded without a device: $out"
 echo "ok: no device: init 0"
-printf 'pcm.!default { type hw; card 7 }\nctl.!default { type hw; card 7 }\n' >"$HOME/.asoundrc"
+printf 'pcm.!default { type hw; card 7 }\nctl.!default { type hw; card 7 }\n' >"$ALSA_CONFIG_PATH"
 out="$(run init 2>/dev/null | tr -d '\r')" || fail "the kit misbehaved with a failing device: $out"
 echo "$out" | grep -qx "init 0" || fail "Init succeeded on a failing device: $out"
 echo "ok: a failing device: init 0"
@@ -195,10 +201,12 @@ else
   cp "$game" "$work/game/"
   cp "$dll" "$work/game/EZSOUND.DLL"
   cp "$build"/bin/*.wav "$build"/bin/*.WAV "$work/game/"
-  # play_game SECONDS LOG TEST: the game from its folder until TEST holds
-  # (or SECONDS pass), then closed.
+  # play_game SECONDS LOG TEST: the game until TEST holds (or SECONDS
+  # pass), then closed; started in another folder, as a shortcut or a
+  # command prompt may start it.
+  mkdir -p "$work/elsewhere"
   play_game() {
-    (cd "$work/game" && LANG=ja_JP.UTF-8 WINEDEBUG=+msgbox exec wine sumibara.exe >"$2" 2>&1) &
+    (cd "$work/elsewhere" && LANG=ja_JP.UTF-8 WINEDEBUG=+msgbox exec wine "$(winpath "$work/game/sumibara.exe")" >"$2" 2>&1) &
     local pid=$! i=0
     while [ $i -lt $(($1 * 10)) ] && ! $3; do
       sleep 0.1
@@ -227,9 +235,10 @@ else
   to44 "$work/game.raw" "$work/game44.raw"
   "$work/measure" match "$work/game44.raw" 44100 "$build/bin/gion5.wav" 2 ||
     fail "the game's title music did not reach the output"
+  [ -z "$(ls -A "$work/elsewhere")" ] || fail "the game left files in the folder it was started in"
 
   echo "== the game: no sound device"
-  rm -f "$HOME/.asoundrc"
+  no_device
   play_game 20 "$work/nodevice.log" message_then_title
   # Wine's trace of the message box writes the text with \XXXX for each
   # character beyond ASCII.
