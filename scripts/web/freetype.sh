@@ -31,6 +31,15 @@ if ! ls "$out"/src/freetype-*/CMakeLists.txt >/dev/null 2>&1; then
     apt-get "${opts[@]}" -qq source freetype; }) >/dev/null
 fi
 srcdir=$(ls -d "$out"/src/freetype-*/ | head -n 1)
+# The smooth rasteriser flattens curves by forward differences on x86-64 and
+# arm64 (the desktops) and by binary splits elsewhere; the two differ by a
+# level at some edges of grey-level glyphs. The browser build takes the
+# desktops' way (plain 64-bit C, no SSE needed), so its text is the same.
+grays="$srcdir/src/smooth/ftgrays.c"
+if ! grep -q __EMSCRIPTEN__ "$grays"; then
+  perl -pi -e 's/^#if FT_SSE2(\s+)\|\|/#if FT_SSE2 || defined( __EMSCRIPTEN__ )$1||/' "$grays"
+  grep -q __EMSCRIPTEN__ "$grays" || { echo "cannot adapt $grays" >&2; exit 1; }
+fi
 emcmake cmake -S "$srcdir" -B "$out/build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$out/install" -DBUILD_SHARED_LIBS=OFF \
   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \

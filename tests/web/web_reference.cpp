@@ -1,0 +1,74 @@
+// Draws, on the headless backend, the frames the browser build must show
+// while the browser test plays its game, as binary PPM files in OUTDIR:
+//   title.ppm      the title screen
+//   round.ppm      mode 0 after its first line, typed right
+//   aftermath.ppm  the first picture after the sixtieth line
+//   ranking.ppm    the ranking with the result under NAME
+// and lines.txt, the sixty lines of mode 0 (UTF-8, one a line).
+//   web_reference OUTDIR NAME      (run in an empty folder: no ranking.dat)
+#include <cstdio>
+#include <string>
+
+#include "content/content.h"
+#include "platform/cp932.h"
+#include "platform/headless/headless.h"
+#include "shell/shell.h"
+
+namespace {
+
+bool WritePpm(const plat::Surface* s, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const int w = plat::SurfaceWidth(s), h = plat::SurfaceHeight(s);
+  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+  const plat::Color* px = plat::SurfacePixels(s);
+  for (int i = 0; i < w * h; ++i) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(plat::RedOf(px[i])),
+                                  static_cast<unsigned char>(plat::GreenOf(px[i])),
+                                  static_cast<unsigned char>(plat::BlueOf(px[i]))};
+    std::fwrite(rgb, 1, 3, f);
+  }
+  return std::fclose(f) == 0;
+}
+
+void Enter(int times = 1) {
+  for (int i = 0; i < times; ++i) headless::PressKey(plat::kVkReturn);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: web_reference OUTDIR NAME\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  InitContentTables();
+  std::FILE* lines = std::fopen((out + "/lines.txt").c_str(), "w");
+  if (!lines) return 1;
+  for (const ScriptureLine& l : ScriptureTable[0])
+    std::fprintf(lines, "%s\n", plat::Cp932ToUtf8(l.text).c_str());
+  std::fclose(lines);
+
+  headless::Reset();
+  headless::SetProgramDir(std::string(SUMIBARA_BIN_DIR) + "/../recorder");
+  if (!CreateGameWindow()) return 1;
+  headless::AdvanceTime(150);
+  bool ok = WritePpm(headless::Screen(), out + "/title.ppm");
+  Enter(4);  // game start, mode 0, its two introductions
+  bool first = true;
+  for (const ScriptureLine& l : ScriptureTable[0]) {
+    headless::CommitText(plat::Cp932ToUtf8(l.text));
+    Enter();
+    if (first) ok = ok && WritePpm(headless::Screen(), out + "/round.ppm");
+    first = false;
+  }
+  ok = ok && WritePpm(headless::Screen(), out + "/aftermath.ppm");
+  // The story to the name box, the name, and the ranking.
+  Enter(25);
+  headless::CommitText(argv[2]);
+  Enter();
+  ok = ok && WritePpm(headless::Screen(), out + "/ranking.ppm");
+  headless::CloseWindow();
+  return ok ? 0 : 1;
+}
