@@ -57,16 +57,34 @@ set(_link -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITI
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sMALLOC=emmalloc
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8']"
   "SHELL:--preload-file ${SUMIBARA_WEB_FONT}@/fonts/ipam.ttf")
+# The effects stay WAV (short, decoded at once); the long tracks are Opus,
+# made here by Debian's encoder, a tenth of their size.
+set(_effects CHIMES2.WAV CHORD2.WAV unmei2.WAV GUNSHOT.WAV TESTSND.WAV dram.WAV)
+find_program(OPUSENC opusenc REQUIRED)
+set(_music "")
 foreach(f ${SUMIBARA_SOUND_FILES})
-  list(APPEND _link "SHELL:--preload-file ${SUMIBARA_BIN_DIR}/${f}@/${f}")
+  if(f IN_LIST _effects)
+    list(APPEND _link "SHELL:--preload-file ${SUMIBARA_BIN_DIR}/${f}@/${f}")
+  else()
+    string(REGEX REPLACE "\\.[^.]*$" ".opus" _opus ${f})
+    set(_out ${CMAKE_BINARY_DIR}/music/${_opus})
+    add_custom_command(OUTPUT ${_out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/music
+      COMMAND ${OPUSENC} --quiet --bitrate 96 ${SUMIBARA_BIN_DIR}/${f} ${_out}
+      DEPENDS sumibara_sounds ${SUMIBARA_BIN_DIR}/${f}
+      COMMENT "Encoding ${f} as Opus")
+    list(APPEND _music ${_out})
+    list(APPEND _link "SHELL:--preload-file ${_out}@/${_opus}")
+  endif()
 endforeach()
+add_custom_target(sumibara_web_music DEPENDS ${_music})
 foreach(p ${_pre})
   list(APPEND _link "SHELL:--pre-js ${p}")
 endforeach()
 target_link_options(sumibara PRIVATE ${_link})
 set_target_properties(sumibara PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUMIBARA_WEB_DIR}
   SUFFIX ".js" LINK_DEPENDS "${_pre};${SUMIBARA_WEB_FONT}")
-add_dependencies(sumibara sumibara_sounds)
+add_dependencies(sumibara sumibara_sounds sumibara_web_music)
 add_custom_command(TARGET sumibara POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/platform/web/index.html
           ${CMAKE_SOURCE_DIR}/platform/web/page.js ${SUMIBARA_WEB_DIR}/)

@@ -3,7 +3,9 @@
 // a master volume, in hundredths of a decibel. The WAV files are read from
 // the page's file system here and decoded by kit_web.js into AudioBuffers
 // at once (no asynchronous decoding): a loaded slot can play at the next
-// call, and a looped buffer loops sample for sample, seamlessly.
+// call, and a looped buffer loops sample for sample, seamlessly. The long
+// tracks come as Opus (made from the WAV files by the build), which the
+// browser decodes in the background; the stream starts once it is decoded.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -44,8 +46,15 @@ bool ReadAll(const char* file, std::string* out) {
 
 int Load(const char* op, int slot, const char* file) {
   std::string bytes;
-  if (!ReadAll(file, &bytes)) return 0;
-  return sbAudioLoad(op, slot, file, bytes.data(), static_cast<int>(bytes.size()));
+  std::string name = file ? file : "";
+  if (!ReadAll(name.c_str(), &bytes)) {
+    // The page carries the long tracks as Opus, under the WAV's own name.
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return 0;
+    name = name.substr(0, dot) + ".opus";
+    if (!ReadAll(name.c_str(), &bytes)) return 0;
+  }
+  return sbAudioLoad(op, slot, name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
 }
 
 int GetVersion() { return 0x0100; }

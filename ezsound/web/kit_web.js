@@ -50,14 +50,14 @@ Module.sumibaraAudio = (function () {
   }
 
   function makeVoice(buffer) {
-    return { buffer: buffer, volume: 0, pan: 0, frequency: buffer.sampleRate,
-             nativeRate: buffer.sampleRate, playing: false, paused: false, loop: false,
+    var rate = buffer ? buffer.sampleRate : 44100;
+    return { buffer: buffer, volume: 0, pan: 0, frequency: rate, nativeRate: rate, playing: false, paused: false, loop: false,
              offset: 0, startedAt: 0, node: null, gain: null, panner: null };
   }
 
   // Seconds into the buffer that the voice has reached.
   function position(v) {
-    if (!v.playing || v.paused || !v.node) return v.offset;
+    if (!v.playing || v.paused || !v.node || !v.buffer) return v.offset;
     var p = v.offset + (ctx.currentTime - v.startedAt) * v.frequency / v.nativeRate;
     var d = v.buffer.duration;
     if (v.loop) return p % d;
@@ -83,6 +83,7 @@ Module.sumibaraAudio = (function () {
 
   function start(v, what) {
     disconnect(v);
+    if (!v.buffer) return;  // still decoding: it starts when decoded
     var node = ctx.createBufferSource();
     node.buffer = v.buffer;
     node.loop = v.loop;
@@ -96,7 +97,7 @@ Module.sumibaraAudio = (function () {
       if (v.node === node) { v.playing = false; v.offset = 0; disconnect(v); }
     };
     node.start(0, v.offset);
-    log.push({ op: what, at: performance.now() });
+    log.push({ op: what, name: v.name, at: performance.now() });
   }
 
   function voice(slot) {
@@ -194,12 +195,12 @@ Module.sumibaraAudio = (function () {
     GetTimePos: function (slot) { var v = voice(slot); return v ? Math.floor(position(v) * 1000) : 0; },
     SetTimePos: function (slot, ms) {
       var v = voice(slot); if (!v || ms < 0) return 0;
-      if (ms / 1000 >= v.buffer.duration) return 0;
+      if (!v.buffer || ms / 1000 >= v.buffer.duration) return 0;
       v.offset = ms / 1000;
       if (v.playing && !v.paused) start(v, 'Seek ' + slot);
       return 1;
     },
-    GetWaveTime: function (slot) { var v = voice(slot); return v ? Math.floor(v.buffer.duration * 1000) : 0; },
+    GetWaveTime: function (slot) { var v = voice(slot); return v && v.buffer ? Math.floor(v.buffer.duration * 1000) : 0; },
     SetGlobalFocus: function () { return ctx ? 1 : 0; },
   };
 
@@ -209,6 +210,19 @@ Module.sumibaraAudio = (function () {
       if (!ctx) return 0;
       if (op === 'OpenStream' && stream) return 0;
       if (op === 'LoadWave' && (slot < 0 || slot >= slots.length)) return 0;
+      if (/\.opus$/.test(name)) {
+        if (op !== 'OpenStream') return 0;
+        var s = makeVoice(null);
+        s.name = name;
+        stream = s;
+        ctx.decodeAudioData(bytes.slice().buffer).then(function (decoded) {
+          if (stream !== s) return;
+          s.buffer = decoded;
+          s.frequency = s.nativeRate = decoded.sampleRate;
+          if (s.playing && !s.paused) start(s, 'PlayStream');
+        }, function () { s.refused = true; });
+        return 1;
+      }
       var buf = null;
       try { buf = decodeWav(bytes); } catch (e) { buf = null; }
       if (!buf) return 0;
@@ -228,8 +242,11 @@ Module.sumibaraAudio = (function () {
         context: ctx ? ctx.state : 'none',
         time: ctx ? ctx.currentTime : 0,
         stream: stream ? { name: stream.name, playing: stream.playing && !stream.paused,
-                           loop: stream.loop, duration: stream.buffer.duration,
-                           position: position(stream) } : null,
+                           loop: stream.loop, decoded: !!stream.buffer,
+                           duration: stream.buffer ? stream.buffer.duration : 0,
+                           frames: stream.buffer ? stream.buffer.length : 0,
+                           rate: stream.buffer ? stream.buffer.sampleRate : 0,
+                           sounding: !!stream.node, position: position(stream) } : null,
         slots: slots.map(function (v) { return v ? { name: v.name, playing: v.playing && !v.paused } : null; }),
       };
     },

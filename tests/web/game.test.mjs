@@ -59,7 +59,7 @@ test('a whole game from the title to the ranking, frame for frame, kept over a r
   await L.key(g, 'Enter');
   await L.settle(g);
   await expectFrame(g, 'ranking');
-  assert.deepEqual(await L.storedRanking(g), readFileSync(`${refDir}/ranking.dat`),
+  assert.deepEqual(await L.storedRanking(g), readFileSync(`${refDir}/game-ranking.dat`),
     'IndexedDB holds the bytes of ranking.dat the desktop writes');
 
   await g.page.reload();
@@ -71,4 +71,135 @@ test('a whole game from the title to the ranking, frame for frame, kept over a r
   await expectFrame(g, 'ranking');
   assert.ok(!g.log.some((t) => t.startsWith('pageerror')), g.log.join('\n'));
   await g.page.close();
+});
+
+// Canvas pixels that differ between two reads, outside the rectangles.
+function changed(a, b, skip) {
+  let n = 0;
+  for (let y = 0; y < L.H; ++y) for (let x = 0; x < L.W; ++x) {
+    if (skip.some(([l, t, r, bt]) => x >= l && x < r && y >= t && y < bt)) continue;
+    const i = 4 * (y * L.W + x);
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
+  }
+  return n;
+}
+
+test('Enter while composing belongs to the input method: only the next Enter submits', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  const before = await L.canvas(g);
+  await L.compose(g, lines[0]);
+  await L.settle(g);
+  assert.equal((await L.stats(g)).composition, lines[0]);
+  await L.processKey(g);                 // Mozc's confirming Enter: 229 "Process"
+  await g.page.keyboard.press('Enter');  // a plain Enter while still composing
+  await L.settle(g);
+  assert.equal(changed(before, await L.canvas(g), [CLOCK, LINE]), 0, 'the line was judged while composing');
+  assert.equal((await L.stats(g)).composition, lines[0], 'the composition went away');
+  await L.commit(g, lines[0]);
+  await L.settle(g);
+  assert.equal(changed(before, await L.canvas(g), [CLOCK, LINE]), 0, 'the commit alone judged the line');
+  await L.key(g, 'Enter');
+  await L.settle(g);
+  await expectFrame(g, 'round', [CLOCK, LINE]);
+  await ctx.close();
+});
+
+test('a composition left open when the clock runs out never reaches the name box', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  await L.compose(g, 'まかはんにゃ');
+  await L.settle(g);
+  assert.equal((await L.stats(g)).composition, 'まかはんにゃ');
+  await g.page.evaluate(() => window.sumibaraClock(200));  // five minutes in 1.5 s
+  await g.page.waitForFunction(() => Module.sumibaraPage.stats.boxes === 0, { timeout: 20000 });
+  await g.page.evaluate(() => window.sumibaraClock(1));
+  const s = await L.stats(g);
+  assert.equal(s.composition, '', 'the composition outlived its box');
+  // An input method that commits what it had once its box is gone (ibus
+  // does) types nothing anywhere.
+  await L.commit(g, 'まかはんにゃ');
+  for (let i = 0; i < 100 && !(await L.stats(g)).focusBox; ++i) { await L.key(g, 'Enter'); await L.settle(g, 40); }
+  await L.settle(g);
+  await expectFrame(g, 'namebox');
+  await ctx.close();
+});
+
+// The name box after a round that ran out of time (a clock made faster).
+async function toNameBox(g) {
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  await g.page.evaluate(() => window.sumibaraClock(200));
+  await g.page.waitForFunction(() => Module.sumibaraPage.stats.boxes === 0, { timeout: 20000 });
+  await g.page.evaluate(() => window.sumibaraClock(1));
+  for (let i = 0; i < 100 && !(await L.stats(g)).focusBox; ++i) { await L.key(g, 'Enter'); await L.settle(g, 40); }
+  assert.ok((await L.stats(g)).focusBox, 'no name box');
+}
+
+test('storage that refuses to write: the Retry/Cancel box, and Retry saves once it takes', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const refuse = () => {
+    const put = IDBObjectStore.prototype.put;
+    window.sumibaraRefuse = true;
+    IDBObjectStore.prototype.put = function (...a) {
+      if (window.sumibaraRefuse) throw new DOMException('no room', 'QuotaExceededError');
+      return put.apply(this, a);
+    };
+  };
+  const g = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
+  await g.page.evaluate(refuse);
+  await toNameBox(g);
+  await L.commit(g, '小僧');
+  await L.key(g, 'Enter');
+  const text = 'message box: ファイルの読み込みに失敗しました。再履行しますか？';
+  for (let i = 0; i < 50 && !g.log.includes(text); ++i) await L.sleep(50);
+  assert.ok(g.log.includes(text), `no Retry/Cancel box: ${g.log.join(' | ')}`);
+  assert.equal(await L.storedRanking(g), null);
+  await g.page.evaluate(() => { window.sumibaraRefuse = false; });
+  await L.key(g, 'Enter');  // Retry, the focused button
+  await L.settle(g);
+  const saved = await L.storedRanking(g);
+  assert.ok(saved && saved.length > 0, 'Retry did not save');
+  assert.equal(g.log.filter((t) => t === text).length, 1, 'the box came back after a save that worked');
+  await ctx.close();
+});
+
+test('sound: the title music loops whole from its Opus file, the right chime after a right line', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  await L.key(g, 'ArrowDown');  // a key: the page may start its sound
+  await L.key(g, 'ArrowUp');
+  await g.page.waitForFunction(() => {
+    const s = Module.sumibaraAudio.state();
+    return s.context === 'running' && s.stream && s.stream.sounding;
+  }, { timeout: 10000 });
+  const s = (await g.page.evaluate(() => Module.sumibaraAudio.state())).stream;
+  assert.equal(s.loop, true);
+  // The decoded track is exactly as long as the WAV it was made from: no
+  // silence at the seam of the loop.
+  const wav = readFileSync(`${process.env.SUMIBARA_SOUNDS_DIR}/${s.name.replace('.opus', '.wav')}`);
+  const frames = wav.readUInt32LE(wav.indexOf('data') + 4) / (wav.readUInt16LE(32));
+  const seconds = frames / wav.readUInt32LE(24);
+  assert.ok(Math.abs(s.duration - seconds) < 0.001, `decoded ${s.duration} s, the WAV is ${seconds} s`);
+  let peak = 0;
+  for (let i = 0; i < 40 && peak === 0; ++i) { peak = await g.page.evaluate(() => Module.sumibaraAudio.level()); await L.sleep(25); }
+  assert.ok(peak > 0.01, `the music is silent (peak ${peak})`);
+
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  const mark = await g.page.evaluate(() => Module.sumibaraAudio.log.length);
+  await typeLine(g, lines[0]);
+  await typeLine(g, 'あ');
+  await L.settle(g);
+  const played = await g.page.evaluate((m) => Module.sumibaraAudio.log.slice(m).map((e) => `${e.op} ${e.name}`), mark);
+  assert.deepEqual(played, ['Play 0 CHIMES2.WAV', 'Play 1 CHORD2.WAV'], 'the chime for the right line, the chord for the wrong one');
+  await ctx.close();
 });

@@ -4,7 +4,7 @@
 // headless backend's.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { serve } from './serve.mjs';
+import { serve } from '../../scripts/web/serve.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require(process.env.SUMIBARA_PUPPETEER || 'puppeteer-core');
@@ -109,13 +109,15 @@ export function diff(rgba, ref, skip = []) {
 }
 
 // Makes performance.now() and the page's timers run `factor` times faster,
-// so that a round's minutes pass in seconds. Runs in the page, before it loads.
+// so that a round's minutes pass in seconds; window.sumibaraClock(f) changes
+// the factor later. Runs in the page, before it loads.
 export function fastClock(factor) {
   const now = performance.now.bind(performance);
-  const t0 = now();
-  performance.now = () => t0 + (now() - t0) * factor;
+  let base = now(), virt = base, f = factor;
+  performance.now = () => virt + (now() - base) * f;
+  window.sumibaraClock = (nf) => { virt = performance.now(); base = now(); f = nf; };
   const st = window.setTimeout.bind(window);
-  window.setTimeout = (f, ms, ...a) => st(f, (ms || 0) / factor, ...a);
+  window.setTimeout = (fn, ms, ...a) => st(fn, (ms || 0) / f, ...a);
 }
 
 export async function storedRanking(g) {

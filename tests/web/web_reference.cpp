@@ -4,9 +4,13 @@
 //   round.ppm      mode 0 after its first line, typed right
 //   aftermath.ppm  the first picture after the sixtieth line
 //   ranking.ppm    the ranking with the result under NAME
-// and lines.txt, the sixty lines of mode 0 (UTF-8, one a line).
-//   web_reference OUTDIR NAME      (run in an empty folder: no ranking.dat)
+//   namebox.ppm    a second game with no ranking yet, nothing typed until
+//                  the clock runs out: the empty name box after the story
+// and game-ranking.dat, the ranking.dat the first game saved, and
+// lines.txt, the sixty lines of mode 0 (UTF-8, one a line).
+//   web_reference OUTDIR NAME      (run in an empty folder of its own)
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "content/content.h"
@@ -69,6 +73,21 @@ int main(int argc, char** argv) {
   headless::CommitText(argv[2]);
   Enter();
   ok = ok && WritePpm(headless::Screen(), out + "/ranking.ppm");
+  headless::CloseWindow();
+  // The first game's file is kept for the test; the second starts without.
+  std::error_code error;
+  std::filesystem::copy_file("ranking.dat", out + "/game-ranking.dat",
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error || !std::filesystem::remove("ranking.dat", error)) return 1;
+
+  headless::Reset();
+  headless::SetProgramDir(std::string(SUMIBARA_BIN_DIR) + "/../recorder");
+  if (!CreateGameWindow()) return 1;
+  headless::AdvanceTime(150);
+  Enter(4);
+  headless::AdvanceTime(10 * 60 * 1000);
+  for (int i = 0; i < 100 && !headless::FocusedBox(); ++i) Enter();
+  ok = ok && headless::FocusedBox() && WritePpm(headless::Screen(), out + "/namebox.ppm");
   headless::CloseWindow();
   return ok ? 0 : 1;
 }

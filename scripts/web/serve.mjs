@@ -48,7 +48,7 @@ export function serve(dir, port = 0) {
   return new Promise((ok) => server.listen(port, '127.0.0.1', () => ok(server)));
 }
 
-if (process.argv[1] && import.meta.url.endsWith(process.argv[1].split('/').pop())) {
+if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {
   const server = await serve(process.argv[2] || '.', Number(process.argv[3] || 0));
   console.log(`http://127.0.0.1:${server.address().port}/`);
 }
