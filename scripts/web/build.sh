@@ -8,11 +8,12 @@ here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-${SUMIBARA_WEB_BUILD:-$here/build-web}}"
 jobs="${SUMIBARA_JOBS:-8}"
 
-packages=(emscripten nodejs cmake make g++ dpkg-dev fonts-ipafont-mincho opus-tools)
+packages=(emscripten cmake make g++ dpkg-dev fonts-ipafont-mincho opus-tools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
