@@ -130,15 +130,19 @@ Module.sumibaraPage = (function () {
         'background:transparent;color:transparent;caret-color:transparent;outline:none;';
     (canvas.parentNode || document.body).appendChild(input);
     input.addEventListener('compositionstart', function () { composing = true; });
-    input.addEventListener('compositionupdate', function (e) {
-      compose(e.data || '', input.selectionStart == null ? -1 : input.selectionStart, -1, 0);
-    });
+    // The field's own caret is only up to date once it has changed: the
+    // update puts the caret at the end, the input event that follows where
+    // the input method has it.
+    input.addEventListener('compositionupdate', function (e) { compose(e.data || '', -1, -1, 0); });
     input.addEventListener('compositionend', function (e) {
       commit(e.data || '');
       input.value = '';
     });
     input.addEventListener('input', function (e) {
-      if (e.isComposing || composing) return;
+      if (e.isComposing || composing) {
+        if (composing && input.selectionStart != null) compose(input.value, input.selectionStart, -1, 0);
+        return;
+      }
       if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') {
         commit(e.data || input.value);
       }

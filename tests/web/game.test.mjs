@@ -41,6 +41,7 @@ async function typeLine(g, text) {
 
 test('a whole game from the title to the ranking, frame for frame, kept over a reload', async () => {
   const g = await L.openGame(env);
+  assert.equal((await L.stats(g)).editContext, true, 'Chromium has EditContext: the canvas takes the text');
   await L.settle(g);
   await expectFrame(g, 'title');
   await L.key(g, 'Enter', 4);
@@ -69,6 +70,10 @@ test('a whole game from the title to the ranking, frame for frame, kept over a r
   await L.key(g, 'Enter');
   await L.settle(g);
   await expectFrame(g, 'ranking');
+  // Nothing changes on the ranking: the loop sleeps, no frame is drawn.
+  const idle = (await L.stats(g)).frames;
+  await L.sleep(1500);
+  assert.equal((await L.stats(g)).frames, idle, 'frames drawn while nothing changed');
   assert.ok(!g.log.some((t) => t.startsWith('pageerror')), g.log.join('\n'));
   await g.page.close();
 });
@@ -84,9 +89,11 @@ function changed(a, b, skip) {
   return n;
 }
 
-test('Enter while composing belongs to the input method: only the next Enter submits', async () => {
+for (const [how, query] of [['EditContext', ''], ['a focused <input>', '?editcontext=0']])
+test(`Enter while composing belongs to the input method (${how}): only the next Enter submits`, async () => {
   const ctx = await env.browser.createBrowserContext();
-  const g = await L.openGame(env, { context: ctx });
+  const g = await L.openGame(env, { context: ctx, query });
+  assert.equal((await L.stats(g)).editContext, query === '');
   await L.settle(g);
   await L.key(g, 'Enter', 4);
   await L.settle(g);
@@ -94,6 +101,7 @@ test('Enter while composing belongs to the input method: only the next Enter sub
   await L.compose(g, lines[0]);
   await L.settle(g);
   assert.equal((await L.stats(g)).composition, lines[0]);
+  await expectFrame(g, 'composing', [CLOCK]);  // drawn in the game's own line
   await L.processKey(g);                 // Mozc's confirming Enter: 229 "Process"
   await g.page.keyboard.press('Enter');  // a plain Enter while still composing
   await L.settle(g);

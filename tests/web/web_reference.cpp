@@ -1,6 +1,7 @@
 // Draws, on the headless backend, the frames the browser build must show
 // while the browser test plays its game, as binary PPM files in OUTDIR:
 //   title.ppm      the title screen
+//   composing.ppm  mode 0's first screen, its first line still composing
 //   round.ppm      mode 0 after its first line, typed right
 //   aftermath.ppm  the first picture after the sixtieth line
 //   ranking.ppm    the ranking with the result under NAME
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
   Enter(4);  // game start, mode 0, its two introductions
   bool first = true;
   for (const ScriptureLine& l : ScriptureTable[0]) {
+    if (first) {
+      headless::SetComposition(plat::Cp932ToUtf8(l.text));
+      ok = ok && WritePpm(headless::Screen(), out + "/composing.ppm");
+    }
     headless::CommitText(plat::Cp932ToUtf8(l.text));
     Enter();
     if (first) ok = ok && WritePpm(headless::Screen(), out + "/round.ppm");
