@@ -56,7 +56,16 @@ target_link_libraries(sumibara PRIVATE sumibara_game plat_web ezsound_web sumiba
 set(_link -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sMALLOC=emmalloc
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8']"
-  "SHELL:--preload-file ${SUMIBARA_WEB_FONT}@/fonts/ipam.ttf")
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/font/ipam.ttf@/fonts/ipam.ttf")
+# The font, cut to the characters CP932 holds.
+find_program(PYFTSUBSET pyftsubset REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/font/ipam.ttf
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/font
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/web/cut-font.sh ${SUMIBARA_WEB_FONT} ${CMAKE_BINARY_DIR}/font/ipam.ttf
+  DEPENDS ${SUMIBARA_WEB_FONT} ${CMAKE_SOURCE_DIR}/scripts/web/cut-font.sh
+  COMMENT "Cutting IPAMincho to CP932's characters")
+add_custom_target(sumibara_web_font DEPENDS ${CMAKE_BINARY_DIR}/font/ipam.ttf)
+
 # The effects stay WAV (short, decoded at once); the long tracks are Opus,
 # made here by Debian's encoder, a tenth of their size.
 set(_effects CHIMES2.WAV CHORD2.WAV unmei2.WAV GUNSHOT.WAV TESTSND.WAV dram.WAV)
@@ -83,8 +92,8 @@ foreach(p ${_pre})
 endforeach()
 target_link_options(sumibara PRIVATE ${_link})
 set_target_properties(sumibara PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUMIBARA_WEB_DIR}
-  SUFFIX ".js" LINK_DEPENDS "${_pre};${SUMIBARA_WEB_FONT}")
-add_dependencies(sumibara sumibara_sounds sumibara_web_music)
+  SUFFIX ".js" LINK_DEPENDS "${_pre};${CMAKE_BINARY_DIR}/font/ipam.ttf")
+add_dependencies(sumibara sumibara_sounds sumibara_web_music sumibara_web_font)
 add_custom_command(TARGET sumibara POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/platform/web/index.html
           ${CMAKE_SOURCE_DIR}/platform/web/page.js ${SUMIBARA_WEB_DIR}/)

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/web/ (index.html, page.js,
 # sumibara.js, .wasm, .data), installing what is missing first: Debian's
-# emscripten, node, IPAMincho, the Opus encoder for the music; FreeType from
+# emscripten, node, IPAMincho and fonttools to cut it, the Opus encoder for
+# the music; FreeType from
 # Debian's source package. Usage: build.sh [BUILD_DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-${SUMIBARA_WEB_BUILD:-$here/build-web}}"
 jobs="${SUMIBARA_JOBS:-8}"
 
-packages=(emscripten cmake make g++ dpkg-dev fonts-ipafont-mincho opus-tools)
+packages=(emscripten cmake make g++ dpkg-dev fonts-ipafont-mincho opus-tools fonttools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
