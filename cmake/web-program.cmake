@@ -66,25 +66,25 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/font/ipam.ttf
   COMMENT "Cutting IPAMincho to CP932's characters")
 add_custom_target(sumibara_web_font DEPENDS ${CMAKE_BINARY_DIR}/font/ipam.ttf)
 
-# The effects stay WAV (short, decoded at once); the long tracks are Opus,
-# made here by Debian's encoder, a tenth of their size.
+# Every sound goes as Opus, made here by Debian's encoder: the effects at
+# 96 kbit/s, the long tracks at 64, a twentieth of the WAV files' size.
 set(_effects CHIMES2.WAV CHORD2.WAV unmei2.WAV GUNSHOT.WAV TESTSND.WAV dram.WAV)
 find_program(OPUSENC opusenc REQUIRED)
 set(_music "")
 foreach(f ${SUMIBARA_SOUND_FILES})
+  set(_rate 64)
   if(f IN_LIST _effects)
-    list(APPEND _link "SHELL:--preload-file ${SUMIBARA_BIN_DIR}/${f}@/${f}")
-  else()
-    string(REGEX REPLACE "\\.[^.]*$" ".opus" _opus ${f})
-    set(_out ${CMAKE_BINARY_DIR}/music/${_opus})
-    add_custom_command(OUTPUT ${_out}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/music
-      COMMAND ${OPUSENC} --quiet --bitrate 96 ${SUMIBARA_BIN_DIR}/${f} ${_out}
-      DEPENDS sumibara_sounds ${SUMIBARA_BIN_DIR}/${f}
-      COMMENT "Encoding ${f} as Opus")
-    list(APPEND _music ${_out})
-    list(APPEND _link "SHELL:--preload-file ${_out}@/${_opus}")
+    set(_rate 96)
   endif()
+  string(REGEX REPLACE "\\.[^.]*$" ".opus" _opus ${f})
+  set(_out ${CMAKE_BINARY_DIR}/music/${_opus})
+  add_custom_command(OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/music
+    COMMAND ${OPUSENC} --quiet --bitrate ${_rate} ${SUMIBARA_BIN_DIR}/${f} ${_out}
+    DEPENDS sumibara_sounds ${SUMIBARA_BIN_DIR}/${f}
+    COMMENT "Encoding ${f} as Opus")
+  list(APPEND _music ${_out})
+  list(APPEND _link "SHELL:--preload-file ${_out}@/${_opus}")
 endforeach()
 add_custom_target(sumibara_web_music DEPENDS ${_music})
 foreach(p ${_pre})

@@ -1,11 +1,12 @@
 // The sound kit over WebAudio: the same 26 operations as the desktop's kit,
 // with six (or as many as Init asks for) effect slots, one looped stream and
-// a master volume, in hundredths of a decibel. The WAV files are read from
-// the page's file system here and decoded by kit_web.js into AudioBuffers
-// at once (no asynchronous decoding): a loaded slot can play at the next
-// call, and a looped buffer loops sample for sample, seamlessly. The long
-// tracks come as Opus (made from the WAV files by the build), which the
-// browser decodes in the background; the stream starts once it is decoded.
+// a master volume, in hundredths of a decibel. The files are read from the
+// page's file system here and decoded by kit_web.js into AudioBuffers; a
+// looped buffer loops sample for sample, seamlessly. The page carries the
+// sounds as Opus (made from the WAV files by the build) under the WAV's
+// name with .opus: LoadWave waits for the browser's decoder (ASYNCIFY), so a
+// loaded slot plays at the next call; a stream decodes in the background and
+// starts once it is decoded. Plain PCM WAV files are decoded at once.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -19,9 +20,11 @@ namespace {
 EM_JS(int, sbAudio, (const char* op, int a, int b), {
   return Module.sumibaraAudio.call(UTF8ToString(op), a, b);
 });
-EM_JS(int, sbAudioLoad, (const char* op, int slot, const char* name, const void* data, int len), {
-  return Module.sumibaraAudio.load(UTF8ToString(op), slot, UTF8ToString(name),
-                                   HEAPU8.subarray(data, data + len));
+// Waits for the browser's decoder where the file is compressed (an effect),
+// so that a slot is playable once LoadWave returns 1.
+EM_ASYNC_JS(int, sbAudioLoad, (const char* op, int slot, const char* name, const void* data, int len), {
+  return await Module.sumibaraAudio.load(UTF8ToString(op), slot, UTF8ToString(name),
+                                         HEAPU8.slice(data, data + len));
 });
 // clang-format on
 

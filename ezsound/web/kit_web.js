@@ -210,12 +210,21 @@ Module.sumibaraAudio = (function () {
       if (!ctx) return 0;
       if (op === 'OpenStream' && stream) return 0;
       if (op === 'LoadWave' && (slot < 0 || slot >= slots.length)) return 0;
+      if (/\.opus$/.test(name) && op === 'LoadWave') {
+        return ctx.decodeAudioData(bytes.buffer).then(function (decoded) {
+          if (!ctx) return 0;
+          var e = makeVoice(decoded);
+          e.name = name;
+          if (slots[slot]) disconnect(slots[slot]);
+          slots[slot] = e;
+          return 1;
+        }, function () { return 0; });
+      }
       if (/\.opus$/.test(name)) {
-        if (op !== 'OpenStream') return 0;
         var s = makeVoice(null);
         s.name = name;
         stream = s;
-        ctx.decodeAudioData(bytes.slice().buffer).then(function (decoded) {
+        ctx.decodeAudioData(bytes.buffer).then(function (decoded) {
           if (stream !== s) return;
           s.buffer = decoded;
           s.frequency = s.nativeRate = decoded.sampleRate;

@@ -208,6 +208,6 @@ test('sound: the title music loops whole from its Opus file, the right chime aft
   await typeLine(g, 'あ');
   await L.settle(g);
   const played = await g.page.evaluate((m) => Module.sumibaraAudio.log.slice(m).map((e) => `${e.op} ${e.name}`), mark);
-  assert.deepEqual(played, ['Play 0 CHIMES2.WAV', 'Play 1 CHORD2.WAV'], 'the chime for the right line, the chord for the wrong one');
+  assert.deepEqual(played, ['Play 0 CHIMES2.opus', 'Play 1 CHORD2.opus'], 'the chime for the right line, the chord for the wrong one');
   await ctx.close();
 });
