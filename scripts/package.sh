@@ -5,7 +5,10 @@
 #   sumibara-win32.zip             sumibara.exe, EZSOUND.DLL, the twelve WAV
 #                                  files and a read-me, in a folder "sumibara"
 #
-#   scripts/package.sh [--deb | --zip]     (default: both)
+#   sumibara-web/, sumibara-web.zip  the browser version: static files for
+#                                  any web host (--web only, scripts/web/)
+#
+#   scripts/package.sh [--deb | --zip | --web]     (default: the first two)
 #
 # Installs what is missing. The Windows program comes from
 # scripts/build-windows.sh (build-win32/bin/sumibara.exe); without that script
@@ -18,8 +21,9 @@ want_deb=1 want_zip=1
 case "${1:-}" in
   --deb) want_zip=0 ;;
   --zip) want_deb=0 ;;
+  --web) exec bash "$root/scripts/web/package.sh" "$dist" ;;
   "") ;;
-  *) echo "usage: $0 [--deb | --zip]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--deb | --zip | --web]" >&2; exit 2 ;;
 esac
 
 install_missing() {
