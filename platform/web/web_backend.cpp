@@ -6,6 +6,7 @@
 // desktop, timers and painting included.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -25,8 +26,9 @@ EM_ASYNC_JS(void, sbWait, (double deadlineMs), {
 EM_JS(int, sbPopEvent, (int* ints, char* text, int cap), {
   return Module.sumibaraPage.popEvent(ints, text, cap);
 });
-EM_JS(void, sbPresent, (const void* pixels, int w, int h), {
-  Module.sumibaraPage.present(pixels, w, h);
+// Rows [top, bottom) of the frame changed since the last one.
+EM_JS(void, sbPresent, (const void* pixels, int w, int h, int top, int bottom), {
+  Module.sumibaraPage.present(pixels, w, h, top, bottom);
 });
 EM_JS(void, sbOpenWindow, (int w, int h), { Module.sumibaraPage.openWindow(w, h); });
 EM_JS(void, sbTextInput, (int on, int l, int t, int r, int b), {
@@ -62,10 +64,7 @@ class WebBackend final : public plat::wnd::Backend {
   }
   void ShowWindow() override {}
   void CloseWindow() override {}
-  void Present(const plat::Surface& frame) override {
-    sbPresent(plat::SurfacePixels(&frame), plat::SurfaceWidth(&frame), plat::SurfaceHeight(&frame));
-    sbTellFrame(plat::wnd::LiveBoxCount(), plat::wnd::FocusedBox() != nullptr);
-  }
+  void Present(const plat::Surface& frame) override;
   std::int64_t NowMs() override {
     return static_cast<std::int64_t>(std::floor(emscripten_get_now()));
   }
@@ -87,8 +86,30 @@ class WebBackend final : public plat::wnd::Backend {
   bool Dispatch();
 
   std::string clipboard_;
+  std::vector<plat::Color> shown_;             // the frame as the canvas has it
   plat::wnd::MessageBoxModel* box_ = nullptr;  // innermost open box, for clicks
 };
+
+// Only the rows that changed go to the canvas; a frame equal to the last
+// one draws nothing.
+void WebBackend::Present(const plat::Surface& frame) {
+  const int w = plat::SurfaceWidth(&frame), h = plat::SurfaceHeight(&frame);
+  const plat::Color* px = plat::SurfacePixels(&frame);
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  const auto row = [&](int y) { return px + static_cast<std::ptrdiff_t>(y) * w; };
+  const auto same = [&](int y) {
+    return std::equal(row(y), row(y + 1), shown_.begin() + static_cast<std::ptrdiff_t>(y) * w);
+  };
+  int top = 0, bottom = h;
+  if (shown_.size() == n) {
+    while (top < h && same(top)) ++top;
+    while (bottom > top && same(bottom - 1)) --bottom;
+  }
+  sbTellFrame(plat::wnd::LiveBoxCount(), plat::wnd::FocusedBox() != nullptr);
+  if (top >= bottom) return;
+  shown_.assign(px, px + n);
+  sbPresent(px, w, h, top, bottom);
+}
 
 // Feeds one queued event to the layer; false when the queue is empty.
 bool WebBackend::Dispatch() {

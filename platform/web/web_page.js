@@ -15,8 +15,13 @@ Module.sumibaraPage = (function () {
   var input = null, edit = null;
   var useEditContext = typeof window.EditContext === 'function' &&
       !/[?&]editcontext=0/.test(location.search);
-  var stats = { frames: 0, lastFrameAt: 0, boxes: 0, focusBox: false, composition: '',
-                editContext: useEditContext, events: 0 };
+  var frameTimes = [];  // the last few frames' times, for the benchmark
+  var stats = { frames: 0, lastFrameAt: 0, firstFrameAt: 0, boxes: 0, focusBox: false,
+                composition: '', editContext: useEditContext, events: 0,
+                firstFrameAfter: function (t) {
+                  for (var i = 0; i < frameTimes.length; ++i) if (frameTimes[i] >= t) return frameTimes[i];
+                  return NaN;
+                } };
 
   function push(kind, n, text) {
     queue.push({ k: kind, n: n || [], t: text || '' });
@@ -243,14 +248,17 @@ Module.sumibaraPage = (function () {
       focusTarget();
       if (document.hasFocus()) activate();
     },
-    present: function (pixels, w, h) {
+    present: function (pixels, w, h, top, bottom) {
       if (!image || w !== clientW || h !== clientH) return;
       // Colour values are 0x00BBGGRR: in memory R, G, B, then an opaque alpha.
-      var src = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + w * h);
-      for (var i = 0; i < src.length; ++i) image32[i] = src[i] | 0xFF000000;
-      g.putImageData(image, 0, 0);
+      var src = HEAPU32.subarray((pixels >> 2) + top * w, (pixels >> 2) + bottom * w);
+      for (var i = 0, o = top * w; i < src.length; ++i) image32[o + i] = src[i] | 0xFF000000;
+      g.putImageData(image, 0, 0, 0, top, w, bottom - top);
       stats.frames++;
       stats.lastFrameAt = performance.now();
+      if (stats.frames === 1) stats.firstFrameAt = stats.lastFrameAt;
+      frameTimes.push(stats.lastFrameAt);
+      if (frameTimes.length > 8) frameTimes.shift();
     },
     tellState: function (boxes, focusBox) { stats.boxes = boxes; stats.focusBox = !!focusBox; },
     textInput: function (on, l, t, r, b) {

@@ -41,7 +41,9 @@ export async function openGame(env, { init, query = '', context } = {}) {
   return { page, cdp, log };
 }
 
-export async function stats(g) { return g.page.evaluate(() => ({ ...Module.sumibaraPage.stats })); }
+export async function stats(g) {
+  return g.page.evaluate(() => { const s = { ...Module.sumibaraPage.stats }; delete s.firstFrameAfter; return s; });
+}
 
 // Waits until the loop has handled every queued event and drawn (the
 // queue is empty and no frame came for a moment).
