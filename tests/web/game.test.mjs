@@ -141,6 +141,7 @@ test('a composition left open when the clock runs out never reaches the name box
 
 // The name box after a round that ran out of time (a clock made faster).
 async function toNameBox(g) {
+  await g.page.bringToFront();  // a tab behind another has its timers slowed
   await L.settle(g);
   await L.key(g, 'Enter', 4);
   await L.settle(g);
@@ -209,5 +210,44 @@ test('sound: the title music loops whole from its Opus file, the right chime aft
   await L.settle(g);
   const played = await g.page.evaluate((m) => Module.sumibaraAudio.log.slice(m).map((e) => `${e.op} ${e.name}`), mark);
   assert.deepEqual(played, ['Play 0 CHIMES2.opus', 'Play 1 CHORD2.opus'], 'the chime for the right line, the chord for the wrong one');
+  await ctx.close();
+});
+
+// ranking.dat's text: CP932 with every byte raised by 0x5A.
+function rankingText(bytes) {
+  return new TextDecoder('shift_jis').decode(Uint8Array.from(bytes, (b) => (b - 0x5a) & 0xff));
+}
+
+test('two tabs: a result saved in one is kept by the other; saves at once leave one whole file', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const a = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
+  const b = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
+  await toNameBox(a);
+  await L.commit(a, '住職');
+  await L.key(a, 'Enter');
+  await L.settle(a);
+  // The other tab comes to its ranking after that save: it reads it first.
+  await toNameBox(b);
+  await L.commit(b, '小僧');
+  await L.key(b, 'Enter');
+  await L.settle(b);
+  const today = await b.page.evaluate(() => {
+    const d = new Date();
+    return `${d.getFullYear()}/${String(d.getMonth() + 1).padStart(2, '0')}/${String(d.getDate()).padStart(2, '0')}`;
+  });
+  // (A later result of the same score goes above.)
+  assert.equal(rankingText(await L.storedRanking(b)), `0,0,小僧,${today},0,0,住職,${today},`);
+
+  // Both at their name boxes, both saving at once: the saves take turns
+  // (a Web Lock), and what is stored is one whole table.
+  for (const g of [a, b]) { await g.page.bringToFront(); await L.key(g, 'Enter'); await L.settle(g); }
+  await toNameBox(a);
+  await L.commit(a, '一');
+  await toNameBox(b);
+  await L.commit(b, '二');
+  await Promise.all([L.key(a, 'Enter'), L.key(b, 'Enter')]);
+  await L.settle(a); await L.settle(b);
+  const text = rankingText(await L.storedRanking(a));
+  assert.match(text, new RegExp(`^0,0,[一二],${today},0,0,小僧,${today},0,0,住職,${today},$`));
   await ctx.close();
 });

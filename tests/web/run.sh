@@ -6,7 +6,7 @@
 # node's test runner. Usage: run.sh [NATIVE_BUILD]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
-native="${1:-$here/build}"
+native="$(mkdir -p "${1:-$here/build}" && cd "${1:-$here/build}" && pwd)"
 web="${SUMIBARA_WEB_BUILD:-$here/build-web}"
 jobs="${SUMIBARA_JOBS:-8}"
 
