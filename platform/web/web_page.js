@@ -120,6 +120,7 @@ Module.sumibaraPage = (function () {
     if (cancelling) return;
     composing = text.length > 0;
     stats.composition = text;
+    stats.clause = [clauseStart, clauseLength];
     var caret = caretUnits < 0 ? -1 : chars(text.slice(0, caretUnits));
     push(3, [caret, clauseStart, clauseLength], text);
   }

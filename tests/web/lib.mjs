@@ -12,16 +12,19 @@ const puppeteer = require(process.env.SUMIBARA_PUPPETEER || 'puppeteer-core');
 export const W = 474, H = 375;
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function start(webDir) {
+// headless false: a window on $DISPLAY, which the input method serves.
+export async function start(webDir, { headless = true } = {}) {
   const server = await serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const args = ['--mute-audio'];
   // Chromium's sandbox needs user namespaces that root may not have here.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  if (!headless) args.push('--window-position=0,0', '--window-size=1100,950', '--no-first-run');
   const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless, args,
+    defaultViewport: headless ? undefined : null,
   });
-  return { server, url, browser,
+  return { server, url, browser, headless,
     async close() { await browser.close(); server.close(); } };
 }
 
@@ -29,7 +32,7 @@ export async function start(webDir) {
 // faster, storage made to fail).
 export async function openGame(env, { init, query = '', context } = {}) {
   const page = await (context || env.browser).newPage();
-  await page.setViewport({ width: 1000, height: 850 });
+  if (env.headless !== false) await page.setViewport({ width: 1000, height: 850 });
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
