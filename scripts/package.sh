@@ -6,7 +6,10 @@
 #                                  dictionary files and a read-me, in a folder "sumibara"
 #   sumibara-setup.exe             the same files in a Windows installer (NSIS)
 #
-#   scripts/package.sh [--deb | --zip | --installer]     (default: all three)
+#   sumibara-web/, sumibara-web.zip  the browser version: static files for
+#                                  any web host (--web only, scripts/web/)
+#
+#   scripts/package.sh [--deb | --zip | --installer | --web]     (default: the first three)
 #
 # Installs what is missing. The Windows program comes from
 # scripts/build-windows.sh (build-win32/bin/sumibara.exe); without that script
@@ -20,8 +23,9 @@ case "${1:-}" in
   --deb) want_zip=0 want_installer=0 ;;
   --zip) want_deb=0 want_installer=0 ;;
   --installer) want_deb=0 want_zip=0 ;;
+  --web) exec bash "$root/scripts/web/package.sh" "$dist" ;;
   "") ;;
-  *) echo "usage: $0 [--deb | --zip | --installer]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--deb | --zip | --installer | --web]" >&2; exit 2 ;;
 esac
 
 install_missing() {

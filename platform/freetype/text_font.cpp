@@ -3,7 +3,9 @@
 // grey-level above.
 // A face is opened once per file and shared; each Font has its own FT_Size
 // on it and its own glyph cache.
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -49,9 +51,16 @@ struct FontFace {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The browser build carries one face, in its own file system.
+constexpr char kWebFontFile[] = "/fonts/ipam.ttf";
+#endif
+
 // "ＭＳ 明朝" in CP932.
 constexpr char kDefaultFaceCp932[] = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";
+#ifndef __EMSCRIPTEN__
 constexpr char kFallbackFamily[] = "IPAMincho";
+#endif
 
 class FontRegistry {
  public:
@@ -87,6 +96,12 @@ class FontRegistry {
   Font*& DefaultFontSlot() { return defaultFont_; }
 
  private:
+#ifdef __EMSCRIPTEN__
+  FontFace* Resolve(const std::string&) {
+    if (Library() == nullptr) return nullptr;
+    return OpenFile(kWebFontFile, 0);
+  }
+#else
   FontFace* Resolve(const std::string& family) {
     if (Library() == nullptr || !FcInit()) return nullptr;
     for (const std::string& wanted : {family, std::string(kFallbackFamily)}) {
@@ -178,7 +193,11 @@ class FontRegistry {
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
     int index = 0;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    const std::string path = reinterpret_cast<const char*>(file);
+    return OpenFile(reinterpret_cast<const char*>(file), index);
+  }
+#endif
+
+  FontFace* OpenFile(const std::string& path, int index) {
     for (auto& f : faces_) {
       if (f->file == path && f->index == index) return f.get();
     }

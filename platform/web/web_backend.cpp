@@ -1,0 +1,187 @@
+// Browser backend (emscripten): the client area in a <canvas>, keys and the
+// input method's composition from the page (web_page.js), the clock from
+// performance.now(). The loop waits on a promise that the page resolves when
+// an event arrives or the next timer is due (ASYNCIFY): between them the tab
+// runs nothing, and message boxes run the layer's nested loop as on the
+// desktop, timers and painting included.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window_internal.h"
+
+namespace {
+
+// clang-format off
+EM_ASYNC_JS(void, sbWait, (double deadlineMs), {
+  await Module.sumibaraPage.wait(deadlineMs);
+});
+// Next queued event: its kind (0 none), up to four numbers and a text.
+EM_JS(int, sbPopEvent, (int* ints, char* text, int cap), {
+  return Module.sumibaraPage.popEvent(ints, text, cap);
+});
+// Rows [top, bottom) of the frame changed since the last one.
+EM_JS(void, sbPresent, (const void* pixels, int w, int h, int top, int bottom), {
+  Module.sumibaraPage.present(pixels, w, h, top, bottom);
+});
+EM_JS(void, sbOpenWindow, (int w, int h), { Module.sumibaraPage.openWindow(w, h); });
+EM_JS(void, sbTextInput, (int on, int l, int t, int r, int b), {
+  Module.sumibaraPage.textInput(on, l, t, r, b);
+});
+EM_JS(void, sbPlaceCandidates, (int l, int t, int r, int b), {
+  Module.sumibaraPage.placeCandidates(l, t, r, b);
+});
+EM_JS(void, sbCancelComposition, (), { Module.sumibaraPage.cancelComposition(); });
+EM_JS(void, sbTellFrame, (int boxes, int focusBox), {
+  Module.sumibaraPage.tellState(boxes, focusBox);
+});
+// clang-format on
+
+// Event kinds, as web_page.js queues them.
+enum EventKind : int {
+  kEvNone = 0,
+  kEvKey = 1,          // vk, mods, repeat
+  kEvText = 2,         // committed text
+  kEvComposition = 3,  // caret, clause start, clause length; text
+  kEvFocus = 4,
+  kEvBlur = 5,
+  kEvPaste = 6,  // text
+  kEvClose = 7,
+  kEvClick = 8,  // x, y in client pixels
+};
+
+class WebBackend final : public plat::wnd::Backend {
+ public:
+  bool OpenWindow(const plat::WindowDesc&, int w, int h) override {
+    sbOpenWindow(w, h);
+    return true;
+  }
+  void ShowWindow() override {}
+  void CloseWindow() override {}
+  void Present(const plat::Surface& frame) override;
+  std::int64_t NowMs() override {
+    return static_cast<std::int64_t>(std::floor(emscripten_get_now()));
+  }
+  bool CanWait() const override { return true; }
+  void WaitEvents(std::int64_t deadlineMs) override;
+  std::string ClipboardUtf8() override { return clipboard_; }
+  void StartTextInput(const plat::Rect& r) override {
+    sbTextInput(1, r.left, r.top, r.right, r.bottom);
+  }
+  void StopTextInput() override { sbTextInput(0, 0, 0, 0, 0); }
+  void PlaceCandidateWindow(const plat::Rect& r) override {
+    sbPlaceCandidates(r.left, r.top, r.right, r.bottom);
+  }
+  void CancelComposition() override { sbCancelComposition(); }
+  bool CaretBlinks() const override { return true; }
+  void RunMessageBox(plat::wnd::MessageBoxModel& box) override;
+
+ private:
+  bool Dispatch();
+
+  std::string clipboard_;
+  std::vector<plat::Color> shown_;             // the frame as the canvas has it
+  plat::wnd::MessageBoxModel* box_ = nullptr;  // innermost open box, for clicks
+};
+
+// Only the rows that changed go to the canvas; a frame equal to the last
+// one draws nothing.
+void WebBackend::Present(const plat::Surface& frame) {
+  const int w = plat::SurfaceWidth(&frame), h = plat::SurfaceHeight(&frame);
+  const plat::Color* px = plat::SurfacePixels(&frame);
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  const auto row = [&](int y) { return px + static_cast<std::ptrdiff_t>(y) * w; };
+  const auto same = [&](int y) {
+    return std::equal(row(y), row(y + 1), shown_.begin() + static_cast<std::ptrdiff_t>(y) * w);
+  };
+  int top = 0, bottom = h;
+  if (shown_.size() == n) {
+    while (top < h && same(top)) ++top;
+    while (bottom > top && same(bottom - 1)) --bottom;
+  }
+  sbTellFrame(plat::wnd::LiveBoxCount(), plat::wnd::FocusedBox() != nullptr);
+  if (top >= bottom) return;
+  shown_.assign(px, px + n);
+  sbPresent(px, w, h, top, bottom);
+}
+
+// Feeds one queued event to the layer; false when the queue is empty.
+bool WebBackend::Dispatch() {
+  int n[4] = {0, 0, 0, 0};
+  static std::vector<char> text(8192);
+  const int kind = sbPopEvent(n, text.data(), static_cast<int>(text.size()));
+  switch (kind) {
+    case kEvNone:
+      return false;
+    case kEvKey:
+      plat::wnd::OnKeyDown(static_cast<unsigned>(n[0]), static_cast<unsigned>(n[1]), n[2] != 0);
+      break;
+    case kEvText:
+      plat::wnd::OnTextInput(text.data());
+      break;
+    case kEvComposition:
+      plat::wnd::OnComposition(text.data(), n[0], n[1], n[2]);
+      break;
+    case kEvFocus:
+      plat::wnd::OnWindowActivated();
+      break;
+    case kEvBlur:
+      plat::wnd::OnWindowDeactivated();
+      break;
+    case kEvPaste:
+      clipboard_ = text.data();
+      plat::wnd::OnPaste(clipboard_);
+      break;
+    case kEvClose:
+      plat::wnd::OnCloseRequested();
+      break;
+    case kEvClick:
+      if (box_ && !box_->answered()) {
+        const auto layout =
+            plat::wnd::LayoutMessageBox(*box_, plat::wnd::kClientWidth, plat::wnd::kClientHeight);
+        for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+          const plat::Rect& r = layout.buttons[i];
+          if (n[0] >= r.left && n[0] < r.right && n[1] >= r.top && n[1] < r.bottom)
+            box_->Answer(box_->buttons()[i]);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void WebBackend::WaitEvents(std::int64_t deadlineMs) {
+  // The first event may already be queued; else sleep until one comes or
+  // the deadline passes. Everything queued by then is handled in one go.
+  if (!Dispatch()) {
+    sbWait(deadlineMs == plat::wnd::kNoDeadline ? -1.0 : static_cast<double>(deadlineMs));
+  }
+  while (Dispatch()) {
+  }
+}
+
+void WebBackend::RunMessageBox(plat::wnd::MessageBoxModel& box) {
+  plat::wnd::MessageBoxModel* outer = box_;
+  box_ = &box;
+  std::printf("message box: %s\n", plat::Cp932ToUtf8(box.text()).c_str());
+  plat::wnd::PaintPending();
+  Backend::RunMessageBox(box);
+  box_ = outer;
+}
+
+}  // namespace
+
+namespace plat::wnd {
+Backend& GetBackend() {
+  static WebBackend backend;
+  return backend;
+}
+}  // namespace plat::wnd

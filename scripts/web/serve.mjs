@@ -1,0 +1,54 @@
+// A static server for the browser build, on 127.0.0.1 only: the right MIME
+// types (application/wasm above all), gzip when the browser takes it, and
+// caching by validation (ETag), as a plain static host does.
+//   node serve.mjs DIR [PORT]     prints "http://127.0.0.1:PORT/"
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, resolve } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.png': 'image/png', '.css': 'text/css', '.txt': 'text/plain; charset=utf-8',
+  '.json': 'application/json', '.opus': 'audio/ogg', '.ogg': 'audio/ogg',
+};
+
+export function serve(dir, port = 0) {
+  const root = resolve(dir);
+  const zipped = new Map();  // path -> {mtime, body}
+  const server = createServer(async (req, res) => {
+    try {
+      let path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+      if (path.endsWith('/')) path += 'index.html';
+      const file = normalize(join(root, path));
+      if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
+      const st = await stat(file);
+      const etag = `"${st.size}-${st.mtimeMs}"`;
+      const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-cache', ETag: etag };
+      if (req.headers['if-none-match'] === etag) { res.writeHead(304, headers).end(); return; }
+      let body = await readFile(file);
+      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && !/\.(png|opus|ogg)$/.test(file)) {
+        let z = zipped.get(file);
+        if (!z || z.mtime !== st.mtimeMs) {
+          z = { mtime: st.mtimeMs, body: gzipSync(body, { level: 6 }) };
+          zipped.set(file, z);
+        }
+        body = z.body;
+        headers['Content-Encoding'] = 'gzip';
+      }
+      headers['Content-Length'] = body.length;
+      res.writeHead(200, headers);
+      res.end(req.method === 'HEAD' ? undefined : body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  return new Promise((ok) => server.listen(port, '127.0.0.1', () => ok(server)));
+}
+
+if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {
+  const server = await serve(process.argv[2] || '.', Number(process.argv[3] || 0));
+  console.log(`http://127.0.0.1:${server.address().port}/`);
+}

@@ -1,0 +1,253 @@
+// The browser build in headless Chromium: a whole game of the Heart Sutra
+// typed through the input method (DevTools' Input.imeSetComposition and
+// Input.insertText), its frames equal to the headless backend's, the
+// ranking kept in IndexedDB across a reload, the input method's keys kept
+// from the game, storage that refuses to write, and the sound.
+//   SUMIBARA_WEB_DIR=build-web/web SUMIBARA_WEB_REF=DIR node --test game.test.mjs
+// DIR holds what web_reference wrote for the name 住職.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import * as L from './lib.mjs';
+
+const webDir = process.env.SUMIBARA_WEB_DIR;
+const refDir = process.env.SUMIBARA_WEB_REF;
+const lines = readFileSync(`${refDir}/lines.txt`, 'utf8').split('\n').filter(Boolean);
+const ref = (name) => L.readPpm(`${refDir}/${name}.ppm`);
+// The round's clock and the input line's caret move with real time.
+const CLOCK = [50, 10, 100, 40], LINE = [0, 345, 474, 375];
+
+let env;
+before(async () => { env = await L.start(webDir); });
+after(async () => { await env.close(); });
+
+async function expectFrame(g, name, skip = []) {
+  // The loop may still be drawing: look again for a moment before failing.
+  let d;
+  for (let i = 0; i < 20; ++i) {
+    d = L.diff(await L.canvas(g), ref(name), skip);
+    if (d.count === 0) return;
+    await L.sleep(100);
+  }
+  assert.fail(`${name}: ${d.count} pixels differ from the headless frame: ${d.first.join('; ')}`);
+}
+
+async function typeLine(g, text) {
+  await L.compose(g, text);
+  await L.processKey(g);  // the input method's confirming Enter
+  await L.commit(g, text);
+  await L.key(g, 'Enter');
+}
+
+test('a whole game from the title to the ranking, frame for frame, kept over a reload', async () => {
+  const g = await L.openGame(env);
+  assert.equal((await L.stats(g)).editContext, true, 'Chromium has EditContext: the canvas takes the text');
+  await L.settle(g);
+  await expectFrame(g, 'title');
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  let first = true;
+  for (const line of lines) {
+    await typeLine(g, line);
+    if (first) { await L.settle(g); await expectFrame(g, 'round', [CLOCK, LINE]); }
+    first = false;
+  }
+  await L.settle(g);
+  await expectFrame(g, 'aftermath');
+  await L.key(g, 'Enter', 25);
+  await L.settle(g);
+  await L.commit(g, '住職');
+  await L.key(g, 'Enter');
+  await L.settle(g);
+  await expectFrame(g, 'ranking');
+  assert.deepEqual(await L.storedRanking(g), readFileSync(`${refDir}/game-ranking.dat`),
+    'IndexedDB holds the bytes of ranking.dat the desktop writes');
+
+  await g.page.reload();
+  await g.page.waitForFunction(() => Module.sumibaraPage && Module.sumibaraPage.stats.frames > 0);
+  await L.settle(g);
+  await L.key(g, 'ArrowDown');
+  await L.key(g, 'Enter');
+  await L.settle(g);
+  await expectFrame(g, 'ranking');
+  // Nothing changes on the ranking: the loop sleeps, no frame is drawn.
+  const idle = (await L.stats(g)).frames;
+  await L.sleep(1500);
+  assert.equal((await L.stats(g)).frames, idle, 'frames drawn while nothing changed');
+  assert.ok(!g.log.some((t) => t.startsWith('pageerror')), g.log.join('\n'));
+  await g.page.close();
+});
+
+// Canvas pixels that differ between two reads, outside the rectangles.
+function changed(a, b, skip) {
+  let n = 0;
+  for (let y = 0; y < L.H; ++y) for (let x = 0; x < L.W; ++x) {
+    if (skip.some(([l, t, r, bt]) => x >= l && x < r && y >= t && y < bt)) continue;
+    const i = 4 * (y * L.W + x);
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
+  }
+  return n;
+}
+
+for (const [how, query] of [['EditContext', ''], ['a focused <input>', '?editcontext=0']])
+test(`Enter while composing belongs to the input method (${how}): only the next Enter submits`, async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx, query });
+  assert.equal((await L.stats(g)).editContext, query === '');
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  const before = await L.canvas(g);
+  await L.compose(g, lines[0]);
+  await L.settle(g);
+  assert.equal((await L.stats(g)).composition, lines[0]);
+  await expectFrame(g, 'composing', [CLOCK]);  // drawn in the game's own line
+  await L.processKey(g);                 // Mozc's confirming Enter: 229 "Process"
+  await g.page.keyboard.press('Enter');  // a plain Enter while still composing
+  await L.settle(g);
+  assert.equal(changed(before, await L.canvas(g), [CLOCK, LINE]), 0, 'the line was judged while composing');
+  assert.equal((await L.stats(g)).composition, lines[0], 'the composition went away');
+  await L.commit(g, lines[0]);
+  await L.settle(g);
+  assert.equal(changed(before, await L.canvas(g), [CLOCK, LINE]), 0, 'the commit alone judged the line');
+  await L.key(g, 'Enter');
+  await L.settle(g);
+  await expectFrame(g, 'round', [CLOCK, LINE]);
+  await ctx.close();
+});
+
+test('a composition left open when the clock runs out never reaches the name box', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  await L.compose(g, 'まかはんにゃ');
+  await L.settle(g);
+  assert.equal((await L.stats(g)).composition, 'まかはんにゃ');
+  await g.page.evaluate(() => window.sumibaraClock(200));  // five minutes in 1.5 s
+  await g.page.waitForFunction(() => Module.sumibaraPage.stats.boxes === 0, { timeout: 20000 });
+  await g.page.evaluate(() => window.sumibaraClock(1));
+  const s = await L.stats(g);
+  assert.equal(s.composition, '', 'the composition outlived its box');
+  // An input method that commits what it had once its box is gone (ibus
+  // does) types nothing anywhere.
+  await L.commit(g, 'まかはんにゃ');
+  for (let i = 0; i < 100 && !(await L.stats(g)).focusBox; ++i) { await L.key(g, 'Enter'); await L.settle(g, 40); }
+  await L.settle(g);
+  await expectFrame(g, 'namebox');
+  await ctx.close();
+});
+
+// The name box after a round that ran out of time (a clock made faster).
+async function toNameBox(g) {
+  await g.page.bringToFront();  // a tab behind another has its timers slowed
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  await g.page.evaluate(() => window.sumibaraClock(200));
+  await g.page.waitForFunction(() => Module.sumibaraPage.stats.boxes === 0, { timeout: 20000 });
+  await g.page.evaluate(() => window.sumibaraClock(1));
+  for (let i = 0; i < 100 && !(await L.stats(g)).focusBox; ++i) { await L.key(g, 'Enter'); await L.settle(g, 40); }
+  assert.ok((await L.stats(g)).focusBox, 'no name box');
+}
+
+test('storage that refuses to write: the Retry/Cancel box, and Retry saves once it takes', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const refuse = () => {
+    const put = IDBObjectStore.prototype.put;
+    window.sumibaraRefuse = true;
+    IDBObjectStore.prototype.put = function (...a) {
+      if (window.sumibaraRefuse) throw new DOMException('no room', 'QuotaExceededError');
+      return put.apply(this, a);
+    };
+  };
+  const g = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
+  await g.page.evaluate(refuse);
+  await toNameBox(g);
+  await L.commit(g, '小僧');
+  await L.key(g, 'Enter');
+  const text = 'message box: ファイルの読み込みに失敗しました。再履行しますか？';
+  for (let i = 0; i < 50 && !g.log.includes(text); ++i) await L.sleep(50);
+  assert.ok(g.log.includes(text), `no Retry/Cancel box: ${g.log.join(' | ')}`);
+  assert.equal(await L.storedRanking(g), null);
+  await g.page.evaluate(() => { window.sumibaraRefuse = false; });
+  await L.key(g, 'Enter');  // Retry, the focused button
+  await L.settle(g);
+  const saved = await L.storedRanking(g);
+  assert.ok(saved && saved.length > 0, 'Retry did not save');
+  assert.equal(g.log.filter((t) => t === text).length, 1, 'the box came back after a save that worked');
+  await ctx.close();
+});
+
+test('sound: the title music loops whole from its Opus file, the right chime after a right line', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  await L.key(g, 'ArrowDown');  // a key: the page may start its sound
+  await L.key(g, 'ArrowUp');
+  await g.page.waitForFunction(() => {
+    const s = Module.sumibaraAudio.state();
+    return s.context === 'running' && s.stream && s.stream.sounding;
+  }, { timeout: 10000 });
+  const s = (await g.page.evaluate(() => Module.sumibaraAudio.state())).stream;
+  assert.equal(s.loop, true);
+  // The decoded track is exactly as long as the WAV it was made from: no
+  // silence at the seam of the loop.
+  const wav = readFileSync(`${process.env.SUMIBARA_SOUNDS_DIR}/${s.name.replace('.opus', '.wav')}`);
+  const frames = wav.readUInt32LE(wav.indexOf('data') + 4) / (wav.readUInt16LE(32));
+  const seconds = frames / wav.readUInt32LE(24);
+  assert.ok(Math.abs(s.duration - seconds) < 0.001, `decoded ${s.duration} s, the WAV is ${seconds} s`);
+  let peak = 0;
+  for (let i = 0; i < 40 && peak === 0; ++i) { peak = await g.page.evaluate(() => Module.sumibaraAudio.level()); await L.sleep(25); }
+  assert.ok(peak > 0.01, `the music is silent (peak ${peak})`);
+
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  const mark = await g.page.evaluate(() => Module.sumibaraAudio.log.length);
+  await typeLine(g, lines[0]);
+  await typeLine(g, 'あ');
+  await L.settle(g);
+  const played = await g.page.evaluate((m) => Module.sumibaraAudio.log.slice(m).map((e) => `${e.op} ${e.name}`), mark);
+  assert.deepEqual(played, ['Play 0 CHIMES2.opus', 'Play 1 CHORD2.opus'], 'the chime for the right line, the chord for the wrong one');
+  await ctx.close();
+});
+
+// ranking.dat's text: CP932 with every byte raised by 0x5A.
+function rankingText(bytes) {
+  return new TextDecoder('shift_jis').decode(Uint8Array.from(bytes, (b) => (b - 0x5a) & 0xff));
+}
+
+test('two tabs: a result saved in one is kept by the other; saves at once leave one whole file', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const a = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
+  const b = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
+  await toNameBox(a);
+  await L.commit(a, '住職');
+  await L.key(a, 'Enter');
+  await L.settle(a);
+  // The other tab comes to its ranking after that save: it reads it first.
+  await toNameBox(b);
+  await L.commit(b, '小僧');
+  await L.key(b, 'Enter');
+  await L.settle(b);
+  const today = await b.page.evaluate(() => {
+    const d = new Date();
+    return `${d.getFullYear()}/${String(d.getMonth() + 1).padStart(2, '0')}/${String(d.getDate()).padStart(2, '0')}`;
+  });
+  // (A later result of the same score goes above.)
+  assert.equal(rankingText(await L.storedRanking(b)), `0,0,小僧,${today},0,0,住職,${today},`);
+
+  // Both at their name boxes, both saving at once: the saves take turns
+  // (a Web Lock), and what is stored is one whole table.
+  for (const g of [a, b]) { await g.page.bringToFront(); await L.key(g, 'Enter'); await L.settle(g); }
+  await toNameBox(a);
+  await L.commit(a, '一');
+  await toNameBox(b);
+  await L.commit(b, '二');
+  await Promise.all([L.key(a, 'Enter'), L.key(b, 'Enter')]);
+  await L.settle(a); await L.settle(b);
+  const text = rankingText(await L.storedRanking(a));
+  assert.match(text, new RegExp(`^0,0,[一二],${today},0,0,小僧,${today},0,0,住職,${today},$`));
+  await ctx.close();
+});

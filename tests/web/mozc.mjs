@@ -1,0 +1,111 @@
+// Run by mozc.sh (as its own user, with ibus and Mozc on $DISPLAY): the page
+// in a Chromium window, typed through Mozc with real X keys (xdotool).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import * as L from './lib.mjs';
+
+const refDir = process.env.SUMIBARA_WEB_REF;
+const CLOCK = [50, 10, 100, 40], LINE = [0, 345, 474, 375];
+const xdo = (...a) => execFileSync('xdotool', a, { encoding: 'utf8' });
+const keys = async (...k) => { xdo('key', '--delay', '90', ...k); await L.sleep(250); };
+
+async function composition(g) { return (await L.stats(g)).composition; }
+async function waitFor(g, what, f) {
+  for (let i = 0; i < 40; ++i) { if (await f()) return; await L.sleep(100); }
+  assert.fail(`${what}: the composition is '${await composition(g)}'`);
+}
+// Steps through the selected clause's candidates until the composition
+// begins with text (their order differs between Mozc versions).
+async function pick(g, text, whole = false) {
+  for (let n = 0; n <= 12; ++n) {
+    const c = await composition(g);
+    if (whole ? c === text : c.startsWith(text)) return n;
+    await keys('Down');
+  }
+  assert.fail(`no candidate gives ${text}: '${await composition(g)}'`);
+}
+
+// Viewable windows other than the browser's, as x, y, w, h on the screen.
+function otherWindows(browserPid) {
+  const out = [];
+  const list = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
+  for (const m of list.matchAll(/^\s+(0x[0-9a-f]+) /gm)) {
+    const info = execFileSync('xwininfo', ['-id', m[1]], { encoding: 'utf8' });
+    if (!/IsViewable/.test(info)) continue;
+    let pid = '';
+    try { pid = execFileSync('xdotool', ['getwindowpid', m[1]], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim(); } catch { /* none */ }
+    const num = (k) => Number(info.match(new RegExp(`${k}:\\s*(-?\\d+)`))[1]);
+    const w = { id: m[1], pid, x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'),
+      w: num('Width'), h: num('Height') };
+    if (w.w >= 20 && w.h >= 10) out.push(w);
+  }
+  return out.filter((w) => w.pid !== String(browserPid));
+}
+
+test('まかはんにゃはら through Mozc in Chromium: converted, confirmed, submitted, judged right', async () => {
+  const env = await L.start(process.env.SUMIBARA_WEB_DIR, { headless: false });
+  try {
+    const g = await L.openGame(env);
+    await g.page.bringToFront();
+    await L.settle(g);
+    await keys('Return', 'Return', 'Return', 'Return');
+    await L.settle(g);
+    assert.ok((await L.stats(g)).focusBox, 'the round has no input line');
+    const before = await L.canvas(g);
+    xdo('key', '--delay', '90', 'm', 'a', 'k', 'a', 'h', 'a', 'n', 'n', 'n', 'y', 'a', 'h', 'a', 'r', 'a');
+    await waitFor(g, 'the kana composition', async () => (await composition(g)) === 'まかはんにゃはら');
+    await keys('space');
+    await keys('shift+Left'); await keys('space');
+    await pick(g, '摩');
+    await waitFor(g, 'the clauses after 摩', async () => (await composition(g)).startsWith('摩か般若'));
+    await keys('Right', 'Right', 'Right'); await keys('shift+Left'); await keys('space');
+    await keys('Down');
+    await pick(g, '摩か般若波');
+    // The clause being converted comes with its own (thick) underline.
+    const s = await L.stats(g);
+    assert.ok(s.editContext && s.clause && s.clause[0] >= 0 && s.clause[1] > 0,
+      `no clause being converted: ${JSON.stringify(s.clause)}`);
+
+    // Mozc's candidate window: beside the input line, near the canvas's left.
+    const box = await g.page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.left + window.screenX + (window.outerWidth - window.innerWidth),
+               y: r.top + window.screenY + (window.outerHeight - window.innerHeight),
+               scale: r.width / 474 };
+    });
+    const lineTop = box.y + 345 * box.scale, lineBottom = box.y + 375 * box.scale;
+    const wins = otherWindows(env.browser.process().pid);
+    const near = wins.filter((w) => w.x >= box.x - 60 && w.x <= box.x + 474 * box.scale &&
+      w.y <= lineBottom + 60 && w.y + w.h >= lineTop - 60);
+    console.log(`candidate window(s) at the line ${Math.round(lineTop)}..${Math.round(lineBottom)}: ${JSON.stringify(near)}`);
+    if (process.env.SUMIBARA_SHOTS) {
+      execFileSync('import', ['-window', 'root', `${process.env.SUMIBARA_SHOTS}/mozc-clause.png`]);
+    }
+    assert.ok(near.length > 0, `no candidate window at the line (${lineTop}..${lineBottom}): ${JSON.stringify(wins)}`);
+
+    await keys('Right'); await keys('space');
+    await pick(g, '摩か般若波羅', true);
+    await keys('Return');  // confirms: the input method's key, not the game's
+    await waitFor(g, 'the confirmed line', async () => (await composition(g)) === '');
+    await L.settle(g);
+    const after = await L.canvas(g);
+    let changed = 0;
+    for (let y = 0; y < 345; ++y) for (let x = 0; x < 474; ++x) {
+      if (x >= CLOCK[0] && x < CLOCK[2] && y >= CLOCK[1] && y < CLOCK[3]) continue;
+      const i = 4 * (y * 474 + x);
+      if (before[i] !== after[i] || before[i + 1] !== after[i + 1] || before[i + 2] !== after[i + 2]) ++changed;
+    }
+    assert.equal(changed, 0, 'the confirming Enter judged the line');
+    await keys('Return');  // submits
+    let d;
+    for (let i = 0; i < 20; ++i) {
+      d = L.diff(await L.canvas(g), L.readPpm(`${refDir}/round.ppm`), [CLOCK, LINE]);
+      if (d.count === 0) break;
+      await L.sleep(150);
+    }
+    assert.equal(d.count, 0, `not judged right: ${d.first.join('; ')}`);
+  } finally {
+    await env.close();
+  }
+});
