@@ -188,7 +188,7 @@ ReadingContrast ReadingsOverTheFigure(plat::Window* window) {
   // Where the line's ink goes: the same line drawn on white.
   plat::Surface* ink = plat::CreateSurface(kBackBufferWidth, kBackBufferHeight);
   plat::PatBlt(ink, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kWhiteness);
-  DrawScriptureLine(ink, window, RoundState.mode, RoundState.lineIndex);
+  DrawScriptureLine(ink, window, RoundState.block, RoundState.lineIndex);
   const plat::Color white = plat::Rgb(255, 255, 255), black = plat::Rgb(0, 0, 0);
   ReadingContrast c;
   for (int row = 0; row < 3; ++row) {

@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     NewGame();
     ToRound(t.mode);
     PlayPattern(std::string(static_cast<std::size_t>(t.turns), '1'));
-    Shot("round-readings-block" + std::to_string(RoundState.mode) + "-line" +
+    Shot("round-readings-block" + std::to_string(RoundState.block) + "-line" +
          std::to_string(RoundState.lineIndex));
   }
   for (int part : {14, 38}) {  // 背中, 右尻
