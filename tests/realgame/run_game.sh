@@ -18,6 +18,12 @@ start_xvfb "$work"
 # Every character the game will be typed on a key of its own, before it starts.
 printf '住職小僧\n' | bind_chars "$work/lines.txt" -
 
+# A sanitizer build's leak check cannot run in a process under strace, and
+# says so with a failing exit: the hangup case traces the game.
+if [ "$what" = hangup_in_save ]; then
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  export ASAN_OPTIONS
+fi
 # No sound card here: SDL's dummy device lets the kit start and play.
 (cd "$work/game" && SDL_AUDIODRIVER=dummy exec ./sumibara >"$work/game.log" 2>&1) &
 app=$!
