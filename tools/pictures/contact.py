@@ -102,9 +102,11 @@ def sheet(fig, out, icons, path, docs):
     written = [k for k in range(60) if k % 5 != 3]
     am = aftermath_composite(fig, out['BUNKATSUX'], out['HAIKEI'], written)
     add('aftermath: 48 parts written', am)
-    for n in ('LOGO', 'BIWA', 'HAIKEI', 'HAIKEI2', 'HAIKEI3', 'HAIKEI4', 'HAIKEI5', 'HAIKEI6',
-              'HAIKEI7', 'PERFECT1', 'PERFECT2', 'PERFECT3', 'PERFECT4', 'PERFECT5',
-              'PERFECT6', 'PERFECT6A', 'KANZEN', 'SAISYUU'):
+    # Every mode's background, as many as the mode table names, in mode order.
+    modes = [n for n in out if n.startswith('HAIKEI') and n[len('HAIKEI'):].isdigit()]
+    for n in (['LOGO', 'BIWA', 'HAIKEI'] + modes +
+              ['PERFECT1', 'PERFECT2', 'PERFECT3', 'PERFECT4', 'PERFECT5', 'PERFECT6',
+               'PERFECT6A', 'KANZEN', 'SAISYUU']):
         add(n, out[n])
     add('BACHI x4', out['BACHI'], 4)
     for n in sorted(icons):
