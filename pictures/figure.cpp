@@ -2,6 +2,7 @@
 // is tinted through its 1-bit mask, laid over the background through BUNMASK.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "content/content.h"
 #include "pictures/pictures.h"
@@ -48,11 +49,11 @@ void DrawFarSideRing(plat::Surface* bb, int k) {
   const double cy = kFigureTop + BodyPartTable[k].y + mask.height / 2.0;
   const double rx = std::max<double>(kRingMinRadius, mask.width / 2.0 + kRingMargin);
   const double ry = std::max<double>(kRingMinRadius, mask.height / 2.0 + kRingMargin);
-  const int steps = static_cast<int>(2 * M_PI * std::max(rx, ry)) * 2;
+  const int steps = static_cast<int>(2 * std::numbers::pi * std::max(rx, ry)) * 2;
   double along = 0;  // length of the ring walked, for the dashes
   double px = cx + rx, py = cy;
   for (int i = 1; i <= steps; ++i) {
-    const double a = 2 * M_PI * i / steps;
+    const double a = 2 * std::numbers::pi * i / steps;
     const double x = cx + rx * std::cos(a), y = cy + ry * std::sin(a);
     along += std::hypot(x - px, y - py);
     px = x, py = y;
