@@ -144,6 +144,20 @@ void PostMouseUp(int x, int y) {
   if (HWND h = Main()) PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
+bool SystemDoubleClick(int x, int y) {
+  HWND h = Main();
+  if (!h) return false;
+  POINT p{x, y};
+  ClientToScreen(h, &p);
+  if (!SetCursorPos(p.x, p.y)) return false;
+  INPUT in[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    in[i].type = INPUT_MOUSE;
+    in[i].mi.dwFlags = (i % 2) ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+  }
+  return SendInput(4, in, sizeof(INPUT)) == 4;
+}
+
 void HoldKey(unsigned vk, bool down) {
   BYTE keys[256];
   if (!GetKeyboardState(keys)) return;

@@ -31,6 +31,9 @@ bool SetClipboardAnsi(const std::string& bytes);
 void PostMouseDown(int x, int y, bool dbl);
 void PostMouseMove(int x, int y);  // with the button held
 void PostMouseUp(int x, int y);
+// Clicks the left button twice at a window pixel through the system's input
+// (SendInput), so that the system itself decides it is a double click.
+bool SystemDoubleClick(int x, int y);
 // Holds a key down (or lets it go) in this thread's keyboard state, as
 // GetKeyState reads it.
 void HoldKey(unsigned vk, bool down);

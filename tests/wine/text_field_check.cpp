@@ -97,11 +97,10 @@ int main() {
   Run();
   Check(plat::wnd::BoxCaret(box) == 2 && Selected().empty(), "a click places the caret");
 
-  imedrv::PostMouseDown(X(4), Y(), false);
-  imedrv::PostMouseUp(X(4), Y());
-  imedrv::PostMouseDown(X(4), Y(), true);
-  imedrv::PostMouseUp(X(4), Y());
-  Run();
+  // Through the system's own input: the window class must ask for double
+  // clicks for the second press to come as one.
+  Check(imedrv::SystemDoubleClick(X(4), Y()), "a double click sent");
+  for (int i = 0; i < 4; ++i) Run();
   Check(Selected() == "ぼさつ", "a double click selects the hiragana: " + Selected());
 
   Ctrl('C');
