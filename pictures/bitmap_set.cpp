@@ -55,8 +55,9 @@ void LoadBitmapSet(plat::Surface* reference) {
   FigureHeight = Bunkatsu.height;
   // Cleared here as well, although every reader clears it first: calloc's
   // zeros cost no memory until the aftermath picture writes them.
-  CoverageMask = static_cast<std::int32_t*>(
-      std::calloc(static_cast<std::size_t>(FigureWidth) * FigureHeight, sizeof(std::int32_t)));
+  const std::size_t cells = static_cast<std::size_t>(FigureWidth) * FigureHeight;
+  CoverageMask =
+      static_cast<std::int32_t*>(std::calloc(cells > 0 ? cells : 1, sizeof(std::int32_t)));
   FigureCanvas = plat::CreateSurface(FigureWidth, FigureHeight);
 
   Bunmask = LoadPicture("BUNMASK");

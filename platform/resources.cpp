@@ -80,10 +80,13 @@ void GiveBackResourcePages(const unsigned char* data, std::size_t size) {
   // Only pages that hold nothing but these bytes: a page shared with other
   // data may hold relocated pointers, which the file would not give back.
   static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kPage - 1) / kPage * kPage;
-  const std::uintptr_t last = (begin + size) / kPage * kPage;
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data) % kPage;
+  const std::size_t skip = begin == 0 ? 0 : kPage - begin;  // to the first page boundary
+  if (size <= skip) return;
+  const std::size_t length = (size - skip) / kPage * kPage;
+  // The pages are read-only; madvise takes them as plain memory.
+  auto* first = const_cast<unsigned char*>(data + skip);
+  if (length > 0) madvise(first, length, MADV_DONTNEED);
 #else
   static_cast<void>(data);
   static_cast<void>(size);

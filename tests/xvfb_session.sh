@@ -6,6 +6,8 @@
 # sets up before the program starts (bind_chars) stays; and it has no
 # auto-repeat: on a busy machine a key's release can come late, and the
 # server would repeat a Return the driver pressed once.
+# focus_window WID gives the window the keyboard focus and waits until the
+# server says it has it.
 # bind_chars [FILE...] puts every non-ASCII character of the files (standard
 # input without any) on a key of its own before xdotool types it: see
 # x_bind_chars.py. The drivers live one folder below it.
@@ -16,6 +18,13 @@ stop_xvfb() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
+}
+focus_window() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  i=0
+  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
+    i=$((i + 1)); [ $i -gt 250 ] && fail "the window never has the focus"; sleep 0.02
+  done
 }
 bind_chars() {
   [ $# -eq 0 ] && set -- -

@@ -25,12 +25,12 @@ until [ -e "$ready" ]; do
 done
 wid=$(xdotool search --name '^Sumibara$' | head -n 1)
 [ -n "$wid" ] || fail "no window named Sumibara"
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-sleep 0.3
+focus_window "$wid"
 
-xdotool type --delay 120 "$text"
+xdotool type --delay 30 "$text"
+# A picture of the typed line, for a person to look at (the line may still
+# be on its way to the screen: nothing checks the picture).
 sleep 0.3
-# A picture of the typed line, for a person to look at.
 if command -v import >/dev/null 2>&1; then
   import -window root "$work/screen.png" 2>/dev/null
 elif command -v xwd >/dev/null 2>&1; then

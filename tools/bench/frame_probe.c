@@ -45,14 +45,25 @@ static int IgnoreErrors(Display* d, XErrorEvent* e) {
   return 0;
 }
 
+/* "x,y,rrggbb", then ';' or the end; s moves past it. */
+static int ParsePoint(const char** s, Point* p) {
+  char* end = NULL;
+  p->x = (int)strtol(*s, &end, 10);
+  if (end == *s || *end != ',') return 0;
+  const char* y = end + 1;
+  p->y = (int)strtol(y, &end, 10);
+  if (end == y || *end != ',') return 0;
+  const char* rgb = end + 1;
+  p->rgb = strtoul(rgb, &end, 16);
+  if (end == rgb || (*end != ';' && *end != '\0')) return 0;
+  *s = *end == ';' ? end + 1 : end;
+  return 1;
+}
+
 static int ParsePoints(const char* s) {
   while (*s && pointCount < kMaxPoints) {
-    Point p;
-    int used = 0;
-    if (sscanf(s, "%d,%d,%lx%n", &p.x, &p.y, &p.rgb, &used) != 3) return 0;
-    points[pointCount++] = p;
-    s += used;
-    if (*s == ';') ++s;
+    if (!ParsePoint(&s, &points[pointCount])) return 0;
+    ++pointCount;
   }
   return pointCount > 0;
 }
@@ -64,7 +75,7 @@ static Window FindWindow(Display* d, Window w, const char* name) {
     XFree(got);
     if (same) return w;
   }
-  Window root, parent, *kids = NULL;
+  Window root = 0, parent = 0, *kids = NULL;
   unsigned n = 0;
   Window found = 0;
   if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
