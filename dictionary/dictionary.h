@@ -22,11 +22,12 @@ constexpr std::string_view kDictionaryName = "Sumibara";
 // InitContentTables must have run.
 std::string TypedReading(int block, int line);
 
-// Every line under its typed reading, and every piece of two or more
-// characters of a sutra line (blocks 0 to 3) under the readings of its
-// characters, so that a line converted piece by piece lands too. No single
-// characters nor pieces read in one or two kana, nor pieces under a line's
-// reading: they would push everyday words, or the line, down the lists.
+// Every line under its typed reading, and the heads and tails of two or
+// more characters of the sutra lines (blocks 0 to 3) under the readings of
+// their characters, so that a line converted piece by piece lands too. No
+// single characters, no pieces read in one or two kana, none from the middle
+// of a line, none under a line's reading: each would push everyday words, or
+// the line, down the lists.
 // Sorted by reading, then word; no pair twice.
 std::vector<DictionaryEntry> GameDictionary();
 

@@ -188,9 +188,11 @@ std::vector<DictionaryEntry> GameDictionary() {
           text += units[e].text;
           kana += units[e].reading;
           for (char32_t c : units[e].text) hasKanji = hasKanji || !IsKana(c);
-          // Short readings are everyday words' (ふく: 服, 福, 復): a piece
-          // under one would push them down the list.
-          if (text.size() < 2 || !hasKanji || kana.size() < 3) continue;
+          // A line is cut into a head and a tail: a piece in its middle
+          // would only take the first place of more everyday words. Short
+          // readings are everyday words' (ふく: 服, 福, 復).
+          const bool headOrTail = s == 0 || e + 1 == units.size();
+          if (!headOrTail || text.size() < 2 || !hasKanji || kana.size() < 3) continue;
           std::string reading = ToUtf8(kana);
           if (!lineReadings.contains(reading)) out.push_back({std::move(reading), ToUtf8(text)});
         }

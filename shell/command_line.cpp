@@ -39,6 +39,10 @@ constexpr CommandLineOption kOptions[] = {
      AddDictionary},
     {"--remove-dictionary", "take the dictionary \"Sumibara\" out of your Mozc again",
      RemoveDictionary},
+    {kInWindowOption,
+     "with one of the two above: show its answer in a window\n"
+     "(as the desktop menu's actions do)",
+     nullptr},
     {"--help", "show this help and exit", Help},
     {"--version", "show the version and exit", Version},
 };
@@ -130,6 +134,7 @@ int RemoveDictionary(std::string& out, std::string& err) {
 int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::string& err) {
   if (args.empty()) return kStartGame;
   const CommandLineOption* chosen = nullptr;
+  bool inWindow = false;
   for (const std::string& a : args) {
     const CommandLineOption* found = nullptr;
     for (const CommandLineOption& o : kOptions) {
@@ -139,12 +144,21 @@ int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::
       err += "sumibara: unknown option '" + a + "'\nTry 'sumibara --help'.\n";
       return kUsage;
     }
+    if (found->run == nullptr) {
+      inWindow = true;
+      continue;
+    }
     if (chosen != nullptr && chosen != found) {
       err += "sumibara: one option at a time ('" + std::string(chosen->name) + "' and '" + a +
              "')\nTry 'sumibara --help'.\n";
       return kUsage;
     }
     chosen = found;
+  }
+  if (chosen == nullptr && inWindow) {
+    err += std::string("sumibara: '") + kInWindowOption +
+           "' goes with another option\nTry 'sumibara --help'.\n";
+    return kUsage;
   }
   return chosen != nullptr ? chosen->run(out, err) : kStartGame;
 }

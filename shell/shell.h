@@ -75,6 +75,9 @@ int SumibaraMain();
 // answers into out and err and gives the program's exit status; kStartGame
 // when there is none and the game is to start.
 constexpr int kStartGame = -1;
+// Beside another option: its answer is for a window, not a terminal (the
+// desktop menu's actions); the program entry shows it in one.
+constexpr const char* kInWindowOption = "--in-window";
 int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::string& err);
 // Puts every program-wide variable that a run changes back as the program
 // starts with it, for another fresh run in the same process (the tests, the

@@ -1,4 +1,7 @@
 // Program entry of the desktop build.
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,11 +9,19 @@
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
   std::string out;
   std::string err;
-  const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), out, err);
+  const int status = RunCommandLine(args, out, err);
   std::fputs(out.c_str(), stdout);
   std::fputs(err.c_str(), stderr);
-  if (status != kStartGame) return status;
-  return SumibaraMain();
+  if (status == kStartGame) return SumibaraMain();
+  // Started from the desktop's menu there is no terminal: the answer in a
+  // box of the desktop's (printed all the same, for where there is no display).
+  if (std::find(args.begin(), args.end(), kInWindowOption) != args.end()) {
+    std::fflush(stdout);
+    SDL_ShowSimpleMessageBox(status == 0 ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR,
+                             "Sumibara", (out + err).c_str(), nullptr);
+  }
+  return status;
 }

@@ -89,6 +89,7 @@ TEST_F(Dictionary, PiecesOfTheSutrasOnly) {
   EXPECT_TRUE(has("かんのんりき", "観音力"));
   EXPECT_TRUE(has("はんにゃはらみった", "般若波羅蜜多"));
   EXPECT_FALSE(has("いちいちこう", "一一光")) << "under the line 一一好's reading";
+  EXPECT_FALSE(has("ちはんにゃ", "知般若")) << "the middle of 故知般若波羅蜜多";
   EXPECT_FALSE(has("もの", "者"));
   EXPECT_FALSE(has("ぴ", "彼"));
   std::set<std::string> lineWords;

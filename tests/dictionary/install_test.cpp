@@ -215,6 +215,9 @@ TEST(CommandLine, HelpVersionAndWhatItDoesNotKnow) {
       {{"play"}, 2, "", "unknown option 'play'"},
       {{"--help", "--bogus"}, 2, "", "unknown option '--bogus'"},
       {{"--help", "--version"}, 2, "", "one option at a time"},
+      {{"--in-window"}, 2, "", "goes with another option"},
+      {{"--version", "--in-window"}, 0, "Sumibara ", ""},
+      {{"--in-window", "--help"}, 0, "--in-window", ""},
   };
   for (const Case& c : cases) {
     std::string out, err;

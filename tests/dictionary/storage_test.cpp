@@ -134,4 +134,50 @@ TEST(MozcStorage, NotAStorageIsLeftAlone) {
   }
 }
 
+// Damaged files (a valid one with bytes changed, cut short or grown): never
+// a read past the end (the sanitizer builds watch), and whatever is accepted
+// reads back with ours in it, and gives the player's bytes back without it.
+TEST(MozcStorage, DamagedFilesNeverBreakTheEdit) {
+  const std::string good = PlayersStorage() + Bytes(2, PlayersDictionary(8, "two"));
+  std::uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(seed >> 33);
+  };
+  int accepted = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes = good;
+    switch (i % 3) {
+      case 0:
+        for (int k = 0; k < 1 + i % 4; ++k)
+          bytes[next() % bytes.size()] = static_cast<char>(next());
+        break;
+      case 1:
+        bytes.resize(next() % bytes.size());
+        break;
+      default:
+        bytes.insert(next() % bytes.size(), 1, static_cast<char>(next()));
+    }
+    const std::string before = bytes;
+    if (AddToStorage(bytes, kOurs, 99) != StorageEdit::kDone) {
+      EXPECT_EQ(bytes, before);
+      continue;
+    }
+    ++accepted;
+    std::vector<StoredDictionary> read;
+    ASSERT_TRUE(ReadStorage(bytes, read));
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read.back().name, "Sumibara");
+    if (ReadStorage(before, read)) {
+      bool hadOurs = false;
+      for (const StoredDictionary& d : read) hadOurs = hadOurs || d.name == "Sumibara";
+      ASSERT_EQ(RemoveFromStorage(bytes), StorageEdit::kDone);
+      if (!hadOurs) {
+        EXPECT_EQ(bytes, before);
+      }
+    }
+  }
+  EXPECT_GT(accepted, 100);  // the cases reach the edit, not only the refusal
+}
+
 }  // namespace

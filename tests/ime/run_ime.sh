@@ -144,9 +144,10 @@ until [ -n "$wid" ]; do
   wid=$(xdotool search --onlyvisible --name '^Sumibara$' 2>/dev/null | head -n 1)
 done
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-sleep 0.5
 
-key() { xdotool key --delay 80 "$@"; sleep 0.25; }
+# Keys reach the input method and the game in the order they are sent; every
+# wait below is for what the window shows.
+key() { xdotool key --delay 80 "$@"; }
 shoot() { import -window root -depth 8 "ppm:$work/root.ppm" 2>/dev/null || fail "no screenshot"
   # The window alone, for the comparisons.
   eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -158,6 +159,14 @@ shows() {  # TEXT [--whole]
   ref "$1"; t=0
   until shoot line && end=$(/usr/bin/python3 "$tools/box_shows.py" "$work/line.ppm" "$work/ref.ppm" $2); do
     t=$((t + 1)); [ $t -ge 10 ] && return 1; sleep 0.3
+  done
+  return 0
+}
+# Waits until the line no longer shows TEXT alone.
+leaves() {  # TEXT
+  ref "$1"; t=0
+  while shoot line && /usr/bin/python3 "$tools/box_shows.py" "$work/line.ppm" "$work/ref.ppm" --whole >/dev/null; do
+    t=$((t + 1)); [ $t -ge 30 ] && return 1; sleep 0.1
   done
   return 0
 }
@@ -183,17 +192,19 @@ compare() {  # SHOT REF [check_frame options]
 }
 ranking_text() { /usr/bin/python3 "$tools/ranking_text.py" "$1"; }
 
-key Return; key Return; key Return; key Return   # title, mode 0, the introduction, the round
-sleep 0.3
-[ $fw = fcitx5 ] && { fcitx5-remote -o; sleep 0.3; }
+key Return Return Return Return   # title, mode 0, the introduction, the round
 compare start "$work/refs/box-.ppm" --skip 50,10,100,40 --skip 0,345,474,375
+if [ $fw = fcitx5 ]; then
+  fcitx5-remote -o
+  t=0
+  until [ "$(fcitx5-remote)" = 2 ]; do t=$((t + 1)); [ $t -ge 30 ] && fail "fcitx5 does not turn Mozc on"; sleep 0.1; done
+fi
 
 # まかはんにゃはら, key by key, then the conversion.
 xdotool key --delay 90 m a k a h a n n n y a h a r a
-sleep 0.4
 shows 'まかはんにゃはら' --whole || fail "the kana composition does not show"
 key space
-sleep 0.3
+leaves 'まかはんにゃはら' || fail "the composition does not convert"
 shoot converted
 # The first clause shrunk to ま and converted.
 key shift+Left; key space
@@ -207,7 +218,7 @@ shoot clause-at-ha
 # Where the candidate window stands: one of the root's viewable children other
 # than the game's window, just above or below the input line, its left edge
 # within 60 pixels of where the list belongs.
-candidate_at() {  # TEXT-BEFORE-THE-ANCHOR WHAT
+candidate_found() {  # TEXT-BEFORE-THE-ANCHOR WHAT
   ref "$1"
   anchor=$(/usr/bin/python3 "$tools/box_shows.py" "$work/ref.ppm" "$work/ref.ppm")
   [ -z "$1" ] && anchor=3
@@ -231,8 +242,17 @@ candidate_at() {  # TEXT-BEFORE-THE-ANCHOR WHAT
       found=$c
     fi
   done
-  [ -n "$found" ] || fail "no candidate window at the $2"
-  echo "the candidate window $found stands at the $2"
+  [ -n "$found" ]
+}
+# Waits until the candidate window stands there.
+candidate_at() {  # TEXT-BEFORE-THE-ANCHOR WHAT
+  t=0
+  until candidate_found "$1" "$2" >"$work/candidate.log"; do
+    t=$((t + 1)); [ $t -ge 20 ] && { cat "$work/candidate.log"; fail "no candidate window at the $2"; }
+    sleep 0.2
+  done
+  cat "$work/candidate.log"
+  echo "the candidate window stands at the $2"
 }
 # fcitx5 puts its list at the clause being converted (は, after 摩か般若);
 # Mozc's own list under ibus stays where the composition began.
@@ -246,7 +266,6 @@ pick '摩か般若波羅' --whole
 shoot composition-done
 # Enter confirms the conversion: the line is typed, not yet submitted.
 key Return
-sleep 0.3
 shows '摩か般若波羅' --whole || fail "the confirmed line does not show"
 compare confirmed "$work/refs/box-.ppm" --skip 50,10,100,40 --skip 0,345,474,375
 # Enter submits: right, the counter at 1 and the forehead written.
@@ -256,10 +275,8 @@ compare submitted "$work/refs/first.ppm" --skip 50,10,100,40 --skip 0,345,474,37
 # Text committed in front of a composition moves its list along: ああああ,
 # then らまかはんにゃ converted and its list opened.
 xdotool key --delay 90 a a a a Return
-sleep 0.3
 shows 'ああああ' --whole || fail "the committed kana do not show"
 xdotool key --delay 90 r a m a k a h a n n n y a
-sleep 0.3
 key space
 key Down   # the list opens
 shoot open-at-timeout
@@ -267,12 +284,22 @@ candidate_at 'ああああ' "composition after the committed text"
 # That composition, left open when the clock runs out, never reaches the
 # name box.
 kill -USR1 "$game"   # the clock now runs forty times as fast
-sleep 12
+# The round is over when the story's black screen is up (the round's
+# backgrounds are never black at the top left).
+story_shows() {
+  shoot story && /usr/bin/python3 -c "
+import sys; sys.path.insert(0, '$tools'); import check_frame
+f = check_frame.Frame(sys.argv[1])
+sys.exit(0 if all(f.at(x, y) == (0, 0, 0) for x in range(0, 100, 5) for y in range(0, 40, 5)) else 1)" "$work/story.ppm"
+}
+t=0
+until story_shows; do t=$((t + 1)); [ $t -ge 100 ] && fail "the round does not end"; sleep 0.2; done
 kill -USR2 "$game"
 shoot round-over
 # The story to the ranking, where a first result places; an empty name is
 # kept as one space.
-k=0; while [ $k -lt 12 ]; do key Return; k=$((k + 1)); done
+# The story's scenes each take their Enter: one a quarter second.
+xdotool key --delay 250 Return Return Return Return Return Return Return Return Return Return Return Return
 sleep 0.5
 # The caret blinks: one of three pictures shows it in the empty name box.
 for n in 1 2 3; do shoot namebox-$n; sleep 0.35; done

@@ -16,7 +16,7 @@ for f in sumibara-mozc.txt sumibara-msime.txt; do
   [ -s "$work/prefix/lib/sumibara/$f" ] || fail "not installed: lib/sumibara/$f"
 done
 for a in add-dictionary remove-dictionary; do
-  grep -qx "Exec=sumibara --$a" "$work/prefix/share/applications/sumibara.desktop" ||
+  grep -qx "Exec=sumibara --$a --in-window" "$work/prefix/share/applications/sumibara.desktop" ||
     fail "the desktop entry offers no --$a"
 done
 mkdir -p "$work/mozc-home"

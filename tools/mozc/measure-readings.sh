@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures which scripture lines Mozc converts from the readings the round
 # screen shows (see measure_readings.py).
-#   measure-readings.sh [--first] [--dictionary PROGRAM] [--expect N]
+#   measure-readings.sh [--first] [--everyday] [--dictionary PROGRAM] [--expect N]
 # --first: count the lines whose first conversion is exact.
+# --everyday: type the characters of the README's guide with the everyday
+#   readings it gives.
 # --dictionary PROGRAM: a fresh profile holding only the game's dictionary,
 #   put there by PROGRAM --add-dictionary (the player's own install command).
 # --expect N: exit 1 unless N lines count.
@@ -13,13 +15,14 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 user="${SUMIBARA_MOZC_USER:-sumibara-mozc}"
-first= program= expect=
+first= program= expect= everyday=
 while [ $# -gt 0 ]; do
   case $1 in
     --first) first=--first ;;
+    --everyday) everyday="--everyday $here/README.md" ;;
     --dictionary) program=$2; shift ;;
     --expect) expect=$2; shift ;;
-    *) echo "usage: $0 [--first] [--dictionary PROGRAM] [--expect N]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--first] [--everyday] [--dictionary PROGRAM] [--expect N]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -27,14 +30,15 @@ command -v mozc_emacs_helper >/dev/null || { echo "skip: mozc_emacs_helper is no
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$here/tools/mozc/measure_readings.py" "$here/content/scripture_table.cpp" \
-   "$here/content/verse_phrases.cpp" "$work/"
+   "$here/content/verse_phrases.cpp" "$here/README.md" "$work/"
+[ -z "$everyday" ] || everyday="--everyday $work/README.md"
 [ -z "$program" ] || cp "$program" "$work/sumibara"
 mkdir -p "$work/home/.config"   # the server keeps its lock under ~/.config/mozc
 run() {
   if [ -n "$program" ]; then
     env -i HOME="$work/home" PATH=/usr/bin:/bin "$work/sumibara" --add-dictionary || return 1
   fi
-  env -i HOME="$work/home" PATH=/usr/bin:/bin python3 -u "$work/measure_readings.py" $first \
+  env -i HOME="$work/home" PATH=/usr/bin:/bin python3 -u "$work/measure_readings.py" $first $everyday \
     "$work/scripture_table.cpp" "$work/verse_phrases.cpp" < /dev/null | tee "$work/out"
 }
 status=0
@@ -45,7 +49,7 @@ else
   chown -R "$user" "$work"
   chmod 755 "$work"
   export -f run
-  export work first program
+  export work first program everyday
   su "$user" -s /bin/bash -c run || status=$?
   # The helper leaves its server running; stop the one of this home.
   for pid in $(pgrep -u "$user" -x mozc_server || true); do

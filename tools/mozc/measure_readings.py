@@ -11,7 +11,10 @@ Block 4 is typed from its phrases' readings (content/verse_phrases.cpp).
 Prints one JSON object per line, then a summary. Run it through
 measure-readings.sh: Mozc refuses root.
 
-usage: measure_readings.py [--first] content/scripture_table.cpp content/verse_phrases.cpp
+With --everyday README.md, the characters of the README's guide are typed
+with the everyday readings it gives (かれ for 彼 ...).
+
+usage: measure_readings.py [--first] [--everyday README.md] content/scripture_table.cpp content/verse_phrases.cpp
 """
 import collections
 import json
@@ -109,6 +112,19 @@ def main():
     args = sys.argv[1:]
     first = args[0] == '--first'
     if first: args = args[1:]
+    # --everyday README.md: the characters of the README's guide typed with the
+    # everyday readings it gives in place of the shown ones.
+    everyday = {}
+    if args[0] == '--everyday':
+        guide = open(args[1], encoding='utf-8').read()
+        guide = guide[guide.index('### Typing without the dictionary'):]
+        for c, shown, typed in re.findall(r'^\| (\S) \| (\S+) \| (\S+)', guide, re.M):
+            everyday[c] = typed
+        once = guide[guide.index('Once each:'):guide.index('A single kanji')]
+        for c, shown, typed in re.findall(r'(\S) (\S+) → ([ぁ-ゖ]+)', once):
+            everyday[c] = typed
+        assert len(everyday) > 30, everyday
+        args = args[2:]
     src = open(args[0], encoding='utf-8').read()
     m = re.search(r'kVersePhrases\[kLinesPerBlock\] = \{(.*?)\n\};', open(args[1], encoding='utf-8').read(), re.S)
     words = re.findall(r'^\s*"([^"]*)",', m.group(1), re.M)
@@ -139,7 +155,7 @@ def main():
             if not r and e and 'ー' in e and out:
                 v = vowel(out[-1][1][-1])
                 r = v + {'お': 'う', 'う': 'う', 'え': 'い'}.get(v, v)
-            out.append((c, r)); i += 1; k += 1
+            out.append((c, everyday.get(c, r))); i += 1; k += 1
         return out
     mz = Mozc()
     cache = {}
@@ -189,7 +205,8 @@ def main():
         return
     by_block = collections.Counter(r['block'] for r in bad)
     chars = collections.Counter((c, k) for r in bad for c, k in r['trouble'])
-    print(f'{len(bad)} of {len(result)} lines cannot be typed from their shown readings;',
+    how = "the README guide's everyday readings" if everyday else 'their shown readings'
+    print(f'{len(bad)} of {len(result)} lines cannot be typed from {how};',
           'by block:', dict(sorted(by_block.items())))
     for (c, k), n in chars.most_common():
         print(f'  {c} shown {k}: {n} lines')
