@@ -18,6 +18,10 @@ int PendingLength();
 bool AnswerMessageBox();
 // Puts UTF-16 text on the system clipboard.
 bool SetClipboardText(const wchar_t* text);
+// Tells the main window it now stands on a screen of another density, with
+// a proposed rectangle of another size, as Windows 8.1 and later do; gives
+// the client area's size after.
+bool ClientAfterDpiChange(int* width, int* height);
 // Dispatches every message waiting for this thread.
 void Pump();
 
