@@ -119,5 +119,12 @@ int main() {
   const int r = plat::MessageBox(w, "OK?", plat::kMbOk);
   Check(r == plat::kIdOk && answered && ticksInBox >= 5,
         "timers keep firing while a message box is open");
+
+  // On a screen of another density the window takes a whole-number scale
+  // again, not the size Windows proposes (which it would stretch blurred).
+  int cw = 0, ch = 0;
+  Check(imedrv::ClientAfterDpiChange(&cw, &ch) && cw == 474 * w32::Scale() &&
+            ch == 375 * w32::Scale(),
+        "after a change of density the client area is 474 x 375 at a whole scale");
   return failures == 0 ? 0 : 1;
 }

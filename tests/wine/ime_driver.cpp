@@ -173,4 +173,16 @@ void Pump() {
   }
 }
 
+bool ClientAfterDpiChange(int* width, int* height) {
+  HWND h = Main();
+  if (!h) return false;
+  RECT proposed{10, 10, 10 + 600, 10 + 500};
+  SendMessageW(h, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&proposed));
+  RECT c{};
+  if (!GetClientRect(h, &c)) return false;
+  *width = c.right - c.left;
+  *height = c.bottom - c.top;
+  return true;
+}
+
 }  // namespace imedrv

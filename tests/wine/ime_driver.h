@@ -37,6 +37,10 @@ bool SystemDoubleClick(int x, int y);
 // Holds a key down (or lets it go) in this thread's keyboard state, as
 // GetKeyState reads it.
 void HoldKey(unsigned vk, bool down);
+// Tells the main window it now stands on a screen of another density, with
+// a proposed rectangle of another size, as Windows 8.1 and later do; gives
+// the client area's size after.
+bool ClientAfterDpiChange(int* width, int* height);
 // Dispatches every message waiting for this thread.
 void Pump();
 

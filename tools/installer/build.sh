@@ -12,16 +12,27 @@ version="$(sed -n 's/^set(SUMIBARA_VERSION "\([^"]*\)".*/\1/p' "$root/CMakeLists
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+files="$(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+dirs="$(cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r)"
+win() { printf '%s' "$1" | tr '/' '\\'; }
 {
   echo '!macro InstallFiles'
-  (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) | while IFS= read -r f; do
-    case "$f" in */*) echo "installer: $f is in a subfolder, which this does not lay out" >&2; exit 1 ;; esac
+  printf '%s\n' "$files" | while IFS= read -r f; do
+    case "$f" in
+      */*) printf '  SetOutPath "$INSTDIR\\%s"\n' "$(win "${f%/*}")" ;;
+      *) echo '  SetOutPath "$INSTDIR"' ;;
+    esac
     printf '  File "%s/%s"\n' "$stage" "$f"
   done
+  echo '  SetOutPath "$INSTDIR"'
   echo '!macroend'
   echo '!macro UninstallFiles'
-  (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) | while IFS= read -r f; do
-    printf '  Delete "$INSTDIR\\%s"\n' "$f"
+  printf '%s\n' "$files" | while IFS= read -r f; do
+    printf '  Delete "$INSTDIR\\%s"\n' "$(win "$f")"
+  done
+  # Subfolders, deepest first; one the player put files in stays.
+  [ -z "$dirs" ] || printf '%s\n' "$dirs" | while IFS= read -r d; do
+    printf '  RMDir "$INSTDIR\\%s"\n' "$(win "$d")"
   done
   echo '!macroend'
 } >"$work/files.nsh"

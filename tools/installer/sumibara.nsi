@@ -24,7 +24,7 @@ ManifestSupportedOS all
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Sumibara"
 
-Name "Sumibara ${VERSION}"
+Name "Sumibara"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Sumibara"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
@@ -49,10 +49,14 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Sumibara"
 !insertmacro MUI_LANGUAGE "Japanese"
 !insertmacro MUI_LANGUAGE "English"
 
-LangString SecGame ${LANG_JAPANESE} "すみばら（スタートメニューに登録）"
-LangString SecGame ${LANG_ENGLISH} "Sumibara (with a Start-menu shortcut)"
-LangString SecDesktop ${LANG_JAPANESE} "デスクトップにショートカットを作る"
-LangString SecDesktop ${LANG_ENGLISH} "A shortcut on the desktop"
+LangString SecGame ${LANG_JAPANESE} "すみばら"
+LangString SecGame ${LANG_ENGLISH} "Sumibara"
+LangString SecDesktop ${LANG_JAPANESE} "デスクトップ"
+LangString SecDesktop ${LANG_ENGLISH} "Desktop"
+LangString DescGame ${LANG_JAPANESE} "ゲーム本体と音。スタートメニューに登録します。"
+LangString DescGame ${LANG_ENGLISH} "The game and its sounds, with a Start-menu shortcut."
+LangString DescDesktop ${LANG_JAPANESE} "デスクトップにショートカットを作ります。"
+LangString DescDesktop ${LANG_ENGLISH} "A shortcut on the desktop."
 
 !include "${FILES}"
 
@@ -79,6 +83,11 @@ Section /o "$(SecDesktop)" SecDesktop
   SetOutPath "$INSTDIR"
   CreateShortcut "$DESKTOP\Sumibara.lnk" "$INSTDIR\sumibara.exe" "" "$INSTDIR\sumibara.exe" 0
 SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecGame} "$(DescGame)"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecDesktop} "$(DescDesktop)"
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
   ${GetParameters} $0
