@@ -47,13 +47,15 @@ test('the canvas at the largest whole-number scale of device pixels that fits, u
     Module.sumibaraPage.stats.frames > 0, { timeout: 60000 });
   for (const [[width, height, deviceScaleFactor], k] of cases) {
     await page.setViewport({ width, height, deviceScaleFactor });
-    await page.waitForFunction((k) => Module.sumibaraPage.stats.scale === k, { timeout: 5000 }, k)
-      .catch(() => {});
+    // The page refits on its resize event; the case is read once that came.
+    await page.waitForFunction((k) => Module.sumibaraPage.stats.scale === k &&
+      Math.round(document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio) === 474 * k,
+    { timeout: 5000 }, k).catch(() => {});
     const got = await page.evaluate(() => {
       const c = document.getElementById('screen');
       const r = c.getBoundingClientRect();
-      return { scale: Module.sumibaraPage.stats.scale, w: r.width * devicePixelRatio,
-        h: r.height * devicePixelRatio, rendering: getComputedStyle(c).imageRendering,
+      return { scale: Module.sumibaraPage.stats.scale, w: Math.round(r.width * devicePixelRatio),
+        h: Math.round(r.height * devicePixelRatio), rendering: getComputedStyle(c).imageRendering,
         cw: c.width, ch: c.height };
     });
     assert.deepEqual(got, { scale: k, w: 474 * k, h: 375 * k, rendering: 'pixelated', cw: 474, ch: 375 },
