@@ -251,3 +251,29 @@ test('two tabs: a result saved in one is kept by the other; saves at once leave 
   assert.match(text, new RegExp(`^0,0,[一二],${today},0,0,小僧,${today},0,0,住職,${today},$`));
   await ctx.close();
 });
+
+test('ranking.dat put into the page and taken out again, byte for byte', async () => {
+  const { mkdtempSync, readdirSync } = await import('node:fs');
+  const { tmpdir } = await import('node:os');
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  const file = `${refDir}/game-ranking.dat`;
+  await (await g.page.$('#ranking-file')).uploadFile(file);
+  await g.page.waitForFunction(() => /読み込みました/.test(document.getElementById('status').textContent),
+    { timeout: 10000 });
+  // The game reads it when the ranking is opened: the desktop's screen.
+  await L.key(g, 'ArrowDown');
+  await L.key(g, 'Enter');
+  await L.settle(g);
+  await expectFrame(g, 'ranking');
+
+  const dir = mkdtempSync(`${tmpdir()}/sumibara-download-`);
+  const browserCdp = await env.browser.target().createCDPSession();
+  await browserCdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir,
+    browserContextId: ctx.id });
+  await g.page.click('#save-ranking');
+  for (let i = 0; i < 50 && !readdirSync(dir).includes('ranking.dat'); ++i) await L.sleep(100);
+  assert.deepEqual(readFileSync(`${dir}/ranking.dat`), readFileSync(file));
+  await ctx.close();
+});
