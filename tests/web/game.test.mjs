@@ -170,6 +170,8 @@ test('storage that refuses to write: the Retry/Cancel box, and Retry saves once 
   const text = 'message box: ファイルの読み込みに失敗しました。再履行しますか？';
   for (let i = 0; i < 50 && !g.log.includes(text); ++i) await L.sleep(50);
   assert.ok(g.log.includes(text), `no Retry/Cancel box: ${g.log.join(' | ')}`);
+  await L.settle(g);
+  await expectFrame(g, 'savebox');  // the desktop's box, over the ranking
   assert.equal(await L.storedRanking(g), null);
   await g.page.evaluate(() => { window.sumibaraRefuse = false; });
   await L.key(g, 'Enter');  // Retry, the focused button
@@ -275,5 +277,18 @@ test('ranking.dat put into the page and taken out again, byte for byte', async (
   await g.page.click('#save-ranking');
   for (let i = 0; i < 50 && !readdirSync(dir).includes('ranking.dat'); ++i) await L.sleep(100);
   assert.deepEqual(readFileSync(`${dir}/ranking.dat`), readFileSync(file));
+  await ctx.close();
+});
+
+test('keys held down repeat as on the desktop', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  await L.key(g, 'Enter');
+  await L.settle(g);
+  for (let i = 0; i < 3; ++i) await g.page.keyboard.down('ArrowDown');  // then two auto-repeats
+  await g.page.keyboard.up('ArrowDown');
+  await L.settle(g);
+  await expectFrame(g, 'modemenu-repeat');
   await ctx.close();
 });
