@@ -292,3 +292,27 @@ test('keys held down repeat as on the desktop', async () => {
   await expectFrame(g, 'modemenu-repeat');
   await ctx.close();
 });
+
+test('a composition goes with the focus: another tab in front drops it, nothing of it is typed', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  const before = await L.canvas(g);
+  await L.compose(g, 'まかはんにゃ');
+  await L.settle(g);
+  const other = await ctx.newPage();
+  await other.bringToFront();
+  await g.page.waitForFunction(() => Module.sumibaraPage.stats.composition === '', { timeout: 5000 })
+    .catch(() => {});
+  assert.equal((await L.stats(g)).composition, '', 'the composition outlived the focus');
+  await g.page.bringToFront();
+  await L.settle(g);
+  // What an input method still commits for it afterwards goes nowhere.
+  await L.commit(g, 'まかはんにゃ');
+  await L.settle(g);
+  const CARET = [0, 345, 10, 375];  // the empty line's caret blinks
+  assert.equal(changed(before, await L.canvas(g), [CLOCK, CARET]), 0, 'the dropped composition was typed');
+  await ctx.close();
+});
