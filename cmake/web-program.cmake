@@ -94,6 +94,12 @@ target_link_options(sumibara PRIVATE ${_link})
 set_target_properties(sumibara PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUMIBARA_WEB_DIR}
   SUFFIX ".js" LINK_DEPENDS "${_pre};${CMAKE_BINARY_DIR}/font/ipam.ttf")
 add_dependencies(sumibara sumibara_sounds sumibara_web_music sumibara_web_font)
-add_custom_command(TARGET sumibara POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/platform/web/index.html
-          ${CMAKE_SOURCE_DIR}/platform/web/page.js ${SUMIBARA_WEB_DIR}/)
+# The page around the module.
+set(_page "")
+foreach(f index.html page.js)
+  add_custom_command(OUTPUT ${SUMIBARA_WEB_DIR}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/${f} ${SUMIBARA_WEB_DIR}/${f}
+    DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/${f})
+  list(APPEND _page ${SUMIBARA_WEB_DIR}/${f})
+endforeach()
+add_custom_target(sumibara_web_page ALL DEPENDS ${_page})

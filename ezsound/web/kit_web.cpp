@@ -54,7 +54,7 @@ int Load(const char* op, int slot, const char* file) {
     // The page carries the long tracks as Opus, under the WAV's own name.
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return 0;
-    name = name.substr(0, dot) + ".opus";
+    name.replace(dot, std::string::npos, ".opus");
     if (!ReadAll(name.c_str(), &bytes)) return 0;
   }
   return sbAudioLoad(op, slot, name.c_str(), bytes.data(), static_cast<int>(bytes.size()));

@@ -170,6 +170,8 @@ test('storage that refuses to write: the Retry/Cancel box, and Retry saves once 
   const text = 'message box: ファイルの読み込みに失敗しました。再履行しますか？';
   for (let i = 0; i < 50 && !g.log.includes(text); ++i) await L.sleep(50);
   assert.ok(g.log.includes(text), `no Retry/Cancel box: ${g.log.join(' | ')}`);
+  await L.settle(g);
+  await expectFrame(g, 'savebox');  // the desktop's box, over the ranking
   assert.equal(await L.storedRanking(g), null);
   await g.page.evaluate(() => { window.sumibaraRefuse = false; });
   await L.key(g, 'Enter');  // Retry, the focused button
@@ -249,5 +251,68 @@ test('two tabs: a result saved in one is kept by the other; saves at once leave 
   await L.settle(a); await L.settle(b);
   const text = rankingText(await L.storedRanking(a));
   assert.match(text, new RegExp(`^0,0,[一二],${today},0,0,小僧,${today},0,0,住職,${today},$`));
+  await ctx.close();
+});
+
+test('ranking.dat put into the page and taken out again, byte for byte', async () => {
+  const { mkdtempSync, readdirSync } = await import('node:fs');
+  const { tmpdir } = await import('node:os');
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  const file = `${refDir}/game-ranking.dat`;
+  await (await g.page.$('#ranking-file')).uploadFile(file);
+  await g.page.waitForFunction(() => /読み込みました/.test(document.getElementById('status').textContent),
+    { timeout: 10000 });
+  // The game reads it when the ranking is opened: the desktop's screen.
+  await L.key(g, 'ArrowDown');
+  await L.key(g, 'Enter');
+  await L.settle(g);
+  await expectFrame(g, 'ranking');
+
+  const dir = mkdtempSync(`${tmpdir()}/sumibara-download-`);
+  const browserCdp = await env.browser.target().createCDPSession();
+  await browserCdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir,
+    browserContextId: ctx.id });
+  await g.page.click('#save-ranking');
+  for (let i = 0; i < 50 && !readdirSync(dir).includes('ranking.dat'); ++i) await L.sleep(100);
+  assert.deepEqual(readFileSync(`${dir}/ranking.dat`), readFileSync(file));
+  await ctx.close();
+});
+
+test('keys held down repeat as on the desktop', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  await L.key(g, 'Enter');
+  await L.settle(g);
+  for (let i = 0; i < 3; ++i) await g.page.keyboard.down('ArrowDown');  // then two auto-repeats
+  await g.page.keyboard.up('ArrowDown');
+  await L.settle(g);
+  await expectFrame(g, 'modemenu-repeat');
+  await ctx.close();
+});
+
+test('a composition goes with the focus: another tab in front drops it, nothing of it is typed', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  const before = await L.canvas(g);
+  await L.compose(g, 'まかはんにゃ');
+  await L.settle(g);
+  const other = await ctx.newPage();
+  await other.bringToFront();
+  await g.page.waitForFunction(() => Module.sumibaraPage.stats.composition === '', { timeout: 5000 })
+    .catch(() => {});
+  assert.equal((await L.stats(g)).composition, '', 'the composition outlived the focus');
+  await g.page.bringToFront();
+  await L.settle(g);
+  // What an input method still commits for it afterwards goes nowhere.
+  await L.commit(g, 'まかはんにゃ');
+  await L.settle(g);
+  const CARET = [0, 345, 10, 375];  // the empty line's caret blinks
+  assert.equal(changed(before, await L.canvas(g), [CLOCK, CARET]), 0, 'the dropped composition was typed');
   await ctx.close();
 });

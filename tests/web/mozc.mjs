@@ -43,10 +43,14 @@ function otherWindows(browserPid) {
   return out.filter((w) => w.pid !== String(browserPid));
 }
 
-test('まかはんにゃはら through Mozc in Chromium: converted, confirmed, submitted, judged right', async () => {
+// Mozc learns from each conversion: one way of taking the text per run
+// (mozc.sh PATH), each with a Mozc of its own.
+const query = process.env.SUMIBARA_WEB_QUERY || '';
+const how = query ? 'the <input> fallback' : 'EditContext';
+test(`まかはんにゃはら through Mozc in Chromium (${how}): converted, confirmed, submitted, judged right`, async () => {
   const env = await L.start(process.env.SUMIBARA_WEB_DIR, { headless: false });
   try {
-    const g = await L.openGame(env);
+    const g = await L.openGame(env, { query });
     await g.page.bringToFront();
     await L.settle(g);
     await keys('Return', 'Return', 'Return', 'Return');
@@ -62,10 +66,14 @@ test('まかはんにゃはら through Mozc in Chromium: converted, confirmed, s
     await keys('Right', 'Right', 'Right'); await keys('shift+Left'); await keys('space');
     await keys('Down');
     await pick(g, '摩か般若波');
-    // The clause being converted comes with its own (thick) underline.
+    // The clause being converted comes with its own (thick) underline
+    // through EditContext; a plain field does not tell it.
     const s = await L.stats(g);
-    assert.ok(s.editContext && s.clause && s.clause[0] >= 0 && s.clause[1] > 0,
-      `no clause being converted: ${JSON.stringify(s.clause)}`);
+    assert.equal(s.editContext, query === '');
+    if (s.editContext) {
+      assert.ok(s.clause && s.clause[0] >= 0 && s.clause[1] > 0,
+        `no clause being converted: ${JSON.stringify(s.clause)}`);
+    }
 
     // Mozc's candidate window: beside the input line, near the canvas's left.
     const box = await g.page.evaluate(() => {
@@ -80,7 +88,7 @@ test('まかはんにゃはら through Mozc in Chromium: converted, confirmed, s
       w.y <= lineBottom + 60 && w.y + w.h >= lineTop - 60);
     console.log(`candidate window(s) at the line ${Math.round(lineTop)}..${Math.round(lineBottom)}: ${JSON.stringify(near)}`);
     if (process.env.SUMIBARA_SHOTS) {
-      execFileSync('import', ['-window', 'root', `${process.env.SUMIBARA_SHOTS}/mozc-clause.png`]);
+      execFileSync('import', ['-window', 'root', `${process.env.SUMIBARA_SHOTS}/mozc-clause${query ? '-input' : ''}.png`]);
     }
     assert.ok(near.length > 0, `no candidate window at the line (${lineTop}..${lineBottom}): ${JSON.stringify(wins)}`);
 

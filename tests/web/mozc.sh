@@ -5,10 +5,13 @@
 # converted clause by clause to 摩か般若波羅, confirmed (not judged), then
 # submitted (judged right); the clause being converted marked apart, and
 # Mozc's candidate window at the input line. See mozc.mjs.
-# Usage: mozc.sh WEB_DIR REF_DIR NPM_NODE_MODULES     Exit 77: tools missing.
+# Usage: mozc.sh WEB_DIR REF_DIR NPM_NODE_MODULES [input]     Exit 77: tools missing.
+# With "input" the page takes the text through its <input> fallback instead
+# of EditContext.
 user=sumibara-web
 if [ "${IME_INNER:-}" != 1 ]; then
-  web=$1 ref=$2 modules=$3
+  web=$1 ref=$2 modules=$3 query=
+  [ "${4:-}" = input ] && query='?editcontext=0'
   here=$(cd "$(dirname "$0")" && pwd)
   for t in Xvfb xdotool xwininfo dbus-daemon runuser ibus-daemon ibus gsettings chromium node \
            /usr/lib/ibus-mozc/ibus-engine-mozc /usr/lib/mozc/mozc_server; do
@@ -30,7 +33,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   start_xvfb "$work"
   # The screenshot stays beside the web build for a person to look at.
   trap 'stop_xvfb; cp "$work"/shots/*.png "$web/../" 2>/dev/null; rm -rf "$work"' EXIT
-  runuser -u "$user" -- env -i PATH="$PATH" DISPLAY="$DISPLAY" IME_INNER=1 \
+  runuser -u "$user" -- env -i PATH="$PATH" DISPLAY="$DISPLAY" IME_INNER=1 SUMIBARA_WEB_QUERY="$query" \
     sh "$work/tree/tests/web/mozc.sh" "$work" &
   app=$!
   wait "$app"
@@ -82,4 +85,5 @@ done
 cd "$work/tree/tests/web" &&
   GTK_IM_MODULE=ibus XMODIFIERS=@im=ibus NODE_PATH="$work/node_modules" \
   SUMIBARA_WEB_DIR="$work/web" SUMIBARA_WEB_REF="$work/ref" SUMIBARA_SHOTS="$work/shots" \
+  SUMIBARA_WEB_QUERY="${SUMIBARA_WEB_QUERY:-}" \
   node --test mozc.mjs

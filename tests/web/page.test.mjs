@@ -35,3 +35,53 @@ test('storage refused: the page says results cannot be kept, and the game still 
     Module.sumibaraPage.stats.frames > 0, { timeout: 60000 });
   await ctx.close();
 });
+
+test('the canvas at the largest whole-number scale of device pixels that fits, unsmoothed', async () => {
+  // viewport, device pixel ratio -> game pixels per device pixel
+  const cases = [[[1000, 850, 1], 2], [[600, 480, 1], 1], [[300, 200, 1], 1], [[1000, 850, 2], 4],
+    [[1500, 1250, 1.5], 4]];
+  const ctx = await env.browser.createBrowserContext();
+  const page = await ctx.newPage();
+  await page.goto(env.url);
+  await page.waitForFunction(() => window.Module && Module.sumibaraPage &&
+    Module.sumibaraPage.stats.frames > 0, { timeout: 60000 });
+  for (const [[width, height, deviceScaleFactor], k] of cases) {
+    await page.setViewport({ width, height, deviceScaleFactor });
+    // The page refits on its resize event; the case is read once that came.
+    await page.waitForFunction((k) => Module.sumibaraPage.stats.scale === k &&
+      Math.round(document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio) === 474 * k,
+    { timeout: 5000 }, k).catch(() => {});
+    const got = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      return { scale: Module.sumibaraPage.stats.scale, w: Math.round(r.width * devicePixelRatio),
+        h: Math.round(r.height * devicePixelRatio), rendering: getComputedStyle(c).imageRendering,
+        cw: c.width, ch: c.height };
+    });
+    assert.deepEqual(got, { scale: k, w: 474 * k, h: 375 * k, rendering: 'pixelated', cw: 474, ch: 375 },
+      `viewport ${width}x${height} at ${deviceScaleFactor}`);
+  }
+  await ctx.close();
+});
+
+test('without WebAudio the game says so once and plays on silent', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const page = await ctx.newPage();
+  const log = [];
+  page.on('console', (m) => log.push(m.text()));
+  await page.evaluateOnNewDocument(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+  await page.goto(env.url);
+  await page.waitForFunction(() => window.Module && Module.sumibaraPage &&
+    Module.sumibaraPage.stats.frames > 0, { timeout: 60000 });
+  const box = 'message box: EZSound インタフェースの初期化に失敗しました。';
+  for (let i = 0; i < 40 && !log.includes(box); ++i) await L.sleep(50);
+  assert.ok(log.includes(box), log.join(' | '));
+  const g = { page };
+  await L.key(g, 'Enter');  // OK
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);  // the game goes on: the round's input line
+  await L.settle(g);
+  assert.ok((await L.stats(g)).focusBox, 'the game did not go on');
+  assert.equal(log.filter((t) => t.startsWith('message box:')).length, 1);
+  await ctx.close();
+});

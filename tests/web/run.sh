@@ -48,15 +48,17 @@ cd "$here/tests/web"
 status=0
 NODE_PATH="$npm_dir/node_modules" SUMIBARA_WEB_DIR="$web/web" SUMIBARA_WEB_REF="$ref" \
   SUMIBARA_SOUNDS_DIR="$web/files" node --test --test-concurrency=1 ./*.test.mjs || status=1
-echo "== the page typed through Mozc under ibus, in Chromium's window"
-rc=0
-sh "$here/tests/web/mozc.sh" "$web/web" "$ref" "$npm_dir/node_modules" || rc=$?
-# Once more before it fails: X key events race a loaded machine, as in the
-# desktop's real-window tests.
-if [ $rc -ne 0 ] && [ $rc -ne 77 ]; then
-  echo "the Mozc test failed; once more"
+for how in editcontext input; do
+  echo "== the page typed through Mozc under ibus, in Chromium's window ($how)"
   rc=0
-  sh "$here/tests/web/mozc.sh" "$web/web" "$ref" "$npm_dir/node_modules" || rc=$?
-fi
-[ $rc -eq 0 ] || [ $rc -eq 77 ] || status=1
+  sh "$here/tests/web/mozc.sh" "$web/web" "$ref" "$npm_dir/node_modules" $how || rc=$?
+  # Once more before it fails: X key events race a loaded machine, as in the
+  # desktop's real-window tests.
+  if [ $rc -ne 0 ] && [ $rc -ne 77 ]; then
+    echo "the Mozc test failed; once more"
+    rc=0
+    sh "$here/tests/web/mozc.sh" "$web/web" "$ref" "$npm_dir/node_modules" $how || rc=$?
+  fi
+  [ $rc -eq 0 ] || [ $rc -eq 77 ] || status=1
+done
 exit $status

@@ -7,6 +7,8 @@
 //   ranking.ppm    the ranking with the result under NAME
 //   namebox.ppm    a second game with no ranking yet, nothing typed until
 //                  the clock runs out: the empty name box after the story
+//   savebox.ppm    its name 小僧 entered and the save failing: the box
+//   modemenu-repeat.ppm  the mode menu after Down and two auto-repeats
 // and game-ranking.dat, the ranking.dat the first game saved, and
 // lines.txt, the sixty lines of mode 0 (UTF-8, one a line).
 //   web_reference OUTDIR NAME      (run in an empty folder of its own)
@@ -17,6 +19,7 @@
 #include "content/content.h"
 #include "platform/cp932.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace {
@@ -93,6 +96,29 @@ int main(int argc, char** argv) {
   headless::AdvanceTime(10 * 60 * 1000);
   for (int i = 0; i < 100 && !headless::FocusedBox(); ++i) Enter();
   ok = ok && headless::FocusedBox() && WritePpm(headless::Screen(), out + "/namebox.ppm");
+  // The name, and a save that fails: the Retry/Cancel box over the ranking
+  // (a folder takes the file's place once the new bytes are written).
+  headless::CommitText("小僧");
+  plat::FileWriteTestHook = [] { std::filesystem::create_directory("ranking.dat"); };
+  bool boxShown = false;
+  headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo&) {
+    boxShown = WritePpm(headless::Screen(), out + "/savebox.ppm");
+    return plat::kIdCancel;
+  });
+  Enter();
+  plat::FileWriteTestHook = nullptr;
+  std::filesystem::remove("ranking.dat", error);
+  ok = ok && boxShown;
+  headless::CloseWindow();
+
+  // The mode menu, Down held for two auto-repeats.
+  headless::Reset();
+  headless::SetProgramDir(std::string(SUMIBARA_BIN_DIR) + "/../recorder");
+  if (!CreateGameWindow()) return 1;
+  headless::AdvanceTime(150);
+  Enter();
+  headless::PressKey(plat::kVkDown, 3);
+  ok = ok && WritePpm(headless::Screen(), out + "/modemenu-repeat.ppm");
   headless::CloseWindow();
   return ok ? 0 : 1;
 }
