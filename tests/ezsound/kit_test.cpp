@@ -460,22 +460,28 @@ TEST_F(KitTest, AShortTrackPlayedOnceIsHeardOnce) {
   InitKit();
   const std::vector<std::int16_t> pcm(200, 9000);  // 100 frames
   ASSERT_EQ(k_.OpenStream(Wav("short.wav", pcm).c_str(), 1000), 1);
+  // The loops sound from their start to their stop; on a loaded machine the
+  // stop can come well after the 0.3 s waited for, so what was written
+  // meanwhile bounds them from above.
+  long looping = 0;
   for (int round = 0; round < 2; ++round) {  // once after opening, once after a loop
     SCOPED_TRACE(round);
     ASSERT_EQ(k_.PlayStream(0), 1);
     WaitPast(Mark(), 0.3);
+    const long loopStart = Mark();
     ASSERT_EQ(k_.PlayStream(1), 1);
-    WaitPast(Mark(), 0.3);
+    WaitPast(loopStart, 0.3);
     ASSERT_EQ(k_.StopStream(), 1);
+    looping += Mark() - loopStart;
   }
   ASSERT_EQ(k_.PlayStream(0), 1);
   WaitPast(Mark(), 0.3);
   const auto out = Output();
   long loud = 0;
   for (size_t i = 0; i < out.size(); i += 2) loud += out[i] > 8000;
-  // Three single plays of 100 frames, and two loops of about 0.3 s.
+  // Three single plays of 100 frames, and two loops of at least 0.3 s.
   EXPECT_GT(loud, 2 * static_cast<long>(0.3 * kRate) - 2 * kSlack);
-  EXPECT_LT(loud, 2 * static_cast<long>(0.3 * kRate) + 2 * kSlack + 3 * 100);
+  EXPECT_LT(loud, looping + 2 * kSlack + 3 * 100);
 }
 
 // ---------------------------------------------------------------- refusals
