@@ -12,6 +12,24 @@ import re
 import sys
 
 XP = 0x501
+# Server 2003 (or XP x64) added these over 32-bit XP, and ReactOS marks them
+# with no version: taken out by hand, from the minimum versions Microsoft's
+# documentation gives (Vista and Server 2003, or XP Professional x64).
+NOT_IN_XP = {
+    "KERNEL32": {
+        "AddVectoredContinueHandler", "RemoveVectoredContinueHandler",
+        "EnumSystemFirmwareTables", "GetSystemFirmwareTable",
+        "FindFirstStreamW", "FindNextStreamW",
+        "FlsAlloc", "FlsFree", "FlsGetValue", "FlsSetValue",
+        "GetCurrentProcessorNumber", "GetLargePageMinimum",
+        "GetProcessIdOfThread", "GetThreadId",
+        "GetProcessWorkingSetSizeEx", "SetProcessWorkingSetSizeEx",
+        "GetSystemFileCacheSize", "SetSystemFileCacheSize",
+        "InterlockedCompareExchange64", "ReOpenFile", "SetThreadStackGuarantee",
+        "Wow64DisableWow64FsRedirection", "Wow64EnableWow64FsRedirection",
+        "Wow64RevertWow64FsRedirection",
+    },
+}
 SPECS = {
     "KERNEL32": "dll/win32/kernel32/kernel32.spec",
     "USER32": "win32ss/user/user32/user32.spec",
@@ -64,6 +82,7 @@ def main():
     root, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     for dll, spec in SPECS.items():
         names = exports((root / spec).read_text(encoding="utf-8", errors="replace"))
+        names = [n for n in names if n not in NOT_IN_XP.get(dll, set())]
         (out / f"{dll}.txt").write_text("\n".join(names) + "\n")
         print(f"{dll}: {len(names)} exports")
 
