@@ -71,6 +71,21 @@ int Version(std::string& out, std::string&) {
   return kOk;
 }
 
+// What the player's file holds besides ours, for the answer.
+std::size_t TheirDictionaries(const std::string& bytes) {
+  std::vector<StoredDictionary> all;
+  ReadStorage(bytes, all);
+  std::size_t n = 0;
+  for (const StoredDictionary& d : all) n += d.name != kDictionaryName ? 1 : 0;
+  return n;
+}
+
+void SayKept(std::size_t theirs, std::string& out) {
+  if (theirs == 1) out += "Your own dictionary in it stays as it was.\n";
+  if (theirs > 1)
+    out += "Your " + std::to_string(theirs) + " dictionaries in it stay as they were.\n";
+}
+
 void SayReloaded(std::string& out) {
   out += plat::ReloadMozc() ? "The running Mozc has read it again: no need to log out.\n"
                             : "Mozc is not running now: it reads the file when it next starts.\n";
@@ -82,7 +97,9 @@ int AddDictionary(std::string& out, std::string& err) {
   std::random_device random;
   const std::uint64_t id = (static_cast<std::uint64_t>(random()) << 32) ^ random();
   StorageEdit result = StorageEdit::kDone;
+  std::size_t theirs = 0;
   const plat::MozcUpdate u = plat::UpdateMozcUserDictionary(true, [&](std::string& bytes) {
+    theirs = TheirDictionaries(bytes);
     result = AddToStorage(bytes, entries, id);
     return result == StorageEdit::kDone ? plat::MozcEdit::kWrite : plat::MozcEdit::kRefuse;
   });
@@ -95,8 +112,8 @@ int AddDictionary(std::string& out, std::string& err) {
     return kFailed;
   }
   out += "Added the dictionary \"Sumibara\" (" + std::to_string(entries.size()) +
-         " words) to Mozc's user dictionaries in\n  " + u.path +
-         "\nEvery other dictionary in it is kept as it was.\n";
+         " words) to Mozc's user dictionaries in\n  " + u.path + "\n";
+  SayKept(theirs, out);
   if (!u.backup.empty()) out += "The file as it was before: " + u.backup + "\n";
   SayReloaded(out);
   return kOk;
@@ -104,7 +121,9 @@ int AddDictionary(std::string& out, std::string& err) {
 
 int RemoveDictionary(std::string& out, std::string& err) {
   StorageEdit result = StorageEdit::kDone;
+  std::size_t theirs = 0;
   const plat::MozcUpdate u = plat::UpdateMozcUserDictionary(false, [&](std::string& bytes) {
+    theirs = TheirDictionaries(bytes);
     if (bytes.empty()) {
       result = StorageEdit::kNothingToRemove;
       return plat::MozcEdit::kKeep;
@@ -122,8 +141,8 @@ int RemoveDictionary(std::string& out, std::string& err) {
            ": nothing to remove.\n";
     return kOk;
   }
-  out += "Removed the dictionary \"Sumibara\" from " + u.path +
-         "\nEvery other dictionary in it is kept as it was.\n";
+  out += "Removed the dictionary \"Sumibara\" from " + u.path + "\n";
+  SayKept(theirs, out);
   if (!u.backup.empty()) out += "The file as it was before: " + u.backup + "\n";
   SayReloaded(out);
   return kOk;

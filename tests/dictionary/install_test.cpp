@@ -84,6 +84,7 @@ TEST_F(MozcHome, AddKeepsThePlayersAndRemoveTakesOnlyOurs) {
   chmod(file_.c_str(), 0640);
   ASSERT_EQ(Run("--add-dictionary"), 0) << err_;
   EXPECT_NE(out_.find(file_), std::string::npos) << out_;
+  EXPECT_NE(out_.find("Your own dictionary in it stays as it was"), std::string::npos) << out_;
   std::vector<StoredDictionary> read;
   ASSERT_TRUE(ReadStorage(Read(file_), read));
   ASSERT_EQ(read.size(), 2u);
