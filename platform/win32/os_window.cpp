@@ -437,14 +437,20 @@ void WaitMessages(std::int64_t deadlineMs) {
 std::string ClipboardUtf8() {
   std::string out;
   if (!OpenClipboard(W().hwnd)) return out;
+  // Any program may put any bytes there: the text ends at its zero or at
+  // the end of the memory it came in, whichever is first.
   if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
     if (const auto* w = static_cast<const wchar_t*>(GlobalLock(h))) {
-      out = Utf8(w, lstrlenW(w));
+      const std::size_t cap = GlobalSize(h) / sizeof(wchar_t);
+      const std::size_t len = static_cast<std::size_t>(std::find(w, w + cap, L'\0') - w);
+      out = Utf8(w, static_cast<int>(std::min<std::size_t>(len, INT_MAX)));
       GlobalUnlock(h);
     }
   } else if (HANDLE a = GetClipboardData(CF_TEXT)) {
     if (const auto* t = static_cast<const char*>(GlobalLock(a))) {
-      const std::wstring w = Wide(t, CP_ACP);
+      const std::size_t cap = GlobalSize(a);
+      const std::string text(t, static_cast<std::size_t>(std::find(t, t + cap, '\0') - t));
+      const std::wstring w = Wide(text.c_str(), CP_ACP);
       out = Utf8(w.data(), static_cast<int>(w.size()));
       GlobalUnlock(a);
     }
@@ -457,11 +463,14 @@ void SetClipboardUtf8(const std::string& utf8) {
   const std::wstring w = Wide(utf8.c_str(), CP_UTF8);
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
   if (!mem) return;
-  if (auto* dst = static_cast<wchar_t*>(GlobalLock(mem))) {
-    std::copy(w.begin(), w.end(), dst);
-    dst[w.size()] = L'\0';
-    GlobalUnlock(mem);
+  auto* dst = static_cast<wchar_t*>(GlobalLock(mem));
+  if (!dst) {  // never hand the clipboard memory that holds no text
+    GlobalFree(mem);
+    return;
   }
+  std::copy(w.begin(), w.end(), dst);
+  dst[w.size()] = L'\0';
+  GlobalUnlock(mem);
   if (!OpenClipboard(W().hwnd)) {
     GlobalFree(mem);
     return;
