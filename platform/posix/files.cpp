@@ -63,6 +63,25 @@ bool WriteAll(int fd, const std::string& bytes, off_t at) {
 
 bool IsRegular(int fd, struct stat* st) { return ::fstat(fd, st) == 0 && S_ISREG(st->st_mode); }
 
+// The first `want` bytes of a regular file into *bytes, fewer when it shrank
+// meanwhile; false (and *bytes empty) on a read error.
+bool ReadStart(int fd, std::size_t want, std::string* bytes) {
+  bytes->resize(want);
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::pread(fd, bytes->data() + got, want - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      bytes->clear();
+      return false;
+    }
+    if (n == 0) break;  // shrank while being read
+    got += static_cast<std::size_t>(n);
+  }
+  bytes->resize(got);
+  return true;
+}
+
 // Makes a rename in the folder survive a power loss. A folder that cannot
 // be opened (no read right) cannot be flushed; the rename stands anyway.
 bool FlushFolder(const std::string& path) {
@@ -190,22 +209,9 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
   if (fileSize != nullptr) *fileSize = static_cast<std::uint64_t>(st.st_size);
   const std::size_t want =
       std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(st.st_size));
-  bytes->resize(want);
-  std::size_t got = 0;
-  while (got < want) {
-    const ssize_t n = ::read(fd, bytes->data() + got, want - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      bytes->clear();
-      return FileRead::kRefused;
-    }
-    if (n == 0) break;  // shrank while being read
-    got += static_cast<std::size_t>(n);
-  }
-  bytes->resize(got);
+  const bool read = ReadStart(fd, want, bytes);
   ::close(fd);
-  return FileRead::kOk;
+  return read ? FileRead::kOk : FileRead::kRefused;
 }
 
 std::string ResolveFilePath(const char* path) {
@@ -299,20 +305,7 @@ FileRead ReadLockedFile(FileLock* lock, std::size_t maxBytes, std::string* bytes
   if (fileSize != nullptr) *fileSize = static_cast<std::uint64_t>(st.st_size);
   const std::size_t want =
       std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(st.st_size));
-  bytes->resize(want);
-  std::size_t got = 0;
-  while (got < want) {
-    const ssize_t n = ::pread(lock->fd, bytes->data() + got, want - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      bytes->clear();
-      return FileRead::kRefused;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes->resize(got);
-  return FileRead::kOk;
+  return ReadStart(lock->fd, want, bytes) ? FileRead::kOk : FileRead::kRefused;
 }
 
 namespace {
