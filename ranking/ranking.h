@@ -1,8 +1,11 @@
 // The ranking: the ten best results, their file, the ranking screen and the
 // name entry on it.
 //
-// ranking.dat, in the working directory
-// --------------------------------------
+// ranking.dat, in the player's folder (plat::PlayerFilePath)
+// ----------------------------------------------------------
+// That is the working directory, where the Linux launcher has put the
+// player in a folder of their own; the Windows program chooses its own
+// folder, or the player's application data where it may not write there.
 // No header, no count, no line breaks, no end mark: the table's rows, row 1
 // first, each as the plain text "%d,%d,%s,%s," (score, mode, name, date),
 // one directly after the other. Every byte b of that text is stored as
