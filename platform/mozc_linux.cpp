@@ -140,7 +140,10 @@ class MozcLock {
 
  private:
   static int Open(const std::string& path) {
-    chmod(path.c_str(), 0600);  // Mozc leaves it read-only
+    // Mozc leaves it read-only. A link in its place is no lock (the open
+    // below refuses it), and its target keeps its mode.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) chmod(path.c_str(), 0600);
     return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
   std::string path_;

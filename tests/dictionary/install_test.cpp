@@ -201,6 +201,23 @@ TEST_F(MozcHome, MozcsLockIsRespected) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
+// A link in the lock's place is no lock, and the file it points to keeps its
+// mode: the install may run with rights the link's maker lacks.
+TEST_F(MozcHome, ALinkInTheLocksPlaceIsNotFollowed) {
+  fs::create_directories(folder_);
+  const std::string theirs = Theirs();
+  Write(file_, theirs);
+  const std::string elsewhere = home_ + "/not-a-lock";
+  Write(elsewhere, "x");
+  ASSERT_EQ(chmod(elsewhere.c_str(), 0644), 0);
+  fs::create_symlink(elsewhere, folder_ + "/.user_dictionary.db.lock");
+  EXPECT_EQ(Run("--add-dictionary"), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(elsewhere.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u) << "the link's target was changed";
+  EXPECT_EQ(Read(file_), theirs);
+}
+
 TEST(CommandLine, HelpVersionAndWhatItDoesNotKnow) {
   struct Case {
     std::vector<std::string> args;
