@@ -132,8 +132,11 @@ std::intptr_t HandleMessage(plat::Window* w, unsigned msg, std::uintptr_t wParam
 }
 
 // Once the scene has changed, the pictures it does not draw again are given
-// back (the new scene has drawn what it shows already).
+// back (the new scene has drawn what it shows already). Not game state: it
+// only says which pictures were last kept decoded.
+namespace {
 int PicturesScene = kSceneTitle;
+}  // namespace
 
 void KeepScenePictures() {
   if (SceneState == PicturesScene) return;
