@@ -337,7 +337,7 @@ constexpr LineSource kBlock4[kLinesPerBlock] = {
     {"悔い改めを", ""},              // 49
     {"受け入れる方", ""},            // 50
     // Sura 112, al-Ikhlas (Sincerity), without it.
-    {"言え、", ""},           // 51
+    {"告げよ、", ""},         // 51
     {"「かれこそは神", ""},   // 52
     {"唯一なるお方", ""},     // 53
     {"神は万物の", ""},       // 54
