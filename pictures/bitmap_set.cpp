@@ -87,7 +87,8 @@ void LoadBitmapSet(plat::Surface* reference) {
 void KeepOnlyPictures(unsigned groups, int roundBackground) {
   const bool title = (groups & kTitlePictures) != 0;
   const bool round = (groups & kRoundPictures) != 0;
-  for (PictureSurface* p : {&Bachi, &BachiMask, &Biwa, &Logo}) KeepIf(title, *p);
+  for (PictureSurface* p : {&Bachi, &BachiMask, &Biwa}) KeepIf(title, *p);
+  KeepIf(false, Logo);  // drawn once with the whole title screen
   KeepIf(round, Bunkatsu);
   KeepIf(round, Bunmask);
   for (auto& p : PartMasks) KeepIf(round, p);

@@ -50,7 +50,7 @@ void ReleaseBitmapSet();
 // decoded again if it is drawn again.
 enum PictureGroup : unsigned {
   kNoPictures = 0,
-  kTitlePictures = 1,  // the plectrum, its mask, the lute and the logo
+  kTitlePictures = 1,  // the menus' cursor: the plectrum, its mask and the lute it erases from
   kRoundPictures = 2,  // the figure, its silhouette, the part masks, one background
 };
 void KeepOnlyPictures(unsigned groups, int roundBackground);

@@ -36,8 +36,15 @@ void InputLineProc(plat::InputBox* box, unsigned vk) {
                     static_cast<std::uintptr_t>(plat::GetInputBoxId(box)), 0);
 }
 
+// Once the scene has changed (or the window has drawn its first), the
+// pictures that the scene does not draw again are given back: it has drawn
+// what it shows already. Not game state: it only says which pictures were
+// last kept decoded.
+int PicturesScene = -1;
+
 void OnCreate(plat::Window* w) {
   MainWindow = w;
+  PicturesScene = -1;
   SceneState = kSceneTitle;
   MenuCursor = 0;
   ResetRound();
@@ -130,13 +137,6 @@ std::intptr_t HandleMessage(plat::Window* w, unsigned msg, std::uintptr_t wParam
       return 0;
   }
 }
-
-// Once the scene has changed, the pictures it does not draw again are given
-// back (the new scene has drawn what it shows already). Not game state: it
-// only says which pictures were last kept decoded.
-namespace {
-int PicturesScene = kSceneTitle;
-}  // namespace
 
 void KeepScenePictures() {
   if (SceneState == PicturesScene) return;

@@ -1,7 +1,8 @@
 // Pictures are decoded as a scene draws them and given back once the scene
-// has changed, unless the new scene draws them again: the title keeps its
-// four, a round the figure, its masks and its own background, and every
-// other scene nothing (what it shows is in the BackBuffer already).
+// has changed, unless the new scene draws them again: the title and the
+// mode menu keep the cursor's three, a round the figure, its masks and its
+// own background, and every other scene nothing (what it shows is in the
+// BackBuffer already).
 #include <set>
 #include <string>
 
@@ -38,15 +39,18 @@ std::set<std::string> Held() {
   return held;
 }
 
-const std::set<std::string> kTitle = {"BACHI", "BACHIMASK", "BIWA", "LOGO"};
+const std::set<std::string> kCursor = {"BACHI", "BACHIMASK", "BIWA"};
 
 TEST_F(ScenePictures, EachSceneHoldsOnlyWhatItDrawsAgain) {
-  EXPECT_EQ(Held(), kTitle);
   headless::AdvanceTime(150);
+  EXPECT_EQ(Held(), kCursor);
+  Down();
+  EXPECT_EQ(Held(), kCursor);
+  Up();
   Enter();
   ASSERT_EQ(SceneState, kSceneModeMenu);
   Down(2);
-  EXPECT_EQ(Held(), kTitle);
+  EXPECT_EQ(Held(), kCursor);
   Enter(3);  // mode 2, both introductions, the round
   ASSERT_EQ(SceneState, kSceneRound);
   const std::set<std::string> round = {"BUNKATSU", "BUNMASK", "part mask", ModeTable[2].background};

@@ -69,8 +69,9 @@ int main() {
   headless::CloseWindow();
 
   std::printf("start-up to first frame: %.1f ms\n", startup);
-  std::printf("Enter to judged frame:   median %.2f ms, worst %.2f ms (59 lines)\n", Median(enter),
-              *std::max_element(enter.begin(), enter.end()));
+  const auto worst = std::max_element(enter.begin(), enter.end());
+  std::printf("Enter to judged frame:   median %.2f ms, worst %.2f ms at line %d (59 lines)\n",
+              Median(enter), *worst, static_cast<int>(worst - enter.begin()) + 1);
   std::printf("memory in use:           %ld KiB resident, %ld KiB peak\n", rss, peak);
   return 0;
 }
