@@ -5,6 +5,7 @@
 //   realgame_reference box TEXT OUT.ppm the round's first screen with TEXT
 //                                       committed in the AnswerBox
 //   realgame_reference title OUT.ppm    the first frame: the title screen
+//   realgame_reference menu OUT.ppm     the mode menu, after Enter on the title
 //   realgame_reference ranking OUT.ppm  the ranking screen from the title, for
 //                                       the ranking.dat in the working folder
 //   realgame_reference lines            the 60 lines of mode 0, UTF-8, one a line
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
   const bool box = argc == 4 && std::strcmp(argv[1], "box") == 0;
   if (argc != 3 && !box) {
     std::fprintf(
-        stderr, "usage: realgame_reference title|round|first|ranking OUT.ppm | box TEXT OUT.ppm\n");
+        stderr,
+        "usage: realgame_reference title|menu|round|first|ranking OUT.ppm | box TEXT OUT.ppm\n");
     return 2;
   }
   headless::Reset();
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
       headless::CommitText("あ");
       Enter();
     }
+  } else if (std::strcmp(argv[1], "menu") == 0) {
+    Enter();
   } else if (std::strcmp(argv[1], "title") != 0) {
     headless::PressKey(plat::kVkDown);
     Enter();

@@ -43,7 +43,12 @@ judged_pts=$(points "$work/judged.ppm" "$work/typed.ppm")
 
 # KiB of resident memory: "RSS PSS".
 memory() { awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} END {print r, p}' "/proc/$1/smaps_rollup"; }
-stop() { kill "$1"; while kill -0 "$1" 2>/dev/null; do sleep 0.02; done; rm -f "$work/pid"; }
+# Until the process is gone or a zombie (nobody here may reap it).
+stop() {
+  kill "$1"
+  while [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; do sleep 0.02; done
+  rm -f "$work/pid"
+}
 
 mkdir -p "$work/game"
 cp "$gamedir/sumibara" "$gamedir/libezsound.so" "$gamedir"/*.wav "$gamedir"/*.WAV \
