@@ -859,7 +859,23 @@ long AudioThreadSwitches() {
 TEST_F(KitTest, TheAudioThreadSleepsThroughSilenceAndWakesForASound) {
   InitKit();
   ASSERT_EQ(k_.LoadWave(0, Wav("tone.wav", Sine(441, 0.3, 0.5)).c_str()), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the kit's grace
+  // Past the kit's grace, counted in output (which a loaded machine writes
+  // late): two seconds of silence written, then until the device is no
+  // longer fed, for a fifth of a second (or five seconds, if it never sleeps).
+  WaitPast(0, 2.0);
+  {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    long last = Mark();
+    auto still = Clock::now();
+    while (Clock::now() < deadline && Clock::now() - still < std::chrono::milliseconds(200)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (Mark() != last) {
+        last = Mark();
+        still = Clock::now();
+      }
+    }
+  }
   const long m1 = Mark(), s1 = AudioThreadSwitches();
   ASSERT_GE(s1, 0) << "no SDL audio thread found";
   std::this_thread::sleep_for(std::chrono::seconds(1));
