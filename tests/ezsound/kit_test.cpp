@@ -185,26 +185,44 @@ TEST_F(KitTest, PlayedEffectSoundsForItsLengthAndALoopedOneKeepsSounding) {
   EXPECT_GT(Rms(pcm, once + 1.0 * kRate - kSlack, looped - kSlack, 0), 10000);
 }
 
+// The device runs faster than real time and the test can be held up at any
+// point on a loaded machine, so the positions are bounded by what was
+// written around each reading, and the sound is long enough never to end.
 TEST_F(KitTest, PlayingAPlayingSlotStartsItAgainFromTheBeginning) {
   InitKit();
-  ASSERT_EQ(k_.LoadWave(0, Wav("stairs.wav", Staircase(40)).c_str()), 1);
+  ASSERT_EQ(k_.LoadWave(0, Wav("long.wav", Sine(441, 30.0, 0.5)).c_str()), 1);
+  auto ms = [](long frames) { return static_cast<int>(frames * 1000 / kRate); };
+  // Frames written after Play returned were mixed after it began, bar the
+  // slack; frames written before it was called, before.
+  const long before = Mark();
   ASSERT_EQ(k_.Play(0, 0), 1);
-  WaitPast(Mark(), 0.2);
-  EXPECT_GE(k_.GetTimePos(0), 100);
+  const long started = Mark();
+  const long waited = WaitPast(started, 1.0);
+  const int first = k_.GetTimePos(0);
+  const long read = Mark();
+  ASSERT_LT(read - before, 29 * kRate) << "the test was held up past the sound's end";
+  EXPECT_GE(first, ms(waited - started - kSlack));
+  const long again = Mark();
   ASSERT_EQ(k_.Play(0, 0), 1);
-  EXPECT_LT(k_.GetTimePos(0), 60);
+  const int second = k_.GetTimePos(0);
+  // At most what was mixed since the second Play: written since, and slack.
+  EXPECT_LE(second, ms(Mark() - again + kSlack)) << "first reading " << first;
 }
 
 // Stop rewinds; Pause keeps the place and Play goes on from it.
 TEST_F(KitTest, StopRewindsAndPauseResumesWhereItWas) {
   InitKit();
-  ASSERT_EQ(k_.LoadWave(0, Wav("stairs.wav", Staircase(50)).c_str()), 1);
-  EXPECT_EQ(k_.GetWaveTime(0), 500);
+  // Long enough that a test held up on a loaded machine (the device runs
+  // faster than real time) still pauses it before its end.
+  ASSERT_EQ(k_.LoadWave(0, Wav("stairs.wav", Staircase(300)).c_str()), 1);
+  EXPECT_EQ(k_.GetWaveTime(0), 3000);
 
+  const long played = Mark();
   ASSERT_EQ(k_.Play(0, 0), 1);
   WaitPast(Mark(), 0.15);
   ASSERT_EQ(k_.Pause(0), 1);
   const int pausedAt = k_.GetTimePos(0);
+  ASSERT_LT(Mark() - played, static_cast<long>(2.9 * kRate)) << "held up past the sound's end";
   EXPECT_GT(pausedAt, 50);
   WaitPast(Mark(), 0.1);
   EXPECT_EQ(k_.GetTimePos(0), pausedAt) << "a paused slot does not move";
@@ -841,7 +859,23 @@ long AudioThreadSwitches() {
 TEST_F(KitTest, TheAudioThreadSleepsThroughSilenceAndWakesForASound) {
   InitKit();
   ASSERT_EQ(k_.LoadWave(0, Wav("tone.wav", Sine(441, 0.3, 0.5)).c_str()), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the kit's grace
+  // Past the kit's grace, counted in output (which a loaded machine writes
+  // late): two seconds of silence written, then until the device is no
+  // longer fed, for a fifth of a second (or five seconds, if it never sleeps).
+  WaitPast(0, 2.0);
+  {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    long last = Mark();
+    auto still = Clock::now();
+    while (Clock::now() < deadline && Clock::now() - still < std::chrono::milliseconds(200)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (Mark() != last) {
+        last = Mark();
+        still = Clock::now();
+      }
+    }
+  }
   const long m1 = Mark(), s1 = AudioThreadSwitches();
   ASSERT_GE(s1, 0) << "no SDL audio thread found";
   std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/test_os.h"
 
 namespace {
 
@@ -106,6 +107,17 @@ void ReadPng(const Bytes& file, Png& png) {
 
 Color Pattern(int x, int y) { return Rgb(x * 3, y * 5, (x * y) & 255); }
 
+// In a new folder of its own: other build trees run these tests at the same
+// moment, and a file of the same name in the shared temporary folder would
+// be written over while it is read back.
+std::string TempPath(const std::string& name) {
+  const std::string dir = testos::MakeTempDir("png_test_");
+  return dir.empty() ? std::string() : (std::filesystem::path(dir) / name).string();
+}
+void RemoveTemp(const std::string& path) {
+  std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
 class PngTest : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(PngTest, WritesAReadableRgbImage) {
@@ -115,7 +127,7 @@ TEST_P(PngTest, WritesAReadableRgbImage) {
     for (int x = 0; x < w; ++x) plat::SetPixel(s.get(), x, y, Pattern(x, y));
   }
   const std::string path =
-      testing::TempDir() + "png_test_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+      TempPath("png_test_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
   ASSERT_TRUE(plat::SavePng(s.get(), path.c_str()));
   Png png;
   ReadPng(ReadFile(path), png);
@@ -134,7 +146,7 @@ TEST_P(PngTest, WritesAReadableRgbImage) {
           << x << "," << y;
     }
   }
-  std::filesystem::remove(path);
+  RemoveTemp(path);
 }
 
 // 1 x 1; small; more than one stored block (over 65535 bytes of rows); a row
@@ -156,7 +168,7 @@ TEST(Png, PythonZlibReadsIt) {
   for (int y = 0; y < 250; ++y) {
     for (int x = 0; x < 300; ++x) plat::SetPixel(s.get(), x, y, Pattern(x, y));
   }
-  const std::string path = testing::TempDir() + "png_test_python.png";
+  const std::string path = TempPath("png_test_python.png");
   ASSERT_TRUE(plat::SavePng(s.get(), path.c_str()));
   // Python inflates IDAT (checking zlib's own Adler-32) and prints a sum of
   // every pixel byte weighted by position.
@@ -187,7 +199,7 @@ TEST(Png, PythonZlibReadsIt) {
     }
   }
   EXPECT_EQ(std::string(buf), std::to_string(i) + " " + std::to_string(sum) + "\n");
-  std::filesystem::remove(path);
+  RemoveTemp(path);
 }
 
 TEST(Png, FailsWithoutASurfaceOrAWritablePath) {

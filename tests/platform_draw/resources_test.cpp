@@ -15,6 +15,7 @@
 #include "platform/bmp.h"
 #include "platform/platform.h"
 #include "platform/resource_table.h"
+#include "tests/test_os.h"
 
 extern const plat::ResourceTable kFixtureResources;
 
@@ -113,8 +114,10 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& script, const std::string& tag) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("embed_" + tag);
-  fs::remove_all(dir);
+  // A folder of this run's own: other build trees run the same cases at once.
+  const fs::path dir = testos::MakeTempDir("embed_" + tag + "_");
+  ToolRun r;
+  if (dir.empty()) return r;
   fs::create_directories(dir / "pics");
   std::ofstream(dir / "pics/a.bmp", std::ios::binary) << "AB";
   std::ofstream(dir / "b.ico", std::ios::binary) << "C";
@@ -122,10 +125,10 @@ ToolRun RunTool(const std::string& script, const std::string& tag) {
   const std::string cmd = std::string("'") + EMBED_RESOURCES_TOOL + "' '" +
                           (dir / "test.rc").string() + "' '" + (dir / "out.cpp").string() +
                           "' 2> '" + (dir / "errors.txt").string() + "'";
-  ToolRun r;
   r.status = std::system(cmd.c_str());
   r.errors = ReadFile(dir / "errors.txt");
   r.output = ReadFile(dir / "out.cpp");
+  fs::remove_all(dir);
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -364,7 +365,8 @@ TEST(FontChoice, WithoutAnyFontTextMeasuresButDrawsNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        const std::string conf = ::testing::TempDir() + "no_fonts.conf";
+        // A folder of its own: other build trees run this test at once.
+        const std::string conf = testos::MakeTempDir("no_fonts_") + "/no_fonts.conf";
         std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
         testos::SetEnv("FONTCONFIG_FILE", conf);
         Font* f = CreateFont(20, 400, Sj("ＭＳ 明朝").c_str());
@@ -376,6 +378,7 @@ TEST(FontChoice, WithoutAnyFontTextMeasuresButDrawsNothing) {
                         TextWidth(f, Sj("般a").c_str()) == 30 && Ink(*s) == 0 &&
                         !HaveJapaneseFont();
         DeleteFont(f);
+        std::filesystem::remove_all(std::filesystem::path(conf).parent_path());
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
