@@ -150,6 +150,7 @@ async function toNameBox(g) {
   await g.page.evaluate(() => window.sumibaraClock(1));
   for (let i = 0; i < 100 && !(await L.stats(g)).focusBox; ++i) { await L.key(g, 'Enter'); await L.settle(g, 40); }
   assert.ok((await L.stats(g)).focusBox, 'no name box');
+  await g.page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
 }
 
 test('storage that refuses to write: the Retry/Cancel box, and Retry saves once it takes', async () => {
@@ -226,11 +227,13 @@ test('two tabs: a result saved in one is kept by the other, and so are two saved
   const b = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
   await toNameBox(a);
   await L.commit(a, '住職');
+  await L.settle(a, 60);
   await L.key(a, 'Enter');
   await L.settle(a);
   // The other tab comes to its ranking after that save: it reads it first.
   await toNameBox(b);
   await L.commit(b, '小僧');
+  await L.settle(b, 60);
   await L.key(b, 'Enter');
   await L.settle(b);
   const today = await b.page.evaluate(() => {
@@ -248,8 +251,10 @@ test('two tabs: a result saved in one is kept by the other, and so are two saved
     for (const g of [a, b]) { await g.page.bringToFront(); await L.key(g, 'Enter'); await L.settle(g); }
     await toNameBox(a);
     await L.commit(a, first);
+    await L.settle(a, 60);
     await toNameBox(b);
     await L.commit(b, second);
+    await L.settle(b, 60);
   };
   await bothAtNameBoxes('一', '二');
   await L.key(a, 'Enter');
