@@ -25,10 +25,10 @@ add_subdirectory(resources)
 set(SUMIBARA_BIN_DIR ${CMAKE_BINARY_DIR}/files)
 add_subdirectory(tools/synth)
 
-# The platform layer: its portable half (files.cpp is the desktop's; the
-# browser keeps files in IndexedDB) and the shared window half.
-file(GLOB _core CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
-list(FILTER _core EXCLUDE REGEX ".*/files(_win32)?\\.cpp$")
+# The platform layer: its portable half with FreeType's text (the files
+# are the browser's own, in IndexedDB) and the shared window half.
+file(GLOB _core CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/freetype/*.cpp)
 file(GLOB _window CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/window/*.cpp)
 list(FILTER _window EXCLUDE REGEX ".*_posix\\.cpp$")
 file(GLOB _web CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)

@@ -80,7 +80,10 @@
     if (f.size > 16 * 1024 * 1024) { status.textContent = 'ファイルが大きすぎます。'; return; }
     f.arrayBuffer().then(function (buf) {
       var st = store();
-      return st.lock('ranking.dat.lock').then(function (id) {
+      // Under the game's own lock on the file, so that no save of a tab
+      // meets it half way.
+      return st.lock('ranking.dat', true, 5000).then(function (id) {
+        if (id < 0) { status.textContent = '保存できませんでした: ' + (id === -3 ? 'busy' : st.lastError); return; }
         return st.put('ranking.dat', new Uint8Array(buf)).then(
           function () { st.unlock(id); status.textContent = 'ranking.dat を読み込みました。次にランキングを開くと表示されます。'; },
           function (e) { st.unlock(id); status.textContent = '保存できませんでした: ' + e; });

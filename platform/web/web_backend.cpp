@@ -38,6 +38,10 @@ EM_JS(void, sbPlaceCandidates, (int l, int t, int r, int b), {
   Module.sumibaraPage.placeCandidates(l, t, r, b);
 });
 EM_JS(void, sbCancelComposition, (), { Module.sumibaraPage.cancelComposition(); });
+EM_JS(void, sbSetClipboard, (const char* utf8), {
+  Module.sumibaraPage.setClipboard(UTF8ToString(utf8));
+});
+EM_JS(void, sbTextPointer, (int on), { Module.sumibaraPage.textPointer(on); });
 EM_JS(void, sbTellFrame, (int boxes, int focusBox), {
   Module.sumibaraPage.tellState(boxes, focusBox);
 });
@@ -53,7 +57,10 @@ enum EventKind : int {
   kEvBlur = 5,
   kEvPaste = 6,  // text
   kEvClose = 7,
-  kEvClick = 8,  // x, y in client pixels
+  // The left button, in client pixels (the canvas's scale taken out).
+  kEvMouseDown = 8,  // x, y, mods, clicks
+  kEvMouseMove = 9,  // x, y
+  kEvMouseUp = 10,   // x, y
 };
 
 class WebBackend final : public plat::wnd::Backend {
@@ -70,7 +77,14 @@ class WebBackend final : public plat::wnd::Backend {
   }
   bool CanWait() const override { return true; }
   void WaitEvents(std::int64_t deadlineMs) override;
+  // The page's paste event brings the text (a page may not read the
+  // clipboard unasked); copies go out through the browser's clipboard.
   std::string ClipboardUtf8() override { return clipboard_; }
+  void SetClipboardUtf8(const std::string& utf8) override {
+    clipboard_ = utf8;
+    sbSetClipboard(utf8.c_str());
+  }
+  void SetTextPointer(bool overText) override { sbTextPointer(overText ? 1 : 0); }
   void StartTextInput(const plat::Rect& r) override {
     sbTextInput(1, r.left, r.top, r.right, r.bottom);
   }
@@ -86,8 +100,7 @@ class WebBackend final : public plat::wnd::Backend {
   bool Dispatch();
 
   std::string clipboard_;
-  std::vector<plat::Color> shown_;             // the frame as the canvas has it
-  plat::wnd::MessageBoxModel* box_ = nullptr;  // innermost open box, for clicks
+  std::vector<plat::Color> shown_;  // the frame as the canvas has it
 };
 
 // Only the rows that changed go to the canvas; a frame equal to the last
@@ -141,16 +154,14 @@ bool WebBackend::Dispatch() {
     case kEvClose:
       plat::wnd::OnCloseRequested();
       break;
-    case kEvClick:
-      if (box_ && !box_->answered()) {
-        const auto layout =
-            plat::wnd::LayoutMessageBox(*box_, plat::wnd::kClientWidth, plat::wnd::kClientHeight);
-        for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
-          const plat::Rect& r = layout.buttons[i];
-          if (n[0] >= r.left && n[0] < r.right && n[1] >= r.top && n[1] < r.bottom)
-            box_->Answer(box_->buttons()[i]);
-        }
-      }
+    case kEvMouseDown:
+      plat::wnd::OnMouseDown(n[0], n[1], static_cast<unsigned>(n[2]), n[3]);
+      break;
+    case kEvMouseMove:
+      plat::wnd::OnMouseMove(n[0], n[1]);
+      break;
+    case kEvMouseUp:
+      plat::wnd::OnMouseUp(n[0], n[1]);
       break;
     default:
       break;
@@ -169,12 +180,9 @@ void WebBackend::WaitEvents(std::int64_t deadlineMs) {
 }
 
 void WebBackend::RunMessageBox(plat::wnd::MessageBoxModel& box) {
-  plat::wnd::MessageBoxModel* outer = box_;
-  box_ = &box;
   std::printf("message box: %s\n", plat::Cp932ToUtf8(box.text()).c_str());
   plat::wnd::PaintPending();
   Backend::RunMessageBox(box);
-  box_ = outer;
 }
 
 }  // namespace

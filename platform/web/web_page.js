@@ -74,7 +74,9 @@ Module.sumibaraPage = (function () {
     if ((e.ctrlKey && vk === 86) || (e.shiftKey && vk === 45)) return;
     // Printable keys go on to the text element too, as typed text.
     var printable = textOn && e.key && e.key.length === 1 && !e.ctrlKey && !e.altKey;
-    if (!printable && !(e.ctrlKey && (vk === 67 || vk === 88))) e.preventDefault();
+    var copyKey = e.ctrlKey && (vk === 67 || vk === 88);
+    if (copyKey) copied = null;  // what this key copies, if anything, comes next
+    if (!printable && !copyKey) e.preventDefault();
     push(1, [vk, mods, e.repeat ? 1 : 0]);
   }
   document.addEventListener('keydown', onKeyDown, true);
@@ -84,15 +86,47 @@ Module.sumibaraPage = (function () {
     e.preventDefault();
     if (t) push(6, [], t);
   }, true);
-  canvas.addEventListener('pointerdown', function (e) {
-    if (Module.sumibaraAudio) Module.sumibaraAudio.resume();
+  // ---- the mouse: the left button in client pixels (the scale taken
+  // out). A drag goes on outside the canvas, with coordinates outside the
+  // client area; a move still queued takes the newer place.
+  var dragging = false;
+  function clientAt(e) {
     var r = canvas.getBoundingClientRect();
-    var x = Math.floor((e.clientX - r.left) * clientW / r.width);
-    var y = Math.floor((e.clientY - r.top) * clientH / r.height);
-    push(8, [x, y]);
+    return [Math.floor((e.clientX - r.left) * clientW / r.width),
+            Math.floor((e.clientY - r.top) * clientH / r.height)];
+  }
+  canvas.addEventListener('mousedown', function (e) {
+    if (Module.sumibaraAudio) Module.sumibaraAudio.resume();
     focusTarget();
     e.preventDefault();
+    if (e.button !== 0) return;
+    var p = clientAt(e);
+    dragging = true;
+    push(8, [p[0], p[1], (e.ctrlKey ? 1 : 0) | (e.shiftKey ? 2 : 0), Math.max(1, e.detail || 1)]);
   });
+  window.addEventListener('mousemove', function (e) {
+    if (!dragging && e.target !== canvas) return;
+    var p = clientAt(e), last = queue[queue.length - 1];
+    if (last && last.k === 9) { last.n = p; return; }
+    push(9, p);
+  }, true);
+  window.addEventListener('mouseup', function (e) {
+    if (e.button !== 0 || !dragging) return;
+    dragging = false;
+    push(10, clientAt(e));
+  }, true);
+  // Copies: the game's text goes to the clipboard by the copy or cut event
+  // that Ctrl+C / Ctrl+X bring (the loop has handled the key by then), or
+  // else through the clipboard API.
+  var copied = null;
+  function onCopy(e) {
+    if (!textOn || copied === null || !e.clipboardData) return;
+    e.clipboardData.setData('text/plain', copied);
+    e.preventDefault();
+    copied = null;
+  }
+  document.addEventListener('copy', onCopy, true);
+  document.addEventListener('cut', onCopy, true);
 
   // ---- focus: the page's focus is the window's activation.
   var active = false;
@@ -270,6 +304,12 @@ Module.sumibaraPage = (function () {
       placeInput();
       focusTarget();
     },
+    setClipboard: function (text) {
+      copied = text;
+      if (navigator.clipboard && navigator.clipboard.writeText)
+        navigator.clipboard.writeText(text).catch(function () {});
+    },
+    textPointer: function (on) { canvas.style.cursor = on ? 'text' : ''; },
     placeCandidates: function (l, t, r, b) {
       clauseRect = [l, t, r, b];
       placeInput();

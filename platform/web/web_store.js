@@ -42,6 +42,51 @@ Module.sumibaraStore = (function () {
       });
     });
   }
+  // A record's bytes; null for a value that holds none (refused as a
+  // desktop refuses what is not a regular file).
+  function bytesOf(v) {
+    if (v instanceof Uint8Array) return v;
+    if (v instanceof ArrayBuffer) return new Uint8Array(v);
+    return null;
+  }
+  function same(a, b) {
+    if (a.length !== b.length) return false;
+    for (var i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  }
+  // Keeps name's bytes (at most max of them) under the first of base,
+  // base.2 ... base.99 that is free or holds exactly them, all in one
+  // transaction, so that no other tab's copy is ever overwritten. The
+  // number of the copy, 0 when none was made.
+  function keepAside(name, base, max) {
+    return open().then(function (db) {
+      return new Promise(function (resolve, reject) {
+        var tx = db.transaction('files', 'readwrite', { durability: 'strict' });
+        var files = tx.objectStore('files');
+        var kept = 0;
+        tx.oncomplete = function () { resolve(kept); };
+        tx.onerror = tx.onabort = function () { reject(tx.error); };
+        files.get(name).onsuccess = function (e) {
+          var bytes = bytesOf(e.target.result);
+          if (!bytes || bytes.length > max) return;
+          (function next(n) {
+            if (n > 99) return;
+            var to = n === 1 ? base : base + '.' + n;
+            files.get(to).onsuccess = function (f) {
+              var there = f.target.result;
+              if (there === undefined) {
+                files.put(bytes.slice(), to).onsuccess = function () { kept = n; };
+              } else if (bytesOf(there) && same(bytesOf(there), bytes)) {
+                kept = n;
+              } else {
+                next(n + 1);
+              }
+            };
+          })(1);
+        };
+      });
+    });
+  }
   var locks = {}, nextLock = 1;
   var api = {
     lastError: '',
@@ -52,13 +97,14 @@ Module.sumibaraStore = (function () {
     readInto: function (name, max, out, outLen) {
       return get(name).then(function (v) {
         if (v === undefined) return -1;
-        var bytes = v instanceof Uint8Array ? v : new Uint8Array(v);
+        var bytes = bytesOf(v);
+        if (!bytes) return -2;
         var n = Math.min(bytes.length, max);
         var p = n > 0 ? _malloc(n) : 0;
         if (n > 0 && !p) return -2;
         if (n > 0) HEAPU8.set(bytes.subarray(0, n), p);
-        HEAP32[out >> 2] = p;
-        HEAP32[outLen >> 2] = n;
+        if (out) HEAP32[out >> 2] = p;
+        if (outLen) HEAP32[outLen >> 2] = n;
         return bytes.length;
       }, function (e) { api.lastError = String(e); return -2; });
     },
@@ -66,15 +112,34 @@ Module.sumibaraStore = (function () {
       return put(name, bytes).then(function () { return 1; },
         function (e) { api.lastError = String(e); return 0; });
     },
-    // Holds the named lock until unlock(id); 0 when the browser has none
-    // (the save goes on without, as on a desktop without lock files).
-    lock: function (name) {
+    keepAside: function (name, base, max) {
+      return keepAside(name, base, max).catch(function (e) { api.lastError = String(e); return 0; });
+    },
+    // The Web Lock named after the file, shared or exclusive, waited for at
+    // most waitMs: its id until unlock(id), -3 when another holds it longer,
+    // -2 when the browser refuses it. 0 when the browser has no Web Locks
+    // (outside a secure context): one tab then goes on without.
+    lock: function (name, exclusive, waitMs) {
       if (!navigator.locks || !navigator.locks.request) return Promise.resolve(0);
       var id = nextLock++;
-      return new Promise(function (granted) {
-        navigator.locks.request('sumibara:' + name, function () {
-          return new Promise(function (release) { locks[id] = release; granted(id); });
-        }).catch(function () { granted(0); });
+      return new Promise(function (answer) {
+        var opts = { mode: exclusive ? 'exclusive' : 'shared' }, timer = null;
+        if (waitMs > 0) {
+          var ctl = new AbortController();
+          opts.signal = ctl.signal;
+          timer = setTimeout(function () { ctl.abort(); }, waitMs);
+        } else {
+          opts.ifAvailable = true;
+        }
+        navigator.locks.request('sumibara:' + name, opts, function (held) {
+          clearTimeout(timer);
+          if (!held) { answer(-3); return; }
+          return new Promise(function (release) { locks[id] = release; answer(id); });
+        }).catch(function (e) {
+          clearTimeout(timer);
+          api.lastError = String(e);
+          answer(e && e.name === 'AbortError' ? -3 : -2);
+        });
       });
     },
     unlock: function (id) {

@@ -150,6 +150,7 @@ async function toNameBox(g) {
   await g.page.evaluate(() => window.sumibaraClock(1));
   for (let i = 0; i < 100 && !(await L.stats(g)).focusBox; ++i) { await L.key(g, 'Enter'); await L.settle(g, 40); }
   assert.ok((await L.stats(g)).focusBox, 'no name box');
+  await g.page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
 }
 
 test('storage that refuses to write: the Retry/Cancel box, and Retry saves once it takes', async () => {
@@ -220,37 +221,56 @@ function rankingText(bytes) {
   return new TextDecoder('shift_jis').decode(Uint8Array.from(bytes, (b) => (b - 0x5a) & 0xff));
 }
 
-test('two tabs: a result saved in one is kept by the other; saves at once leave one whole file', async () => {
+test('two tabs: a result saved in one is kept by the other, and so are two saved from the same table', async () => {
   const ctx = await env.browser.createBrowserContext();
   const a = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
   const b = await L.openGame(env, { context: ctx, init: [L.fastClock, 1] });
   await toNameBox(a);
   await L.commit(a, '住職');
+  await L.settle(a, 60);
   await L.key(a, 'Enter');
   await L.settle(a);
   // The other tab comes to its ranking after that save: it reads it first.
   await toNameBox(b);
   await L.commit(b, '小僧');
+  await L.settle(b, 60);
   await L.key(b, 'Enter');
   await L.settle(b);
   const today = await b.page.evaluate(() => {
     const d = new Date();
     return `${d.getFullYear()}/${String(d.getMonth() + 1).padStart(2, '0')}/${String(d.getDate()).padStart(2, '0')}`;
   });
+  const row = (name) => `0,0,${name},${today},`;
   // (A later result of the same score goes above.)
-  assert.equal(rankingText(await L.storedRanking(b)), `0,0,小僧,${today},0,0,住職,${today},`);
+  assert.equal(rankingText(await L.storedRanking(b)), row('小僧') + row('住職'));
 
-  // Both at their name boxes, both saving at once: the saves take turns
-  // (a Web Lock), and what is stored is one whole table.
-  for (const g of [a, b]) { await g.page.bringToFront(); await L.key(g, 'Enter'); await L.settle(g); }
-  await toNameBox(a);
-  await L.commit(a, '一');
-  await toNameBox(b);
-  await L.commit(b, '二');
+  // Both at their name boxes with the same table loaded: each save reads
+  // the stored table again under the file's Web Lock and enters its result
+  // there, one after the other and at once alike.
+  const bothAtNameBoxes = async (first, second) => {
+    for (const g of [a, b]) { await g.page.bringToFront(); await L.key(g, 'Enter'); await L.settle(g); }
+    await toNameBox(a);
+    await L.commit(a, first);
+    await L.settle(a, 60);
+    await toNameBox(b);
+    await L.commit(b, second);
+    await L.settle(b, 60);
+  };
+  await bothAtNameBoxes('一', '二');
+  await L.key(a, 'Enter');
+  await L.settle(a);
+  await b.page.bringToFront();
+  await L.key(b, 'Enter');
+  await L.settle(b);
+  const kept = row('二') + row('一') + row('小僧') + row('住職');
+  assert.equal(rankingText(await L.storedRanking(a)), kept);
+
+  await bothAtNameBoxes('三', '四');
   await Promise.all([L.key(a, 'Enter'), L.key(b, 'Enter')]);
   await L.settle(a); await L.settle(b);
   const text = rankingText(await L.storedRanking(a));
-  assert.match(text, new RegExp(`^0,0,[一二],${today},0,0,小僧,${today},0,0,住職,${today},$`));
+  assert.ok(text === row('三') + row('四') + kept || text === row('四') + row('三') + kept,
+    `a result was lost: ${text}`);
   await ctx.close();
 });
 
@@ -277,6 +297,45 @@ test('ranking.dat put into the page and taken out again, byte for byte', async (
   await g.page.click('#save-ranking');
   for (let i = 0; i < 50 && !readdirSync(dir).includes('ranking.dat'); ++i) await L.sleep(100);
   assert.deepEqual(readFileSync(`${dir}/ranking.dat`), readFileSync(file));
+  await ctx.close();
+});
+
+test('an unreadable ranking is kept under the next free name, never over an earlier copy', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  const put = (name, bytes) => g.page.evaluate((n, b) => Module.sumibaraStore.put(n, Uint8Array.from(b)), name, bytes);
+  const stored = (name) => g.page.evaluate(async (n) => {
+    const v = await Module.sumibaraStore.get(n);
+    return v === undefined ? null : Array.from(v);
+  }, name);
+  const broken = [1, 2, 3];  // one field where a record has four
+  await put('ranking.dat', broken);
+  await put('ranking.dat.bad', [9, 9]);  // an earlier copy, of other bytes
+  const openRanking = async () => {
+    const mark = g.log.length;
+    await L.key(g, 'ArrowDown');
+    await L.key(g, 'Enter');
+    for (let i = 0; i < 50 && !g.log.slice(mark).some((t) => t.startsWith('message box')); ++i) await L.sleep(50);
+    await L.settle(g);
+    // The box's text, its lines as the console got them.
+    const box = g.log.slice(mark).join('\n');
+    await L.key(g, 'Enter');  // OK
+    await L.settle(g);
+    await L.key(g, 'Enter');  // back to the title
+    await L.settle(g);
+    return box;
+  };
+  // Opened twice: the same bytes go to the same copy, not to a third.
+  for (let i = 0; i < 2; ++i) {
+    const box = await openRanking();
+    assert.match(box, /データを正常に読み込めませんでした。/);
+    assert.match(box, /^ranking\.dat\.bad\.2$/m, `the box does not say where the bytes are: ${box}`);
+    assert.deepEqual(await stored('ranking.dat.bad'), [9, 9]);
+    assert.deepEqual(await stored('ranking.dat.bad.2'), broken);
+    assert.equal(await stored('ranking.dat.bad.3'), null);
+    assert.deepEqual(await stored('ranking.dat'), broken, 'a load changed the file');
+  }
   await ctx.close();
 });
 

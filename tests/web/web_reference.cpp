@@ -97,16 +97,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 100 && !headless::FocusedBox(); ++i) Enter();
   ok = ok && headless::FocusedBox() && WritePpm(headless::Screen(), out + "/namebox.ppm");
   // The name, and a save that fails: the Retry/Cancel box over the ranking
-  // (a folder takes the file's place once the new bytes are written).
+  // (a folder in the file's place, made after the ranking was loaded).
   headless::CommitText("小僧");
-  plat::FileWriteTestHook = [] { std::filesystem::create_directory("ranking.dat"); };
+  if (!std::filesystem::create_directory("ranking.dat", error)) return 1;
   bool boxShown = false;
   headless::SetMessageBoxHandler([&](const headless::MessageBoxInfo&) {
     boxShown = WritePpm(headless::Screen(), out + "/savebox.ppm");
     return plat::kIdCancel;
   });
   Enter();
-  plat::FileWriteTestHook = nullptr;
   std::filesystem::remove("ranking.dat", error);
   ok = ok && boxShown;
   headless::CloseWindow();
