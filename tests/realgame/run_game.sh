@@ -35,13 +35,13 @@ until [ -n "$wid" ]; do
 done
 focus_window "$wid"
 
-# The X server queues the keys and the game reads them in order, each scene
-# change done before the next key is read: no key needs to wait for the
-# screen. Only what is photographed or read from ranking.dat is waited for.
-key() { xdotool key --delay 20 "$@"; }
-enter() { [ "${1:-1}" -gt 0 ] && xdotool key --delay 20 --repeat "${1:-1}" Return; }
-type_line() { xdotool type --delay 15 "$1"; xdotool key Return; }
-shoot() { import -window "$wid" -depth 8 "ppm:$work/$1.ppm" && convert "$work/$1.ppm" "$work/$1.png" || fail "no screenshot"; }
+# Keys are paced: a game slowed down by a sanitizer on a loaded machine lost
+# lines and names typed without pauses (a box made as its scene is entered
+# is not there yet for keys already sent).
+key() { xdotool key --delay 60 "$@"; sleep 0.15; }
+enter() { k=0; while [ $k -lt "${1:-1}" ]; do key Return; k=$((k + 1)); done; }
+type_line() { xdotool type --delay 70 "$1"; sleep 0.05; xdotool key Return; sleep 0.1; }
+shoot() { sleep 0.4; import -window "$wid" -depth 8 "ppm:$work/$1.ppm" && convert "$work/$1.ppm" "$work/$1.png" || fail "no screenshot"; }
 # The window lags behind the keys on a busy machine: take pictures until one
 # shows the expected frame, for several seconds.
 compare() {  # SHOT REF [check_frame options]
@@ -72,6 +72,7 @@ expect_ranking() {
 enter 1   # game start
 enter 1   # mode 0: the first introduction
 enter 2   # the second introduction, then the round
+sleep 0.3
 
 case $what in
 round)
@@ -86,18 +87,22 @@ whole_game)
   while IFS= read -r line; do type_line "$line"; done <"$work/lines.txt"
   # 40, 41, 42, the 21 scenes of the finale and its last picture, to the ranking.
   enter 25
-  xdotool type --delay 30 '住職'
+  sleep 0.5
+  xdotool type --delay 120 '住職'
   enter 1
   today=$(date +%Y/%m/%d)
   expect_ranking "60,0,住職,$today,"
 
   enter 1   # back to the title
   enter 4   # a second game of mode 0
+  sleep 0.3
   # Sixty empty lines: every part stays bare.
-  enter 60
+  xdotool key --delay 40 --repeat 60 Return
+  sleep 0.5
   # The story of a bare body: 40 to 72 and the nickname ending, to the ranking.
   enter 12
-  xdotool type --delay 30 '小僧'
+  sleep 0.5
+  xdotool type --delay 120 '小僧'
   enter 1
   expect_ranking "60,0,住職,$today,0,0,小僧,$today,"
   enter 1                # the title
