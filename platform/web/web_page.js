@@ -258,11 +258,15 @@ Module.sumibaraPage = (function () {
     stats: stats,
     wait: function (deadline) {
       if (queue.length) return Promise.resolve();
+      // stats.waiting: the loop has handled all it had (no file operation
+      // of its own is under way), for the tests.
+      stats.waiting = true;
       return new Promise(function (resolve) {
-        wake = resolve;
+        var done = function () { stats.waiting = false; resolve(); };
+        wake = done;
         if (deadline >= 0) {
           wakeTimer = setTimeout(function () {
-            if (wake === resolve) { wake = null; resolve(); }
+            if (wake === done) { wake = null; done(); }
           }, Math.max(0, Math.ceil(deadline - performance.now())));
         }
       });

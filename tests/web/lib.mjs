@@ -48,12 +48,13 @@ export async function stats(g) {
   return g.page.evaluate(() => { const s = { ...Module.sumibaraPage.stats }; delete s.firstFrameAfter; return s; });
 }
 
-// Waits until the loop has handled every queued event and drawn (the
-// queue is empty and no frame came for a moment).
+// Waits until the loop has handled every queued event and drawn (it waits
+// for the next event, with no file operation of its own under way, and no
+// frame came for a moment).
 export async function settle(g, quietMs = 120) {
   await g.page.waitForFunction((q) => {
     const s = Module.sumibaraPage.stats;
-    return performance.now() - s.lastFrameAt > q;
+    return s.waiting && performance.now() - s.lastFrameAt > q;
   }, { polling: 30, timeout: 20000 }, quietMs);
 }
 

@@ -98,5 +98,26 @@ test('the input line: click, double click, copy and paste, typing over a selecti
   await ctrl(g, 'KeyX');
   assert.equal(await clipboard(g), '波羅');
   assert.equal(await lineText(g), '般若まかはんにゃ');
+
+  // A drag that leaves the canvas goes on selecting: here to the text's
+  // end, from its third character.
+  const third = Math.round(right * 2.3 / 8);  // the left half of ま, the third character
+  const [x0, y0] = await at(g, third, LINE_Y);
+  await g.page.mouse.move(x0, y0);
+  await g.page.mouse.down();
+  const [x1] = await at(g, 473, LINE_Y);
+  await g.page.mouse.move(x1 + 40, y0 + 60);  // straight out, below and right
+  await g.page.mouse.up();
+  await L.settle(g, 60);
+  await ctrl(g, 'KeyC');
+  assert.equal(await clipboard(g), 'まかはんにゃ');
+
+  // Shift and a click extend the selection from where it was anchored.
+  await click(g, 0, LINE_Y);
+  await g.page.keyboard.down('Shift');
+  await click(g, third, LINE_Y);
+  await g.page.keyboard.up('Shift');
+  await ctrl(g, 'KeyC');
+  assert.equal(await clipboard(g), '般若');
   await ctx.close();
 });
