@@ -605,7 +605,12 @@ pid_t StartSaver(int id, int saves, bool slow) {
   ::alarm(60);
   if (slow) plat::FileWriteTestHook = SlowWrites;
   headless::Reset();
-  headless::SetMessageBoxHandler([](const headless::MessageBoxInfo&) -> int { ::_exit(7); });
+  // Saving back to back, one game can find the other holding the lock at
+  // every try of its bounded wait on a loaded machine: it then gets the
+  // Retry box, and a player would press Retry. Only a save that never gets
+  // through fails the test (the alarm).
+  headless::SetMessageBoxHandler(
+      [](const headless::MessageBoxInfo&) { return int{plat::kIdRetry}; });
   for (int i = 0; i < saves; ++i) {
     const std::string plain = TableOf(id, i);
     if (ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
