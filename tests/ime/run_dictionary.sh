@@ -34,7 +34,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   cp "$prog" "$bindir/libezsound.so" "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" &&
     cp "$0" "$src/tests/ime/box_shows.py" "$src/tests/ime/mozc_dictionary.py" \
       "$src/tests/realgame/check_frame.py" "$src/tests/ranking_text.py" \
-      "$src/tools/mozc/measure_readings.py" "$work/tools/" || exit 1
+      "$src/tools/mozc/measure_readings.py" "$src/tests/mozc_session.sh" "$work/tools/" || exit 1
   # The lines to type (their typed reading, a tab, the text) and what the
   # input line shows with each: the first three of the second Kannon block,
   # or the whole Heart Sutra.
@@ -65,18 +65,8 @@ fi
 # ---------------------------------------------------------------- as the user
 work=$2 tools=$2/tools
 fail() { echo "FAIL ($mode): $*"; exit 1; }
-pids=
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null; done
-  for p in $(pgrep -u "$(id -u)" -x mozc_server); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && kill "$p"
-  done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$XDG_CONFIG_HOME/mozc" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+. "$(dirname "$0")/mozc_session.sh"
+mozc_session
 dict="$XDG_CONFIG_HOME/mozc/user_dictionary.db"
 py() { /usr/bin/python3 "$@"; }
 wait_for() {  # TRIES WHAT COMMAND...: runs COMMAND every 0.1 s until it succeeds
@@ -92,28 +82,7 @@ else
   "$work/game/sumibara" --add-dictionary >"$work/add.txt" 2>&1 || fail "--add-dictionary: $(cat "$work/add.txt")"
 fi
 
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
-pids="$pids $!"
-wait_for 50 "no session bus" test -s "$work/bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-cat >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto" <<'CFG'
-engines {
-  name : "mozc-jp"
-  longname : "Mozc"
-  layout : "default"
-  layout_variant : ""
-  layout_option : ""
-  rank : 80
-}
-active_on_launch: True
-CFG
-gsettings set org.freedesktop.ibus.general preload-engines "['mozc-jp']"
-gsettings set org.freedesktop.ibus.general engines-order "['mozc-jp']"
-ibus-daemon --xim --replace --cache=refresh >"$work/im.log" 2>&1 &
-pids="$pids $!"
-engine_is_mozc() { ibus engine mozc-jp >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; }
-wait_for 100 "ibus does not take Mozc" engine_is_mozc
+mozc_framework ibus
 
 (cd "$work/game" && SDL_AUDIODRIVER=dummy SDL_IM_MODULE=ibus XMODIFIERS=@im=ibus \
   exec ./sumibara >"$work/game.log" 2>&1) &

@@ -33,7 +33,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   mkdir -p "$work/game" "$work/home" "$work/run" "$work/refs" "$work/tools/resources"
   cp "$prog" "$bindir/libezsound.so" "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" &&
     cp "$0" "$tests/ime/box_shows.py" "$tests/realgame/check_frame.py" "$tests/ranking_text.py" \
-      "$fastclock" "$work/tools/" &&
+      "$tests/mozc_session.sh" "$fastclock" "$work/tools/" &&
     cp "$tests/../resources/HITAI.bmp" "$work/tools/resources/" || exit 1
   for t in '' 'まかはんにゃはら' '摩' '摩か般若' '摩か般若波' '摩か般若波羅' 'ああああ'; do
     "$reference" box "$t" "$work/refs/box-$(hex "$t").ppm" || { echo "FAIL: no reference for '$t'"; exit 1; }
@@ -56,80 +56,9 @@ fi
 # ---------------------------------------------------------------- as the user
 work=$2 fastclock=$3 tools=$work/tools
 fail() { echo "FAIL ($fw): $*"; exit 1; }
-pids=
-# Mozc's server detaches itself: it is found by the home it was given.
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null; done
-  for p in $(pgrep -u "$(id -u)" -x mozc_server); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && kill "$p"
-  done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
-pids="$pids $!"
-i=0
-until [ -s "$work/bus" ]; do i=$((i + 1)); [ $i -gt 50 ] && fail "no session bus"; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-
-case $fw in
-ibus)
-  # Mozc starts in direct input unless told; the panel must keep Mozc.
-  mkdir -p "$XDG_CONFIG_HOME/mozc"
-  cat >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto" <<'CFG'
-engines {
-  name : "mozc-jp"
-  longname : "Mozc"
-  layout : "default"
-  layout_variant : ""
-  layout_option : ""
-  rank : 80
-}
-active_on_launch: True
-CFG
-  gsettings set org.freedesktop.ibus.general preload-engines "['mozc-jp']"
-  gsettings set org.freedesktop.ibus.general engines-order "['mozc-jp']"
-  ibus-daemon --xim --replace --cache=refresh >"$work/im.log" 2>&1 &
-  pids="$pids $!"
-  i=0
-  until ibus engine mozc-jp >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; do
-    i=$((i + 1)); [ $i -gt 100 ] && fail "ibus does not take Mozc"; sleep 0.2
-  done
-  im=ibus
-  ;;
-fcitx5)
-  mkdir -p "$XDG_CONFIG_HOME/fcitx5"
-  cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'CFG'
-[Groups/0]
-Name=Default
-Default Layout=us
-DefaultIM=mozc
-
-[Groups/0/Items/0]
-Name=keyboard-us
-Layout=
-
-[Groups/0/Items/1]
-Name=mozc
-Layout=
-
-[GroupOrder]
-0=Default
-CFG
-  fcitx5 --replace --disable=wayland,waylandim,kimpanel >"$work/im.log" 2>&1 &
-  pids="$pids $!"
-  i=0
-  until grep -q "Loaded addon mozc" "$work/im.log"; do
-    i=$((i + 1)); [ $i -gt 150 ] && fail "fcitx5 did not load Mozc"; sleep 0.2
-  done
-  im=fcitx
-  ;;
-esac
+. "$(dirname "$0")/mozc_session.sh"
+mozc_session
+mozc_framework "$fw"
 
 # game.log records what the input method sent (SDL's event log): the
 # composition's text, caret and selected clause.

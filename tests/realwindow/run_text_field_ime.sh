@@ -25,7 +25,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   rm -rf "$results" && mkdir -p "$results" || exit 1
   work=$(mktemp -d /tmp/sumibara-field.XXXXXX) || exit 1
   mkdir -p "$work/home" "$work/run" "$work/tools"
-  cp "$prog" "$0" "$work/tools/" || exit 1
+  cp "$prog" "$0" "$(dirname "$0")/../mozc_session.sh" "$work/tools/" || exit 1
   chown -R "$user" "$work" && chmod 755 "$work" && chmod 700 "$work/run"
   . "$(dirname "$0")/../xvfb_session.sh"
   start_xvfb "$work"
@@ -42,56 +42,9 @@ fi
 # ---------------------------------------------------------------- as the user
 work=$2 prog=$work/tools/$3
 fail() { echo "FAIL ($fw): $*"; exit 1; }
-pids=
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null; done
-  # Mozc's server detaches itself: it is found by the home it was given.
-  for p in $(pgrep -u "$(id -u)" -x mozc_server); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && kill "$p"
-  done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
-pids="$pids $!"
-i=0
-until [ -s "$work/bus" ]; do i=$((i + 1)); [ $i -gt 50 ] && fail "no session bus"; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-case $fw in
-ibus)
-  # Mozc starts in direct input unless told.
-  mkdir -p "$XDG_CONFIG_HOME/mozc"
-  printf '%s\n' 'engines {' '  name : "mozc-jp"' '  longname : "Mozc"' '  layout : "default"' \
-    '  layout_variant : ""' '  layout_option : ""' '  rank : 80' '}' 'active_on_launch: True' \
-    >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto"
-  gsettings set org.freedesktop.ibus.general preload-engines "['mozc-jp']"
-  gsettings set org.freedesktop.ibus.general engines-order "['mozc-jp']"
-  ibus-daemon --xim --replace --cache=refresh >"$work/im.log" 2>&1 &
-  pids="$pids $!"
-  i=0
-  until ibus engine mozc-jp >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; do
-    i=$((i + 1)); [ $i -gt 100 ] && fail "ibus does not take Mozc"; sleep 0.2
-  done
-  im=ibus
-  ;;
-fcitx5)
-  mkdir -p "$XDG_CONFIG_HOME/fcitx5"
-  printf '%s\n' '[Groups/0]' 'Name=Default' 'Default Layout=us' 'DefaultIM=mozc' '' \
-    '[Groups/0/Items/0]' 'Name=keyboard-us' 'Layout=' '' '[Groups/0/Items/1]' 'Name=mozc' \
-    'Layout=' '' '[GroupOrder]' '0=Default' >"$XDG_CONFIG_HOME/fcitx5/profile"
-  fcitx5 --replace --disable=wayland,waylandim,kimpanel >"$work/im.log" 2>&1 &
-  pids="$pids $!"
-  i=0
-  until grep -q "Loaded addon mozc" "$work/im.log"; do
-    i=$((i + 1)); [ $i -gt 150 ] && fail "fcitx5 did not load Mozc"; sleep 0.2
-  done
-  im=fcitx
-  ;;
-esac
+. "$(dirname "$0")/mozc_session.sh"
+mozc_session
+mozc_framework "$fw"
 
 out=$work/submitted.txt
 (cd "$work" && SDL_IM_MODULE=$im XMODIFIERS=@im=$im exec "$prog" "$out" "$work/ready" \

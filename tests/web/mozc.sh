@@ -25,7 +25,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   mkdir -p "$work/home" "$work/run" "$work/tree/tests/web" "$work/tree/scripts/web" "$work/ref" \
     "$work/shots"
   cp -r "$web" "$work/web" && cp -r "$modules" "$work/node_modules" &&
-    cp "$here"/lib.mjs "$here"/mozc.mjs "$here"/mozc.sh "$work/tree/tests/web/" &&
+    cp "$here"/lib.mjs "$here"/mozc.mjs "$here"/mozc.sh "$here/../mozc_session.sh" "$work/tree/tests/web/" &&
     cp "$here/../../scripts/web/serve.mjs" "$work/tree/scripts/web/" &&
     cp "$ref"/*.ppm "$work/ref/" || exit 1
   chown -R "$user" "$work" && chmod 755 "$work" && chmod 700 "$work/run"
@@ -45,43 +45,9 @@ fi
 # ---------------------------------------------------------------- as the user
 work=$1
 fail() { echo "FAIL: $*"; exit 1; }
-pids=
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null; done
-  for p in $(pgrep -u "$(id -u)" -x mozc_server); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && kill "$p"
-  done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$XDG_CONFIG_HOME/mozc" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
-pids="$pids $!"
-i=0
-until [ -s "$work/bus" ]; do i=$((i + 1)); [ $i -gt 50 ] && fail "no session bus"; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-cat >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto" <<'CFG'
-engines {
-  name : "mozc-jp"
-  longname : "Mozc"
-  layout : "default"
-  layout_variant : ""
-  layout_option : ""
-  rank : 80
-}
-active_on_launch: True
-CFG
-gsettings set org.freedesktop.ibus.general preload-engines "['mozc-jp']"
-gsettings set org.freedesktop.ibus.general engines-order "['mozc-jp']"
-ibus-daemon --xim --replace --cache=refresh >"$work/im.log" 2>&1 &
-pids="$pids $!"
-i=0
-until ibus engine mozc-jp >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; do
-  i=$((i + 1)); [ $i -gt 100 ] && fail "ibus does not take Mozc"; sleep 0.2
-done
+. "$(dirname "$0")/mozc_session.sh"
+mozc_session
+mozc_framework ibus
 cd "$work/tree/tests/web" &&
   GTK_IM_MODULE=ibus XMODIFIERS=@im=ibus NODE_PATH="$work/node_modules" \
   SUMIBARA_WEB_DIR="$work/web" SUMIBARA_WEB_REF="$work/ref" SUMIBARA_SHOTS="$work/shots" \
