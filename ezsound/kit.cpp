@@ -19,7 +19,8 @@
 // of the file) or a format the kits do not play is refused like a missing
 // file, and an effect that would cost more than kMaxEffectSeconds or
 // kMaxEffectBytes once decoded is refused too. SDL_mixer is then given the
-// checked format and the data chunk alone, never the file.
+// checked format and the data chunk alone, never the file (an effect that
+// needs no conversion is read by the kit itself).
 //
 // Init registers an exit handler that closes the device: however the
 // program ends (Xlib ends it from the main thread when the display goes
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -53,7 +55,9 @@ constexpr int kMaxSlots = 64;
 
 // What one effect may cost: the six of the game are seconds long.
 constexpr double kMaxEffectSeconds = 60.0;
-constexpr std::uint64_t kMaxEffectBytes = 64u * 1024u * 1024u;  // file data, and decoded floats
+// File data, and the decoded size reckoned at four bytes a sample (as it was
+// when voices held floats, so that the same files are taken).
+constexpr std::uint64_t kMaxEffectBytes = 64u * 1024u * 1024u;
 // Silence the hook mixes before it sleeps, in seconds of output; and the
 // longest sleep, a safety net should anything close the device without
 // waking the hook first.
@@ -283,6 +287,14 @@ void WriteSample(Uint8* p, SDL_AudioFormat f, float s) {
 
 int BytesPerSample(SDL_AudioFormat f) { return f == AUDIO_U8 ? 1 : 2; }
 
+// A sample of the device's format at full scale 32768, as a voice holds it.
+std::int16_t ReadSample16(const Uint8* p, SDL_AudioFormat f) {
+  if (f == AUDIO_U8) return static_cast<std::int16_t>((static_cast<int>(*p) - 128) * 256);
+  std::int16_t v = 0;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
 // ---------------------------------------------------------------- audio thread
 bool SilentLocked() {
   if (kit.musicOn) return false;
@@ -429,11 +441,45 @@ int Release() {
   return ReleaseLocked();
 }
 
-// Decodes an effect into the kit's own float samples; false (and nothing
-// kept) when it cannot, memory included. SDL_mixer converts from the checked
-// header and samples alone, read into memory here.
+// Decodes an effect into the kit's own 16-bit samples; false (and nothing
+// kept) when it cannot, memory included. A file already in the device's
+// rate and channels, 16 bits, is read straight into the voice: all the
+// game's effects are, and converting them is what made loading slow. Any
+// other is converted by SDL_mixer from the checked header and samples
+// alone, read into memory here.
 bool DecodeEffect(const WaveFile& file, ezs::Voice* out) {
   const ezs::WaveInfo& h = file.info;
+  const std::uint64_t frames = h.dataBytes / static_cast<std::uint32_t>(h.blockAlign);
+  const bool asPlayed = h.bits == 16 && h.rate == kit.rate && h.channels == kit.channels;
+  const auto keep = [&](std::uint64_t n) {
+    out->channels = kit.channels;
+    out->frames = static_cast<int>(n);
+    out->deviceRate = kit.rate;
+    out->nativeRate = h.rate;
+    out->frequency = out->nativeRate;
+  };
+  if (asPlayed) {
+    if (frames == 0 ||
+        frames * static_cast<std::uint64_t>(kit.channels) * sizeof(float) > kMaxEffectBytes)
+      return false;
+    try {
+      out->samples.resize(static_cast<size_t>(frames) * kit.channels);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    if (!ReadAt(file.fd, h.dataOffset, out->samples.data(), out->samples.size() * 2)) {
+      out->samples = {};
+      return false;
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+      for (std::int16_t& v : out->samples) {
+        const auto u = static_cast<std::uint16_t>(v);
+        v = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+      }
+    }
+    keep(frames);
+    return true;
+  }
   std::vector<unsigned char> wav;
   try {
     wav.resize(ezs::kCanonicalHeaderBytes + h.dataBytes);
@@ -447,22 +493,18 @@ bool DecodeEffect(const WaveFile& file, ezs::Voice* out) {
       Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
   if (!chunk) return false;
   const int bps = BytesPerSample(kit.format);
-  const auto frames =
+  const auto converted =
       static_cast<std::uint64_t>(chunk->alen / static_cast<Uint32>(bps * kit.channels));
   const bool fits =
-      frames > 0 &&
-      frames * static_cast<std::uint64_t>(kit.channels) * sizeof(float) <= kMaxEffectBytes;
+      converted > 0 &&
+      converted * static_cast<std::uint64_t>(kit.channels) * sizeof(float) <= kMaxEffectBytes;
   bool ok = false;
   if (fits) {
     try {
-      out->samples.resize(static_cast<size_t>(frames) * kit.channels);
+      out->samples.resize(static_cast<size_t>(converted) * kit.channels);
       for (size_t i = 0; i < out->samples.size(); ++i)
-        out->samples[i] = ReadSample(chunk->abuf + i * bps, kit.format);
-      out->channels = kit.channels;
-      out->frames = static_cast<int>(frames);
-      out->deviceRate = kit.rate;
-      out->nativeRate = h.rate;
-      out->frequency = out->nativeRate;
+        out->samples[i] = ReadSample16(chunk->abuf + i * bps, kit.format);
+      keep(converted);
       ok = true;
     } catch (const std::bad_alloc&) {
       out->samples = {};

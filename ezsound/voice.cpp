@@ -32,9 +32,10 @@ void Voice::Update() {
 
 void Voice::MixInto(float* out, int outFrames, float master) {
   if (!playing || paused || frames <= 0) return;
-  const float gl = gainLeft * master;
-  const float gr = gainRight * master;
-  const float gm = 0.5f * (gainLeft + gainRight) * master;
+  constexpr float kFullScale = 1.0f / 32768.0f;
+  const float gl = gainLeft * master * kFullScale;
+  const float gr = gainRight * master * kFullScale;
+  const float gm = 0.5f * (gainLeft + gainRight) * master * kFullScale;
   for (int n = 0; n < outFrames; ++n) {
     if (position >= frames) {
       if (!loop) {
@@ -48,12 +49,13 @@ void Voice::MixInto(float* out, int outFrames, float master) {
     const float frac = static_cast<float>(position - i);
     int j = i + 1;
     if (j >= frames) j = loop ? 0 : -1;  // the loop joins its end to its start
-    const float* a = &samples[static_cast<size_t>(i) * channels];
+    const std::int16_t* a = &samples[static_cast<size_t>(i) * channels];
     if (channels == 2) {
       float l = a[0], r = a[1];
       if (frac != 0.0f) {
-        const float l1 = j >= 0 ? samples[static_cast<size_t>(j) * 2] : 0.0f;
-        const float r1 = j >= 0 ? samples[static_cast<size_t>(j) * 2 + 1] : 0.0f;
+        const float l1 = j >= 0 ? static_cast<float>(samples[static_cast<size_t>(j) * 2]) : 0.0f;
+        const float r1 =
+            j >= 0 ? static_cast<float>(samples[static_cast<size_t>(j) * 2 + 1]) : 0.0f;
         l += (l1 - l) * frac;
         r += (r1 - r) * frac;
       }
@@ -63,7 +65,8 @@ void Voice::MixInto(float* out, int outFrames, float master) {
       for (int c = 0; c < channels; ++c) {
         float s = a[c];
         if (frac != 0.0f) {
-          const float s1 = j >= 0 ? samples[static_cast<size_t>(j) * channels + c] : 0.0f;
+          const float s1 =
+              j >= 0 ? static_cast<float>(samples[static_cast<size_t>(j) * channels + c]) : 0.0f;
           s += (s1 - s) * frac;
         }
         out[static_cast<size_t>(n) * channels + c] += s * gm;

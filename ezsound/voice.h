@@ -3,6 +3,7 @@
 // plain arithmetic so it stays independent of the audio back end.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace ezs {
@@ -15,7 +16,10 @@ int ClampVolume(int centibels);
 int ClampPan(int pan);
 
 struct Voice {
-  std::vector<float> samples;  // interleaved, device channel count
+  // Interleaved, the device's channel count, full scale 32768: the device
+  // plays 16 bits at most, and floats would hold the same sound in twice
+  // the memory.
+  std::vector<std::int16_t> samples;
   int frames = 0;
   int channels = 2;
   int nativeRate = 44100;  // the file's own rate, what GetFrequency starts at

@@ -361,6 +361,56 @@ TEST_F(KitTest, FrequencyChangesThePlaybackRate) {
 
 // ---------------------------------------------------------------- the stream
 
+// An effect in the device's own format is read by the kit itself; any other
+// is converted by SDL_mixer. Either way it sounds the same: the same level,
+// the same pitch, the same length.
+TEST_F(KitTest, AnEffectSoundsTheSameWhoeverDecodesIt) {
+  InitKit();
+  struct Case {
+    const char* name;
+    int rate, channels;
+  };
+  const Case cases[] = {{"as the device plays it", kRate, 2},
+                        {"at half the rate", kRate / 2, 2},
+                        {"in mono", kRate, 1}};
+  struct Heard {
+    double rms;
+    int crossings;
+  };
+  std::vector<Heard> heard;
+  std::vector<std::pair<long, long>> windows;
+  for (size_t slot = 0; slot < std::size(cases); ++slot) {
+    const Case& c = cases[slot];
+    std::vector<std::int16_t> pcm;
+    for (int i = 0; i < c.rate / 2; ++i) {  // half a second of 441 Hz at half scale
+      const auto v =
+          static_cast<std::int16_t>(std::lround(0.5 * 32767 * std::sin(2 * M_PI * 441 * i / c.rate)));
+      for (int ch = 0; ch < c.channels; ++ch) pcm.push_back(v);
+    }
+    const std::string path = dir_ + "/case" + std::to_string(slot) + ".wav";
+    WriteWav(path, c.rate, c.channels, pcm);
+    const int s = static_cast<int>(slot);
+    ASSERT_EQ(k_.LoadWave(s, path.c_str()), 1) << c.name;
+    EXPECT_EQ(k_.GetWaveTime(s), 500) << c.name;
+    ASSERT_EQ(k_.Play(s, 1), 1);
+    const long a = WaitPast(Mark(), 0.1);
+    const long b = WaitPast(a, 0.3);
+    ASSERT_EQ(k_.Stop(s), 1);
+    windows.emplace_back(a + kSlack, b - kSlack);
+    WaitPast(b, 0.05);
+  }
+  const auto pcm = Output();
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const auto [a, b] = windows[i];
+    ASSERT_GT(b - a, kRate / 10) << cases[i].name;
+    const double rms = Rms(pcm, a, b, 0);
+    EXPECT_NEAR(Db(rms, 0.5 * 32767 / std::sqrt(2.0)), 0.0, 0.3) << cases[i].name;
+    EXPECT_NEAR(Db(Rms(pcm, a, b, 1), rms), 0.0, 0.1) << cases[i].name << ": both sides";
+    const double hz = Crossings(pcm, a, b) * static_cast<double>(kRate) / static_cast<double>(b - a);
+    EXPECT_NEAR(hz, 441.0, 10.0) << cases[i].name;
+  }
+}
+
 TEST_F(KitTest, OnlyOneStreamIsOpenAtATime) {
   InitKit();
   const std::string a = Wav("a.wav", Sine(441, 0.2, 0.3)), b = Wav("b.wav", Sine(882, 0.2, 0.3));
