@@ -78,6 +78,11 @@ int FontHeight(const Font* f);
 // True when the face chosen for fonts can draw Japanese text. False means
 // the game should tell the player which package to install.
 bool HaveJapaneseFont();
+// Starts reading the system's font configuration on a helper thread (on
+// Linux, fontconfig's some sixty files: about 6 ms), so that it is done by
+// the time the first font is made, which waits for it. Nothing else
+// changes; a no-op where there is nothing to read.
+void PrepareFonts();
 
 Font* SelectFont(Surface* s, Font* f);  // returns the previously selected font
 Font* SelectedFont(const Surface* s);
@@ -246,6 +251,12 @@ int MessageBox(Window* owner, const char* textCp932, unsigned type);
 // ---------------------------------------------------------------- libraries
 // Loads a shared library by file name from the program's own folder.
 void* LoadProgramLibrary(const char* fileName);
+// Starts mapping that library on a helper thread, so that a later
+// LoadProgramLibrary of the same file finds the work done. Only a head
+// start: LoadProgramLibrary loads, and fails, exactly as without it. One
+// file at a time; a no-op on Windows and in the browser, where the library
+// loads when it is asked for.
+void PrefetchProgramLibrary(const char* fileName);
 void* GetLibrarySymbol(void* lib, const char* name);
 void FreeProgramLibrary(void* lib);
 

@@ -206,6 +206,13 @@ int SumibaraMain() {
     plat::MessageBox(nullptr, text.c_str(), plat::kMbOk | plat::kMbIconStop);
     return 1;
   }
+  // What window creation would wait on longest, the font configuration and
+  // the sound kit's libraries, is started now, beside the display's
+  // start-up, and in this order: loading libraries takes a lock that the
+  // display's start-up takes once at its very beginning, reading the fonts
+  // takes none.
+  plat::PrepareFonts();
+  PrefetchKit();
   // No window (no display, no window class): a failure, not a game played.
   if (!CreateGameWindow()) return 1;
   return plat::RunMessageLoop();

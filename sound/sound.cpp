@@ -25,6 +25,8 @@ int Fail(const char* messageUtf8) {
 
 }  // namespace
 
+void PrefetchKit() { plat::PrefetchProgramLibrary(kKitFile); }
+
 int bind() {
   SoundService = SoundBinding{};
   void* lib = plat::LoadProgramLibrary(kKitFile);

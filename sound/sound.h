@@ -34,6 +34,11 @@ void StopStream();
 // At window creation: loads the kit, sets it up and loads the six effects.
 // 0 on success; -1 after telling the player what failed.
 int bind();
+// Starts loading the kit's library before the window is made, so that bind,
+// at the end of window creation, finds it mapped: SDL_mixer and its
+// decoders' libraries take about 10 ms to load. bind loads, checks and
+// reports as it would without this.
+void PrefetchKit();
 // At window destruction: releases the kit and unloads its library.
 void unbind();
 

@@ -14,11 +14,15 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/cp932.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/posix/start_up_work.h"
+#endif
 #include "platform/text_font.h"
 
 #if defined(__has_feature)
@@ -62,6 +66,28 @@ constexpr char kDefaultFaceCp932[] = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";
 constexpr char kFallbackFamily[] = "IPAMincho";
 #endif
 
+#ifndef __EMSCRIPTEN__
+// fontconfig's first call reads the configuration; PrepareFonts makes that
+// call at start-up, and the first lookup waits for it to end.
+struct ConfigReading {
+  std::mutex mutex;
+  std::shared_ptr<posix::StartUpJob> job;
+  bool started = false;
+};
+
+ConfigReading& Config() {
+  static ConfigReading reading;
+  return reading;
+}
+
+void WaitForConfig() {
+  ConfigReading& c = Config();
+  const std::lock_guard<std::mutex> lock(c.mutex);
+  posix::WaitFor(c.job);
+  c.job.reset();
+}
+#endif
+
 class FontRegistry {
  public:
   FontRegistry() = default;
@@ -103,6 +129,7 @@ class FontRegistry {
   }
 #else
   FontFace* Resolve(const std::string& family) {
+    WaitForConfig();
     if (Library() == nullptr || !FcInit()) return nullptr;
     for (const std::string& wanted : {family, std::string(kFallbackFamily)}) {
       if (wanted.empty()) continue;
@@ -271,6 +298,16 @@ void DeleteFont(Font* f) {
 }
 
 int FontHeight(const Font* f) { return f != nullptr ? f->height : 0; }
+
+void PrepareFonts() {
+#ifndef __EMSCRIPTEN__
+  ConfigReading& c = Config();
+  const std::lock_guard<std::mutex> lock(c.mutex);
+  if (c.started) return;
+  c.started = true;
+  c.job = posix::RunAtStartUp([] { static_cast<void>(FcInit()); });
+#endif
+}
 
 bool HaveJapaneseFont() {
   static const bool have = [] {

@@ -2,8 +2,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "platform/posix/start_up_work.h"
 #include "platform/window/window_internal.h"
 
 namespace plat::wnd {
@@ -23,6 +26,35 @@ std::string ExeDir() {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
+std::string PathOf(const char* fileName) {
+  const std::string& over = DirOverride();
+  return (over.empty() ? ExeDir() : over) + "/" + fileName;
+}
+
+// A library being mapped at start-up. Its handle is only held, never used:
+// LoadProgramLibrary opens the file itself and this reference is let go
+// once it has.
+struct Prefetch {
+  std::mutex mutex;
+  std::shared_ptr<posix::StartUpJob> job;
+  std::string path;
+  void* handle = nullptr;
+
+  void Release() {
+    posix::WaitFor(job);
+    job.reset();
+    if (handle) dlclose(handle);
+    handle = nullptr;
+    path.clear();
+  }
+  ~Prefetch() { Release(); }
+};
+
+Prefetch& Pending() {
+  static Prefetch p;
+  return p;
+}
+
 }  // namespace
 
 void SetProgramDirOverride(const std::string& dir) { DirOverride() = dir; }
@@ -33,9 +65,24 @@ namespace plat {
 
 void* LoadProgramLibrary(const char* fileName) {
   if (!fileName || !*fileName) return nullptr;
-  const std::string& over = wnd::DirOverride();
-  const std::string path = (over.empty() ? wnd::ExeDir() : over) + "/" + fileName;
-  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::string path = wnd::PathOf(fileName);
+  wnd::Prefetch& p = wnd::Pending();
+  const std::lock_guard<std::mutex> lock(p.mutex);
+  posix::WaitFor(p.job);  // two loaders of one file at once would only wait on each other
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (p.path == path) p.Release();
+  return lib;
+}
+
+void PrefetchProgramLibrary(const char* fileName) {
+  if (!fileName || !*fileName) return;
+  wnd::Prefetch& p = wnd::Pending();
+  const std::lock_guard<std::mutex> lock(p.mutex);
+  p.Release();
+  p.path = wnd::PathOf(fileName);
+  // Without a helper the load simply happens when it is asked for.
+  p.job = posix::RunAtStartUp([&p] { p.handle = dlopen(p.path.c_str(), RTLD_NOW | RTLD_LOCAL); });
+  if (!p.job) p.path.clear();
 }
 
 void* GetLibrarySymbol(void* lib, const char* name) {

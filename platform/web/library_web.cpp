@@ -21,6 +21,8 @@ void* LoadProgramLibrary(const char* fileName) {
   return &kitHandle;
 }
 
+void PrefetchProgramLibrary(const char*) {}  // the kit is linked in
+
 void* GetLibrarySymbol(void* lib, const char* name) {
   if (lib != &kitHandle || !name || std::strcmp(name, "EZS_GetFunction") != 0) return nullptr;
   return reinterpret_cast<void*>(&EZS_GetFunction);

@@ -27,6 +27,8 @@ void* LoadProgramLibrary(const char* fileName) {
   return w32::LoadLibraryAt((over.empty() ? w32::ProgramDir() : over) + "\\" + fileName);
 }
 
+void PrefetchProgramLibrary(const char*) {}  // loaded when it is asked for
+
 void* GetLibrarySymbol(void* lib, const char* name) {
   if (!lib || !name) return nullptr;
   return w32::LibrarySymbol(lib, name);

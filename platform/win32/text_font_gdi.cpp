@@ -57,6 +57,8 @@ void DeleteFont(Font* f) {
 
 int FontHeight(const Font* f) { return f != nullptr ? f->height : 0; }
 
+void PrepareFonts() {}  // GDI has its fonts at hand
+
 bool HaveJapaneseFont() {
   static const bool have = [] {
     Font* f = CreateFont(16, 400, kDefaultFaceCp932);

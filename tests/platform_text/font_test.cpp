@@ -75,6 +75,24 @@ TEST(FontChoice, JapaneseMinchoIsAvailable) {
   EXPECT_GT(Ink(*s), 0);
 }
 
+// The program starts reading the font configuration before it makes its
+// window (each test runs in a process of its own, so this one's first font
+// comes after it): the first font waits for that reading, then is the same
+// Japanese face, and a second call starts nothing more.
+TEST(FontMetrics, FontsPreparedAtStartUpAreTheFontsMadeWithout) {
+  PrepareFonts();
+  PrepareFonts();
+  auto f = Mincho(20);
+  ASSERT_NE(f->face, nullptr);
+  EXPECT_TRUE(HaveJapaneseFont());
+  EXPECT_EQ(TextWidth(f.get(), Sj("般a").c_str()), 30);
+  auto s = MakeSurface(40, 20);
+  s->font = f.get();
+  s->bkMode = kTransparent;
+  TextOut(s.get(), 0, 0, Sj("般").c_str());
+  EXPECT_GT(Ink(*s), 0);
+}
+
 // Where the ink of single characters lands, for each size the game uses. A
 // bold stroke may spill one pixel past the cell.
 TEST(GlyphPlacement, InkStaysInsideItsCell) {

@@ -268,6 +268,53 @@ TEST(ProgramLibrary, LoadsByFileNameFromTheProgramFolder) {
   headless::SetProgramDir("");
 }
 
+#ifndef _WIN32
+// A library is mapped at start-up ahead of its load. The load itself is the
+// same as without: it finds the file in the program's folder as it stands
+// then, fails as it would, and once it has its own handle the start-up's
+// reference is let go, so that freeing the library unloads it. (The
+// recording kit, unlike the sound kit, can be unloaded.)
+TEST(ProgramLibrary, APrefetchIsOnlyAHeadStart) {
+  headless::Reset();
+  const std::string recorder = std::string(SUMIBARA_BIN_DIR) + "/../recorder";
+  const std::string path = recorder + "/" + testos::kKitFile;
+  const auto mapped = [&path] {
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h) dlclose(h);
+    return h != nullptr;
+  };
+  ASSERT_FALSE(mapped());
+  headless::SetProgramDir(recorder);
+
+  plat::PrefetchProgramLibrary(testos::kKitFile);
+  void* lib = plat::LoadProgramLibrary(testos::kKitFile);
+  ASSERT_NE(lib, nullptr);
+  EXPECT_NE(plat::GetLibrarySymbol(lib, "EZS_GetFunction"), nullptr);
+  plat::FreeProgramLibrary(lib);
+  EXPECT_FALSE(mapped()) << "the start-up's reference was kept";
+
+  // Mapped from one folder, asked for from another: the other is looked in.
+  plat::PrefetchProgramLibrary(testos::kKitFile);
+  headless::SetProgramDir("/nonexistent");
+  EXPECT_EQ(plat::LoadProgramLibrary(testos::kKitFile), nullptr);
+  headless::SetProgramDir(recorder);
+  lib = plat::LoadProgramLibrary(testos::kKitFile);
+  ASSERT_NE(lib, nullptr);
+  plat::FreeProgramLibrary(lib);
+
+  // A file that is not there is simply not loaded, then or later; a second
+  // prefetch stands in for the first.
+  plat::PrefetchProgramLibrary("no-such-kit.so");
+  plat::PrefetchProgramLibrary(testos::kKitFile);
+  EXPECT_EQ(plat::LoadProgramLibrary("no-such-kit.so"), nullptr);
+  lib = plat::LoadProgramLibrary(testos::kKitFile);
+  ASSERT_NE(lib, nullptr);
+  plat::FreeProgramLibrary(lib);
+  EXPECT_FALSE(mapped());
+  headless::SetProgramDir("");
+}
+#endif
+
 // A kit of the same name in the current folder (or anywhere on the search
 // path) is not the program's: it must not load.
 TEST(ProgramLibrary, NeverLoadsAPlantedKitFromTheCurrentFolder) {
