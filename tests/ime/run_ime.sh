@@ -63,7 +63,7 @@ mozc_framework "$fw"
 # game.log records what the input method sent (SDL's event log): the
 # composition's text, caret and selected clause.
 (cd "$work/game" && SDL_EVENT_LOGGING=1 SDL_AUDIODRIVER=dummy SDL_IM_MODULE=$im XMODIFIERS=@im=$im \
-  SUMIBARA_CLOCK_RATE=40 LD_PRELOAD="$fastclock" exec ./sumibara >"$work/game.log" 2>&1) &
+  SUMIBARA_CLOCK_RATE=100 LD_PRELOAD="$fastclock" exec ./sumibara >"$work/game.log" 2>&1) &
 game=$!
 pids="$pids $game"
 i=0
@@ -77,35 +77,66 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 # Keys reach the input method and the game in the order they are sent; every
 # wait below is for what the window shows.
 key() { xdotool key --delay 80 "$@"; }
-shoot() { import -window root -depth 8 "ppm:$work/root.ppm" 2>/dev/null || fail "no screenshot"
-  # The window alone, for the comparisons.
+# The window alone, for the comparisons, in NAME.ppm.
+grab() {  # NAME
+  import -window root -depth 8 "ppm:$work/root.ppm" 2>/dev/null || fail "no screenshot"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   convert "$work/root.ppm" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "ppm:$work/$1.ppm"
-  convert "$work/root.ppm" "$work/$1-root.png"; }
+}
+# The same, and the whole screen as NAME-root.png for a person to look at.
+shoot() { grab "$1" && convert "$work/root.ppm" "$work/$1-root.png"; }
 ref() { cp "$work/refs/box-$(hex "$1").ppm" "$work/ref.ppm" || fail "no reference for $1"; }
-# Waits until the line shows the text (a prefix of it, or --whole).
+# Waits until the line shows the text (a prefix of it, or --whole), at most
+# $tries looks.
+tries=30
 shows() {  # TEXT [--whole]
   ref "$1"; t=0
-  until shoot line && end=$(/usr/bin/python3 "$tools/box_shows.py" "$work/line.ppm" "$work/ref.ppm" $2); do
-    t=$((t + 1)); [ $t -ge 10 ] && return 1; sleep 0.3
+  until grab line && end=$(/usr/bin/python3 "$tools/box_shows.py" "$work/line.ppm" "$work/ref.ppm" $2); do
+    t=$((t + 1)); [ $t -ge $tries ] && return 1; sleep 0.1
   done
   return 0
+}
+# The same, a few looks only.
+glance() {  # TEXT [--whole]
+  tries=4
+  shows "$@"
+  rc=$? tries=30
+  return $rc
+}
+# The input method's answers reach the game as editing events, which SDL's
+# event log records: how many so far, and a wait until it has answered all
+# that was sent (no new one for 0.3 s).
+edits() { grep -a -c 'SDL_TEXTEDITING' "$work/game.log"; }
+answered() {
+  last=$(edits) t=0
+  while sleep 0.3; do
+    now=$(edits)
+    [ "$now" = "$last" ] && return 0
+    last=$now t=$((t + 1)); [ $t -ge 20 ] && return 0
+  done
 }
 # Waits until the line no longer shows TEXT alone.
 leaves() {  # TEXT
   ref "$1"; t=0
-  while shoot line && /usr/bin/python3 "$tools/box_shows.py" "$work/line.ppm" "$work/ref.ppm" --whole >/dev/null; do
+  while grab line && /usr/bin/python3 "$tools/box_shows.py" "$work/line.ppm" "$work/ref.ppm" --whole >/dev/null; do
     t=$((t + 1)); [ $t -ge 30 ] && return 1; sleep 0.1
   done
   return 0
 }
 # Moves through the candidates of the selected clause until the line begins
-# with TEXT; the order of candidates differs between Mozc versions.
+# with TEXT; the order of candidates differs between Mozc versions. Each
+# candidate is looked at once the input method has answered, for a moment
+# only: it is there or it is not.
 pick() {  # TEXT [--whole]
   n=0
-  until shows "$1" $2; do
+  answered
+  until glance "$1" $2; do
     n=$((n + 1)); [ $n -gt 12 ] && fail "no candidate gives $1"
+    before=$(edits)
     key Down
+    t=0
+    until [ "$(edits)" -gt "$before" ] || [ $t -ge 60 ]; do t=$((t + 1)); sleep 0.05; done
+    answered
   done
   echo "picked $1 after $n candidate steps"
 }
@@ -212,17 +243,17 @@ shoot open-at-timeout
 candidate_at 'ああああ' "composition after the committed text"
 # That composition, left open when the clock runs out, never reaches the
 # name box.
-kill -USR1 "$game"   # the clock now runs forty times as fast
+kill -USR1 "$game"   # the clock now runs a hundred times as fast
 # The round is over when the story's black screen is up (the round's
 # backgrounds are never black at the top left).
 story_shows() {
-  shoot story && /usr/bin/python3 -c "
+  grab story && /usr/bin/python3 -c "
 import sys; sys.path.insert(0, '$tools'); import check_frame
 f = check_frame.Frame(sys.argv[1])
 sys.exit(0 if all(f.at(x, y) == (0, 0, 0) for x in range(0, 100, 5) for y in range(0, 40, 5)) else 1)" "$work/story.ppm"
 }
 t=0
-until story_shows; do t=$((t + 1)); [ $t -ge 100 ] && fail "the round does not end"; sleep 0.2; done
+until story_shows; do t=$((t + 1)); [ $t -ge 200 ] && fail "the round does not end"; sleep 0.1; done
 kill -USR2 "$game"
 shoot round-over
 # The story to the ranking, where a first result places; an empty name is
