@@ -2,6 +2,7 @@
 // is tinted through its 1-bit mask, laid over the background through BUNMASK.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "content/content.h"
@@ -13,7 +14,8 @@ namespace {
 constexpr int kFigureLeft = 150;
 
 // Calls f(x, y) for every figure pixel of part k, columns outside, rows
-// inside; nothing for a part that is not present or has no mask.
+// inside; nothing for a part that is not present or has no mask. A mask
+// smaller than its table entry says counts as set beyond its edge.
 template <typename F>
 void ForEachPartPixel(int k, F f) {
   const PictureSurface& mask = PartMasks[k];
@@ -21,11 +23,21 @@ void ForEachPartPixel(int k, F f) {
   const plat::Color white = plat::GetNearestColor(mask.context, plat::Rgb(255, 255, 255));
   const int ox = BodyPartTable[k].x;
   const int oy = BodyPartTable[k].y;
+  const plat::Color* px = plat::SurfacePixels(mask.context);
+  const int mw = plat::SurfaceWidth(mask.context), mh = plat::SurfaceHeight(mask.context);
   for (int i = 0; i < mask.width; ++i) {
     for (int j = 0; j < mask.height; ++j) {
-      if (plat::GetPixel(mask.context, i, j) != white) f(ox + i, oy + j);
+      const bool inside = i < mw && j < mh;
+      if (!inside || px[static_cast<std::size_t>(j) * mw + i] != white) f(ox + i, oy + j);
     }
   }
+}
+
+// The canvas's pixel at (x, y), or null off the canvas.
+plat::Color* CanvasPixel(plat::Color* canvas, int x, int y) {
+  const int w = plat::SurfaceWidth(FigureCanvas), h = plat::SurfaceHeight(FigureCanvas);
+  if (!canvas || x < 0 || y < 0 || x >= w || y >= h) return nullptr;
+  return canvas + static_cast<std::size_t>(y) * w + x;
 }
 
 int Blend(int o, int t) { return o > t ? t : (t + o) / 2; }
@@ -72,12 +84,12 @@ void DrawFarSideRing(plat::Surface* bb, int k) {
 }  // namespace
 
 void TintPart(int part, int red, int green, int blue) {
+  plat::Color* canvas = plat::SurfacePixelsMutable(FigureCanvas);
   ForEachPartPixel(part, [&](int x, int y) {
-    const plat::Color c = plat::GetPixel(FigureCanvas, x, y);
-    if (c == plat::kInvalidColor) return;
-    plat::SetPixel(FigureCanvas, x, y,
-                   plat::Rgb(Blend(plat::RedOf(c), red), Blend(plat::GreenOf(c), green),
-                             Blend(plat::BlueOf(c), blue)));
+    plat::Color* c = CanvasPixel(canvas, x, y);
+    if (!c) return;
+    *c = plat::Rgb(Blend(plat::RedOf(*c), red), Blend(plat::GreenOf(*c), green),
+                   Blend(plat::BlueOf(*c), blue));
     if (x >= 0 && x < FigureWidth && y >= 0 && y < FigureHeight) {
       CoverageMask[x * FigureHeight + y] = 1;
     }
@@ -85,8 +97,13 @@ void TintPart(int part, int red, int green, int blue) {
 }
 
 void RestorePart(int part) {
+  plat::Color* canvas = plat::SurfacePixelsMutable(FigureCanvas);
+  const plat::Color* original = plat::SurfacePixels(Bunkatsu.context);
+  const int ow = plat::SurfaceWidth(Bunkatsu.context), oh = plat::SurfaceHeight(Bunkatsu.context);
   ForEachPartPixel(part, [&](int x, int y) {
-    plat::BitBlt(FigureCanvas, x, y, 1, 1, Bunkatsu.context, x, y, plat::kSrcCopy);
+    plat::Color* c = CanvasPixel(canvas, x, y);
+    if (c && original && x < ow && y < oh)
+      *c = original[static_cast<std::size_t>(y) * ow + x] & 0x00FFFFFFu;
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "content/content.h"
 #include "pictures/pictures.h"
@@ -90,33 +91,61 @@ double Luminance(plat::Color c) {
 // falls short of a contrast of 4.5 to 1 (0.175), with a little to spare.
 constexpr double kRimBelow = 0.2;
 
+// Rows of readings, a rim and a little more above and below their band.
+constexpr int kRimBandMargin = 4;
+
 // The rim of every reading, a pixel wide, laid on the BackBuffer only where
 // what lies there is dark: the tints of the figure and the pale grounds
-// stay as they are.
+// stay as they are. A row's readings are drawn once, bi-level, into a mask
+// of their band; a pixel is on the rim when ink lies a pixel away from it
+// in one of the eight directions. Nothing goes past the line area's edge
+// and the pixel round it.
 void DrawReadingRims(plat::Surface* bb, const LineGeometry& g,
                      const char (*entries)[kMaxReadingBytes + 1], int count) {
-  const int left = kLineArea.left - 1, top = kLineArea.top - 1;
-  const int w = kLineArea.right - kLineArea.left + 2, h = kLineArea.bottom - kLineArea.top + 2;
-  plat::Surface* rim = plat::CreateSurface(w, h);
-  if (!rim) return;
-  plat::PatBlt(rim, 0, 0, w, h, plat::kWhiteness);
-  plat::SetBkMode(rim, plat::kTransparent);
-  plat::SetTextColor(rim, plat::Rgb(0, 0, 0));
-  plat::SelectFont(rim, ReadingFont);
-  for (int i = 0; i < count; ++i) {
-    const int x = kLineArea.left - left + g.cellWidth * (i % g.charsPerRow);
-    const int y = kLineArea.top - top + g.rowPitch * (i / g.charsPerRow);
-    for (const auto& [dx, dy] : kRimOffsets) DrawReading(rim, g, entries[i], x + dx, y + dy);
-  }
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (plat::RedOf(plat::GetPixel(rim, x, y)) >= 128) continue;  // less than half covered
-      const plat::Color under = plat::GetPixel(bb, left + x, top + y);
-      if (under != plat::kInvalidColor && Luminance(under) < kRimBelow)
-        plat::SetPixel(bb, left + x, top + y, kReadingRim);
+  plat::Color* under = plat::SurfacePixelsMutable(bb);
+  if (!under || count <= 0 || g.charsPerRow <= 0) return;
+  const int bbWidth = plat::SurfaceWidth(bb), bbHeight = plat::SurfaceHeight(bb);
+  const int areaLeft = kLineArea.left - 1, areaTop = kLineArea.top - 1;
+  const int areaBottom = kLineArea.bottom + 1;
+  const int w = kLineArea.right - kLineArea.left + 2;
+  const int rows = (count + g.charsPerRow - 1) / g.charsPerRow;
+  for (int row = 0; row < rows; ++row) {
+    const int rowTop = kLineArea.top + g.rowPitch * row;  // where its readings stand
+    const int top = std::max(areaTop, rowTop - kRimBandMargin);
+    const int bottom = std::min(areaBottom, rowTop + g.readingHeight + kRimBandMargin);
+    const int h = bottom - top;
+    if (h <= 0) continue;
+    plat::Surface* ink = plat::CreateSurface(w, h);
+    if (!ink) return;
+    plat::PatBlt(ink, 0, 0, w, h, plat::kWhiteness);
+    plat::SetBkMode(ink, plat::kTransparent);
+    plat::SetTextColor(ink, plat::Rgb(0, 0, 0));
+    plat::SelectFont(ink, ReadingFont);
+    for (int i = row * g.charsPerRow; i < count && i < (row + 1) * g.charsPerRow; ++i)
+      DrawReading(ink, g, entries[i], kLineArea.left - areaLeft + g.cellWidth * (i % g.charsPerRow),
+                  rowTop - top);
+    // The ink, moved a pixel each way.
+    const plat::Color* inkPixels = plat::SurfacePixels(ink);
+    std::vector<unsigned char> rim(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        // Less than half covered: no ink.
+        if (plat::RedOf(inkPixels[static_cast<std::size_t>(y) * w + x]) >= 128) continue;
+        for (const auto& [dx, dy] : kRimOffsets) {
+          const int rx = x + dx, ry = y + dy;
+          if (rx >= 0 && rx < w && ry >= 0 && ry < h) rim[static_cast<std::size_t>(ry) * w + rx] = 1;
+        }
+      }
+    }
+    plat::DestroySurface(ink);
+    for (int y = std::max(0, -top); y < h && top + y < bbHeight; ++y) {
+      for (int x = std::max(0, -areaLeft); x < w && areaLeft + x < bbWidth; ++x) {
+        if (!rim[static_cast<std::size_t>(y) * w + x]) continue;
+        plat::Color& c = under[static_cast<std::size_t>(top + y) * bbWidth + areaLeft + x];
+        if (Luminance(c) < kRimBelow) c = kReadingRim;
+      }
     }
   }
-  plat::DestroySurface(rim);
 }
 
 void FillWhite(plat::Surface* bb, const plat::Rect& r) {
