@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,7 @@ void SdlBackend::Present(const plat::Surface& frame) {
   for (int y = 0; y < h; ++y) {
     const plat::Color* from = px + static_cast<std::size_t>(y) * fw;
     plat::Color* to = lastFrame_.data() + static_cast<std::size_t>(y) * clientW_;
+    if (std::memcmp(from, to, static_cast<std::size_t>(w) * sizeof *from) == 0) continue;
     int x = 0;
     while (x < w) {
       while (x < w && from[x] == to[x]) ++x;

@@ -24,6 +24,7 @@ struct Window {
   // as a device context from BeginPaint clips to that region.
   Surface* scratch = nullptr;
   std::vector<unsigned char> update;  // one byte a client pixel, 1 = invalid
+  Rect updateBox;                     // bounds the invalid pixels; empty when none
   bool shown = false;
   bool invalid = false;
   bool destroying = false;
@@ -572,6 +573,7 @@ Window* CreateMainWindow(const WindowDesc& d) {
   FillRect(w->paint, Rect{0, 0, cw, ch}, kWhite);  // the class's white brush
   w->scratch = CreateSurface(cw, ch);
   w->update.assign(static_cast<std::size_t>(cw) * ch, 1);
+  w->updateBox = Rect{0, 0, cw, ch};
   s.window = w;
   if (w->proc(w, kWmCreate, 0, 0) == -1) {
     DestroyMainWindowNow();
@@ -633,7 +635,13 @@ void InvalidateRect(Window* w, const Rect* r) {
     std::fill_n(w->update.begin() + static_cast<std::ptrdiff_t>(y) * all.right + left,
                 std::max(0, right - left), 1);
   }
-  if (left < right && top < bottom) w->invalid = true;
+  if (left < right && top < bottom) {
+    w->invalid = true;
+    Rect& b = w->updateBox;
+    b = b.right <= b.left ? Rect{left, top, right, bottom}
+                          : Rect{std::min(b.left, left), std::min(b.top, top),
+                                 std::max(b.right, right), std::max(b.bottom, bottom)};
+  }
 }
 
 Surface* BeginPaint(Window* w) {
@@ -650,10 +658,15 @@ void EndPaint(Window* w) {
   // What was drawn outside the update region does not reach the window.
   const Color* from = SurfacePixels(w->scratch);
   Color* to = SurfacePixelsMutable(w->paint);
-  for (std::size_t i = 0; i < w->update.size(); ++i) {
-    if (w->update[i]) to[i] = from[i];
+  const Rect& b = w->updateBox;
+  for (int y = b.top; y < b.bottom; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * w->clientWidth;
+    for (std::size_t i = row + b.left; i < row + b.right; ++i) {
+      if (w->update[i]) to[i] = from[i];
+      w->update[i] = 0;
+    }
   }
-  std::fill(w->update.begin(), w->update.end(), 0);
+  w->updateBox = Rect{};
   s.endPaintCalled = true;
   ComposeAndPresent();
 }

@@ -26,7 +26,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 . "$here/../../tests/xvfb_session.sh"
 start_xvfb "$work"
-cleanup() { [ -f "$work/pid" ] && kill "$(cat "$work/pid")" 2>/dev/null; stop_xvfb; rm -rf "$work"; }
+# A session bus, as a desktop has: without one, SDL's start in both programs
+# would launch a bus of its own through the X server, which costs a varying
+# 5 to 15 ms.
+bus_pid=
+if command -v dbus-daemon >/dev/null 2>&1; then
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" &&
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus") && export DBUS_SESSION_BUS_ADDRESS &&
+    bus_pid=$(cat "$work/bus.pid")
+fi
+cleanup() {
+  [ -f "$work/pid" ] && kill "$(cat "$work/pid")" 2>/dev/null
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
+  stop_xvfb; rm -rf "$work"
+}
 trap cleanup EXIT
 
 # What the window must show, drawn on the headless backend.
