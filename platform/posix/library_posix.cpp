@@ -40,6 +40,11 @@ struct Prefetch {
   std::string path;
   void* handle = nullptr;
 
+  Prefetch() = default;
+  Prefetch(const Prefetch&) = delete;
+  Prefetch& operator=(const Prefetch&) = delete;
+  ~Prefetch() { Release(); }
+
   void Release() {
     posix::WaitFor(job);
     job.reset();
@@ -47,7 +52,6 @@ struct Prefetch {
     handle = nullptr;
     path.clear();
   }
-  ~Prefetch() { Release(); }
 };
 
 Prefetch& Pending() {
