@@ -1,5 +1,6 @@
 #include "platform/posix/start_up_work.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,7 +14,10 @@ class StartUpJob {
  public:
   explicit StartUpJob(std::function<void()> work) : work_(std::move(work)) {}
   std::function<void()> work_;
-  bool done_ = false;
+  // Set once the job has run, under the helper's lock. Read without it by a
+  // wait, which then needs the helper no more: after the program's end has
+  // waited for the helper, every job is done.
+  std::atomic<bool> done_{false};
 };
 
 namespace {
@@ -50,7 +54,7 @@ class Helper {
 
   void Wait(const StartUpJob& job) {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [&job] { return job.done_; });
+    idle_.wait(lock, [&job] { return job.done_.load(); });
   }
 
  private:
@@ -87,7 +91,7 @@ std::shared_ptr<StartUpJob> RunAtStartUp(std::function<void()> job) {
 }
 
 void WaitFor(const std::shared_ptr<StartUpJob>& job) {
-  if (job) TheHelper().Wait(*job);
+  if (job && !job->done_) TheHelper().Wait(*job);
 }
 
 }  // namespace plat::posix
