@@ -75,7 +75,8 @@ done
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 
 # Keys reach the input method and the game in the order they are sent; every
-# wait below is for what the window shows.
+# wait below is for what the window shows, or, between candidates, for the
+# input method's answer.
 key() { xdotool key --delay 80 "$@"; }
 # The window alone, for the comparisons, in NAME.ppm.
 grab() {  # NAME
