@@ -459,9 +459,7 @@ bool DecodeEffect(const WaveFile& file, ezs::Voice* out) {
     out->frequency = out->nativeRate;
   };
   if (asPlayed) {
-    if (frames == 0 ||
-        frames * static_cast<std::uint64_t>(kit.channels) * sizeof(float) > kMaxEffectBytes)
-      return false;
+    if (frames == 0) return false;  // its size LoadWave has bounded already
     try {
       out->samples.resize(static_cast<size_t>(frames) * kit.channels);
     } catch (const std::bad_alloc&) {

@@ -16,6 +16,13 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsTrailByte(unsigned b) { return b >= kTrailFirst && b <= kTrailLast && b != 0x7F; }
 
+void AppendCp932(std::string& out, int code) {
+  if (code > 0xFF) out += static_cast<char>(code >> 8);
+  out += static_cast<char>(code & 0xFF);
+}
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -33,13 +40,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-void AppendCp932(std::string& out, int code) {
-  if (code > 0xFF) out += static_cast<char>(code >> 8);
-  out += static_cast<char>(code & 0xFF);
-}
-
-}  // namespace
 
 int UnicodeToCp932(char32_t cp) {
   if (cp > 0xFFFF) return -1;

@@ -25,6 +25,8 @@ std::string Cp932ToUtf8(std::string_view cp932);
 
 // Decodes one UTF-8 sequence at s[i]; advances i. Invalid bytes give U+FFFD.
 char32_t NextUtf8(std::string_view s, std::size_t& i);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t cp);
 // Decodes one CP932 character at s[i]; advances i.
 char32_t NextCp932(std::string_view s, std::size_t& i);
 
