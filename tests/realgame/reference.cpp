@@ -18,23 +18,9 @@
 #include "platform/headless/headless.h"
 #include "round/round.h"
 #include "shell/shell.h"
+#include "tests/reference_ppm.h"
 
 namespace {
-
-bool WritePpm(const plat::Surface* s, const char* path) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  const int w = plat::SurfaceWidth(s), h = plat::SurfaceHeight(s);
-  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-  const plat::Color* px = plat::SurfacePixels(s);
-  for (int i = 0; i < w * h; ++i) {
-    const unsigned char rgb[3] = {static_cast<unsigned char>(plat::RedOf(px[i])),
-                                  static_cast<unsigned char>(plat::GreenOf(px[i])),
-                                  static_cast<unsigned char>(plat::BlueOf(px[i]))};
-    std::fwrite(rgb, 1, 3, f);
-  }
-  return std::fclose(f) == 0;
-}
 
 void Enter() { headless::PressKey(plat::kVkReturn); }
 

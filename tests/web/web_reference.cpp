@@ -21,23 +21,9 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "tests/reference_ppm.h"
 
 namespace {
-
-bool WritePpm(const plat::Surface* s, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const int w = plat::SurfaceWidth(s), h = plat::SurfaceHeight(s);
-  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-  const plat::Color* px = plat::SurfacePixels(s);
-  for (int i = 0; i < w * h; ++i) {
-    const unsigned char rgb[3] = {static_cast<unsigned char>(plat::RedOf(px[i])),
-                                  static_cast<unsigned char>(plat::GreenOf(px[i])),
-                                  static_cast<unsigned char>(plat::BlueOf(px[i]))};
-    std::fwrite(rgb, 1, 3, f);
-  }
-  return std::fclose(f) == 0;
-}
 
 void Enter(int times = 1) {
   for (int i = 0; i < times; ++i) headless::PressKey(plat::kVkReturn);
