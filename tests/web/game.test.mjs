@@ -13,24 +13,12 @@ import * as L from './lib.mjs';
 const webDir = process.env.SUMIBARA_WEB_DIR;
 const refDir = process.env.SUMIBARA_WEB_REF;
 const lines = readFileSync(`${refDir}/lines.txt`, 'utf8').split('\n').filter(Boolean);
-const ref = (name) => L.readPpm(`${refDir}/${name}.ppm`);
 // The round's clock and the input line's caret move with real time.
 const CLOCK = [50, 10, 100, 40], LINE = [0, 345, 474, 375];
 
 let env;
 before(async () => { env = await L.start(webDir); });
 after(async () => { await env.close(); });
-
-async function expectFrame(g, name, skip = []) {
-  // The loop may still be drawing: look again for a moment before failing.
-  let d;
-  for (let i = 0; i < 20; ++i) {
-    d = L.diff(await L.canvas(g), ref(name), skip);
-    if (d.count === 0) return;
-    await L.sleep(100);
-  }
-  assert.fail(`${name}: ${d.count} pixels differ from the headless frame: ${d.first.join('; ')}`);
-}
 
 async function typeLine(g, text) {
   await L.compose(g, text);
@@ -43,23 +31,23 @@ test('a whole game from the title to the ranking, frame for frame, kept over a r
   const g = await L.openGame(env);
   assert.equal((await L.stats(g)).editContext, true, 'Chromium has EditContext: the canvas takes the text');
   await L.settle(g);
-  await expectFrame(g, 'title');
+  await L.expectFrame(g, 'title');
   await L.key(g, 'Enter', 4);
   await L.settle(g);
   let first = true;
   for (const line of lines) {
     await typeLine(g, line);
-    if (first) { await L.settle(g); await expectFrame(g, 'round', [CLOCK, LINE]); }
+    if (first) { await L.settle(g); await L.expectFrame(g, 'round', [CLOCK, LINE]); }
     first = false;
   }
   await L.settle(g);
-  await expectFrame(g, 'aftermath');
+  await L.expectFrame(g, 'aftermath');
   await L.key(g, 'Enter', 25);
   await L.settle(g);
   await L.commit(g, '住職');
   await L.key(g, 'Enter');
   await L.settle(g);
-  await expectFrame(g, 'ranking');
+  await L.expectFrame(g, 'ranking');
   assert.deepEqual(await L.storedRanking(g), readFileSync(`${refDir}/game-ranking.dat`),
     'IndexedDB holds the bytes of ranking.dat the desktop writes');
 
@@ -69,7 +57,7 @@ test('a whole game from the title to the ranking, frame for frame, kept over a r
   await L.key(g, 'ArrowDown');
   await L.key(g, 'Enter');
   await L.settle(g);
-  await expectFrame(g, 'ranking');
+  await L.expectFrame(g, 'ranking');
   // Nothing changes on the ranking: the loop sleeps, no frame is drawn.
   const idle = (await L.stats(g)).frames;
   await L.sleep(1500);
@@ -77,17 +65,6 @@ test('a whole game from the title to the ranking, frame for frame, kept over a r
   assert.ok(!g.log.some((t) => t.startsWith('pageerror')), g.log.join('\n'));
   await g.page.close();
 });
-
-// Canvas pixels that differ between two reads, outside the rectangles.
-function changed(a, b, skip) {
-  let n = 0;
-  for (let y = 0; y < L.H; ++y) for (let x = 0; x < L.W; ++x) {
-    if (skip.some(([l, t, r, bt]) => x >= l && x < r && y >= t && y < bt)) continue;
-    const i = 4 * (y * L.W + x);
-    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
-  }
-  return n;
-}
 
 for (const [how, query] of [['EditContext', ''], ['a focused <input>', '?editcontext=0']])
 test(`Enter while composing belongs to the input method (${how}): only the next Enter submits`, async () => {
@@ -101,18 +78,18 @@ test(`Enter while composing belongs to the input method (${how}): only the next 
   await L.compose(g, lines[0]);
   await L.settle(g);
   assert.equal((await L.stats(g)).composition, lines[0]);
-  await expectFrame(g, 'composing', [CLOCK]);  // drawn in the game's own line
+  await L.expectFrame(g, 'composing', [CLOCK]);  // drawn in the game's own line
   await L.processKey(g);                 // Mozc's confirming Enter: 229 "Process"
   await g.page.keyboard.press('Enter');  // a plain Enter while still composing
   await L.settle(g);
-  assert.equal(changed(before, await L.canvas(g), [CLOCK, LINE]), 0, 'the line was judged while composing');
+  assert.equal(L.changed(before, await L.canvas(g), [CLOCK, LINE]), 0, 'the line was judged while composing');
   assert.equal((await L.stats(g)).composition, lines[0], 'the composition went away');
   await L.commit(g, lines[0]);
   await L.settle(g);
-  assert.equal(changed(before, await L.canvas(g), [CLOCK, LINE]), 0, 'the commit alone judged the line');
+  assert.equal(L.changed(before, await L.canvas(g), [CLOCK, LINE]), 0, 'the commit alone judged the line');
   await L.key(g, 'Enter');
   await L.settle(g);
-  await expectFrame(g, 'round', [CLOCK, LINE]);
+  await L.expectFrame(g, 'round', [CLOCK, LINE]);
   await ctx.close();
 });
 
@@ -135,7 +112,7 @@ test('a composition left open when the clock runs out never reaches the name box
   await L.commit(g, 'まかはんにゃ');
   for (let i = 0; i < 100 && !(await L.stats(g)).focusBox; ++i) { await L.key(g, 'Enter'); await L.settle(g, 40); }
   await L.settle(g);
-  await expectFrame(g, 'namebox');
+  await L.expectFrame(g, 'namebox');
   await ctx.close();
 });
 
@@ -172,7 +149,7 @@ test('storage that refuses to write: the Retry/Cancel box, and Retry saves once 
   for (let i = 0; i < 50 && !g.log.includes(text); ++i) await L.sleep(50);
   assert.ok(g.log.includes(text), `no Retry/Cancel box: ${g.log.join(' | ')}`);
   await L.settle(g);
-  await expectFrame(g, 'savebox');  // the desktop's box, over the ranking
+  await L.expectFrame(g, 'savebox');  // the desktop's box, over the ranking
   assert.equal(await L.storedRanking(g), null);
   await g.page.evaluate(() => { window.sumibaraRefuse = false; });
   await L.key(g, 'Enter');  // Retry, the focused button
@@ -288,7 +265,7 @@ test('ranking.dat put into the page and taken out again, byte for byte', async (
   await L.key(g, 'ArrowDown');
   await L.key(g, 'Enter');
   await L.settle(g);
-  await expectFrame(g, 'ranking');
+  await L.expectFrame(g, 'ranking');
 
   const dir = mkdtempSync(`${tmpdir()}/sumibara-download-`);
   const browserCdp = await env.browser.target().createCDPSession();
@@ -348,7 +325,7 @@ test('keys held down repeat as on the desktop', async () => {
   for (let i = 0; i < 3; ++i) await g.page.keyboard.down('ArrowDown');  // then two auto-repeats
   await g.page.keyboard.up('ArrowDown');
   await L.settle(g);
-  await expectFrame(g, 'modemenu-repeat');
+  await L.expectFrame(g, 'modemenu-repeat');
   await ctx.close();
 });
 
@@ -372,6 +349,6 @@ test('a composition goes with the focus: another tab in front drops it, nothing 
   await L.commit(g, 'まかはんにゃ');
   await L.settle(g);
   const CARET = [0, 345, 10, 375];  // the empty line's caret blinks
-  assert.equal(changed(before, await L.canvas(g), [CLOCK, CARET]), 0, 'the dropped composition was typed');
+  assert.equal(L.changed(before, await L.canvas(g), [CLOCK, CARET]), 0, 'the dropped composition was typed');
   await ctx.close();
 });

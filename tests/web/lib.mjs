@@ -1,6 +1,7 @@
 // Shared by the browser tests: the page served from 127.0.0.1 in headless
-// Chromium (puppeteer-core over Debian's chromium), the input method through
-// the DevTools protocol, the canvas read back, and frames compared with the
+// Chromium (puppeteer-core over Debian's chromium) or Firefox ESR (the same
+// over WebDriver BiDi), the input method through the DevTools protocol
+// (Chromium only), the canvas read back, and frames compared with the
 // headless backend's.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -13,9 +14,23 @@ export const W = 474, H = 375;
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // headless false: a window on $DISPLAY, which the input method serves.
-export async function start(webDir, { headless = true } = {}) {
+// browser 'firefox': Debian's firefox-esr; env: the browser's environment
+// (a sound server, for one).
+export async function start(webDir, { headless = true, browser: engine = 'chromium', env } = {}) {
   const server = await serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
+  if (engine === 'firefox') {
+    const ff = await puppeteer.launch({
+      browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless,
+      defaultViewport: headless ? undefined : null, env: env || process.env,
+      args: headless ? [] : ['--width=1100', '--height=950'],
+      // With the test mode's focus, X keys reach the page unconverted: the
+      // input method never sees them.
+      extraPrefsFirefox: headless ? {} : { 'focusmanager.testmode': false },
+    });
+    return { server, url, browser: ff, headless, firefox: true,
+      async close() { await ff.close(); server.close(); } };
+  }
   const args = ['--mute-audio'];
   // Chromium's sandbox needs user namespaces that root may not have here.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -40,7 +55,8 @@ export async function openGame(env, { init, query = '', context } = {}) {
   await page.goto(env.url + query);
   await page.waitForFunction(() => window.Module && Module.sumibaraPage &&
     Module.sumibaraPage.stats.frames > 0, { timeout: 60000 });
-  const cdp = await page.createCDPSession();
+  // Firefox speaks WebDriver BiDi only: no DevTools input method there.
+  const cdp = env.firefox ? null : await page.createCDPSession();
   return { page, cdp, log };
 }
 
@@ -85,6 +101,31 @@ export async function canvas(g) {
     return btoa(s);
   });
   return Buffer.from(b64, 'base64');  // RGBA
+}
+
+// Fails unless the canvas shows the headless frame NAME (from
+// $SUMIBARA_WEB_REF) outside the rectangles to skip; the loop may still be
+// drawing, so it looks again for a moment first.
+export async function expectFrame(g, name, skip = []) {
+  const ref = readPpm(`${process.env.SUMIBARA_WEB_REF}/${name}.ppm`);
+  let d;
+  for (let i = 0; i < 20; ++i) {
+    d = diff(await canvas(g), ref, skip);
+    if (d.count === 0) return;
+    await sleep(100);
+  }
+  throw new Error(`${name}: ${d.count} pixels differ from the headless frame: ${d.first.join('; ')}`);
+}
+
+// Canvas pixels that differ between two reads (RGBA), outside the rectangles.
+export function changed(a, b, skip = []) {
+  let n = 0;
+  for (let y = 0; y < H; ++y) for (let x = 0; x < W; ++x) {
+    if (skip.some(([l, t, r, bt]) => x >= l && x < r && y >= t && y < bt)) continue;
+    const i = 4 * (y * W + x);
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
+  }
+  return n;
 }
 
 export function readPpm(path) {
