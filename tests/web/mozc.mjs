@@ -1,5 +1,6 @@
 // Run by mozc.sh (as its own user, with ibus and Mozc on $DISPLAY): the page
-// in a Chromium window, typed through Mozc with real X keys (xdotool).
+// in a Chromium or Firefox window, typed through Mozc with real X keys
+// (xdotool).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -46,9 +47,11 @@ function otherWindows(browserPid) {
 // Mozc learns from each conversion: one way of taking the text per run
 // (mozc.sh PATH), each with a Mozc of its own.
 const query = process.env.SUMIBARA_WEB_QUERY || '';
-const how = query ? 'the <input> fallback' : 'EditContext';
-test(`まかはんにゃはら through Mozc in Chromium (${how}): converted, confirmed, submitted, judged right`, async () => {
-  const env = await L.start(process.env.SUMIBARA_WEB_DIR, { headless: false });
+const browser = process.env.SUMIBARA_WEB_BROWSER || 'chromium';
+const editContext = browser === 'chromium' && !query;  // Firefox has none
+const how = editContext ? 'EditContext' : 'the <input> fallback';
+test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, confirmed, submitted, judged right`, async () => {
+  const env = await L.start(process.env.SUMIBARA_WEB_DIR, { headless: false, browser });
   try {
     const g = await L.openGame(env, { query });
     await g.page.bringToFront();
@@ -69,7 +72,7 @@ test(`まかはんにゃはら through Mozc in Chromium (${how}): converted, con
     // The clause being converted comes with its own (thick) underline
     // through EditContext; a plain field does not tell it.
     const s = await L.stats(g);
-    assert.equal(s.editContext, query === '');
+    assert.equal(s.editContext, editContext);
     if (s.editContext) {
       assert.ok(s.clause && s.clause[0] >= 0 && s.clause[1] > 0,
         `no clause being converted: ${JSON.stringify(s.clause)}`);
@@ -88,7 +91,7 @@ test(`まかはんにゃはら through Mozc in Chromium (${how}): converted, con
       w.y <= lineBottom + 60 && w.y + w.h >= lineTop - 60);
     console.log(`candidate window(s) at the line ${Math.round(lineTop)}..${Math.round(lineBottom)}: ${JSON.stringify(near)}`);
     if (process.env.SUMIBARA_SHOTS) {
-      execFileSync('import', ['-window', 'root', `${process.env.SUMIBARA_SHOTS}/mozc-clause${query ? '-input' : ''}.png`]);
+      execFileSync('import', ['-window', 'root', `${process.env.SUMIBARA_SHOTS}/mozc-clause${browser === 'chromium' ? '' : `-${browser}`}${query ? '-input' : ''}.png`]);
     }
     assert.ok(near.length > 0, `no candidate window at the line (${lineTop}..${lineBottom}): ${JSON.stringify(wins)}`);
 

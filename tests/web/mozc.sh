@@ -5,15 +5,17 @@
 # converted clause by clause to 摩か般若波羅, confirmed (not judged), then
 # submitted (judged right); the clause being converted marked apart, and
 # Mozc's candidate window at the input line. See mozc.mjs.
-# Usage: mozc.sh WEB_DIR REF_DIR NPM_NODE_MODULES [input]     Exit 77: tools missing.
-# With "input" the page takes the text through its <input> fallback instead
-# of EditContext.
+# Usage: mozc.sh WEB_DIR REF_DIR NPM_NODE_MODULES [input|firefox]
+# Exit 77: tools missing. With "input" the page takes the text through its
+# <input> fallback instead of EditContext; with "firefox" the window is
+# Firefox ESR's (which has only that fallback).
 user=sumibara-web
 if [ "${IME_INNER:-}" != 1 ]; then
-  web=$1 ref=$2 modules=$3 query=
+  web=$1 ref=$2 modules=$3 query= browser=chromium
   [ "${4:-}" = input ] && query='?editcontext=0'
+  [ "${4:-}" = firefox ] && browser=firefox-esr
   here=$(cd "$(dirname "$0")" && pwd)
-  for t in Xvfb xdotool xwininfo dbus-daemon runuser ibus-daemon ibus gsettings chromium node \
+  for t in Xvfb xdotool xwininfo dbus-daemon runuser ibus-daemon ibus gsettings $browser node \
            /usr/lib/ibus-mozc/ibus-engine-mozc /usr/lib/mozc/mozc_server; do
     command -v "$t" >/dev/null 2>&1 || [ -x "$t" ] || { echo "skip: $t is not installed"; exit 77; }
   done
@@ -34,6 +36,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   # The screenshot stays beside the web build for a person to look at.
   trap 'stop_xvfb; cp "$work"/shots/*.png "$web/../" 2>/dev/null; rm -rf "$work"' EXIT
   runuser -u "$user" -- env -i PATH="$PATH" DISPLAY="$DISPLAY" IME_INNER=1 SUMIBARA_WEB_QUERY="$query" \
+    SUMIBARA_WEB_BROWSER="${browser%-esr}" \
     sh "$work/tree/tests/web/mozc.sh" "$work" &
   app=$!
   wait "$app"
@@ -51,5 +54,5 @@ mozc_framework ibus
 cd "$work/tree/tests/web" &&
   GTK_IM_MODULE=ibus XMODIFIERS=@im=ibus NODE_PATH="$work/node_modules" \
   SUMIBARA_WEB_DIR="$work/web" SUMIBARA_WEB_REF="$work/ref" SUMIBARA_SHOTS="$work/shots" \
-  SUMIBARA_WEB_QUERY="${SUMIBARA_WEB_QUERY:-}" \
+  SUMIBARA_WEB_QUERY="${SUMIBARA_WEB_QUERY:-}" SUMIBARA_WEB_BROWSER="${SUMIBARA_WEB_BROWSER:-chromium}" \
   node --test mozc.mjs
