@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The browser build's tests in headless Chromium (as CI runs them): builds
-# the browser version (scripts/web/build.sh), the headless reference frames
-# with the desktop build in NATIVE_BUILD (default build/), installs Chromium
-# and puppeteer-core (npm) when missing, and runs tests/web/*.test.mjs with
+# The browser build's tests in headless Chromium, headless Firefox ESR and
+# WebKit (as CI runs them): builds the browser version
+# (scripts/web/build.sh), the headless reference frames with the desktop
+# build in NATIVE_BUILD (default build/), installs the browsers and
+# puppeteer-core (npm) when missing, and runs tests/web/*.test.mjs with
 # node's test runner, then tests/web/mozc.sh (a real Mozc typing into a
-# Chromium window). Usage: run.sh [NATIVE_BUILD]
+# Chromium window and a Firefox window). Usage: run.sh [NATIVE_BUILD]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 native="$(mkdir -p "${1:-$here/build}" && cd "${1:-$here/build}" && pwd)"
@@ -14,6 +15,11 @@ jobs="${SUMIBARA_JOBS:-8}"
 bash "$here/scripts/web/build.sh" "$web"
 missing=()
 command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+# Firefox ESR sounds only through a sound server: a private PulseAudio with
+# a null sink, recorded with parec. WebKit: WebKitWebDriver with MiniBrowser.
+for p in firefox-esr pulseaudio pulseaudio-utils webkit2gtk-driver; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
 # The real Mozc test: Chromium's window on a private X server, typed through
 # ibus (its GTK 3 module) and Mozc.
 for p in xvfb xdotool x11-utils imagemagick dbus ibus ibus-gtk3 ibus-mozc mozc-server \
@@ -48,8 +54,8 @@ cd "$here/tests/web"
 status=0
 NODE_PATH="$npm_dir/node_modules" SUMIBARA_WEB_DIR="$web/web" SUMIBARA_WEB_REF="$ref" \
   SUMIBARA_SOUNDS_DIR="$web/files" node --test --test-concurrency=1 ./*.test.mjs || status=1
-for how in editcontext input; do
-  echo "== the page typed through Mozc under ibus, in Chromium's window ($how)"
+for how in editcontext input firefox; do
+  echo "== the page typed through Mozc under ibus, in a browser's window ($how)"
   rc=0
   sh "$here/tests/web/mozc.sh" "$web/web" "$ref" "$npm_dir/node_modules" $how || rc=$?
   # Once more before it fails: X key events race a loaded machine, as in the
