@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import * as L from './lib.mjs';
+import * as WD from './webdriver.mjs';
 
 const refDir = process.env.SUMIBARA_WEB_REF;
 const CLOCK = [50, 10, 100, 40], LINE = [0, 345, 474, 375];
@@ -27,8 +28,9 @@ async function pick(g, text, whole = false) {
   assert.fail(`no candidate gives ${text}: '${await composition(g)}'`);
 }
 
-// Viewable windows other than the browser's, as x, y, w, h on the screen.
-function otherWindows(browserPid) {
+// Viewable windows other than the browser's (its processes' pids), as x,
+// y, w, h on the screen.
+function otherWindows(browserPids) {
   const out = [];
   const list = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
   for (const m of list.matchAll(/^\s+(0x[0-9a-f]+) /gm)) {
@@ -41,20 +43,22 @@ function otherWindows(browserPid) {
       w: num('Width'), h: num('Height') };
     if (w.w >= 20 && w.h >= 10) out.push(w);
   }
-  return out.filter((w) => w.pid !== String(browserPid));
+  return out.filter((w) => !browserPids.includes(w.pid));
 }
 
 // Mozc learns from each conversion: one way of taking the text per run
 // (mozc.sh PATH), each with a Mozc of its own.
 const query = process.env.SUMIBARA_WEB_QUERY || '';
 const browser = process.env.SUMIBARA_WEB_BROWSER || 'chromium';
-const editContext = browser === 'chromium' && !query;  // Firefox has none
+const editContext = browser === 'chromium' && !query;  // Firefox and WebKit have none
 const how = editContext ? 'EditContext' : 'the <input> fallback';
 test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, confirmed, submitted, judged right`, async () => {
-  const env = await L.start(process.env.SUMIBARA_WEB_DIR, { headless: false, browser });
+  const webkit = browser === 'webkit';
+  const env = webkit ? await WD.start(process.env.SUMIBARA_WEB_DIR, { own: false })
+    : await L.start(process.env.SUMIBARA_WEB_DIR, { headless: false, browser });
   try {
-    const g = await L.openGame(env, { query });
-    await g.page.bringToFront();
+    const g = webkit ? await WD.openGame(env, { query }) : await L.openGame(env, { query });
+    if (!webkit) await g.page.bringToFront();
     await L.settle(g);
     await keys('Return', 'Return', 'Return', 'Return');
     await L.settle(g);
@@ -86,7 +90,10 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
                scale: r.width / 474 };
     });
     const lineTop = box.y + 345 * box.scale, lineBottom = box.y + 375 * box.scale;
-    const wins = otherWindows(env.browser.process().pid);
+    // MiniBrowser is the WebKit driver's child.
+    const pids = webkit ? execFileSync('pgrep', ['-P', String(env.driverPid)], { encoding: 'utf8' }).split('\n').filter(Boolean)
+      : [String(env.browser.process().pid)];
+    const wins = otherWindows(pids);
     const near = wins.filter((w) => w.x >= box.x - 60 && w.x <= box.x + 474 * box.scale &&
       w.y <= lineBottom + 60 && w.y + w.h >= lineTop - 60);
     console.log(`candidate window(s) at the line ${Math.round(lineTop)}..${Math.round(lineBottom)}: ${JSON.stringify(near)}`);

@@ -5,15 +5,17 @@
 # converted clause by clause to 摩か般若波羅, confirmed (not judged), then
 # submitted (judged right); the clause being converted marked apart, and
 # Mozc's candidate window at the input line. See mozc.mjs.
-# Usage: mozc.sh WEB_DIR REF_DIR NPM_NODE_MODULES [input|firefox]
+# Usage: mozc.sh WEB_DIR REF_DIR NPM_NODE_MODULES [input|firefox|webkit]
 # Exit 77: tools missing. With "input" the page takes the text through its
 # <input> fallback instead of EditContext; with "firefox" the window is
-# Firefox ESR's (which has only that fallback).
+# Firefox ESR's, with "webkit" WebKitGTK's MiniBrowser (both have only that
+# fallback).
 user=sumibara-web
 if [ "${IME_INNER:-}" != 1 ]; then
-  web=$1 ref=$2 modules=$3 query= browser=chromium
+  web=$1 ref=$2 modules=$3 query= engine=chromium browser=chromium
   [ "${4:-}" = input ] && query='?editcontext=0'
-  [ "${4:-}" = firefox ] && browser=firefox-esr
+  [ "${4:-}" = firefox ] && engine=firefox browser=firefox-esr
+  [ "${4:-}" = webkit ] && engine=webkit browser=WebKitWebDriver
   here=$(cd "$(dirname "$0")" && pwd)
   for t in Xvfb xdotool xwininfo dbus-daemon runuser ibus-daemon ibus gsettings $browser node \
            /usr/lib/ibus-mozc/ibus-engine-mozc /usr/lib/mozc/mozc_server; do
@@ -27,7 +29,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   mkdir -p "$work/home" "$work/run" "$work/tree/tests/web" "$work/tree/scripts/web" "$work/ref" \
     "$work/shots"
   cp -r "$web" "$work/web" && cp -r "$modules" "$work/node_modules" &&
-    cp "$here"/lib.mjs "$here"/mozc.mjs "$here"/mozc.sh "$here/../mozc_session.sh" "$work/tree/tests/web/" &&
+    cp "$here"/lib.mjs "$here"/webdriver.mjs "$here"/mozc.mjs "$here"/mozc.sh "$here/../mozc_session.sh" "$work/tree/tests/web/" &&
     cp "$here/../../scripts/web/serve.mjs" "$work/tree/scripts/web/" &&
     cp "$ref"/*.ppm "$work/ref/" || exit 1
   chown -R "$user" "$work" && chmod 755 "$work" && chmod 700 "$work/run"
@@ -36,7 +38,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   # The screenshot stays beside the web build for a person to look at.
   trap 'stop_xvfb; cp "$work"/shots/*.png "$web/../" 2>/dev/null; rm -rf "$work"' EXIT
   runuser -u "$user" -- env -i PATH="$PATH" DISPLAY="$DISPLAY" IME_INNER=1 SUMIBARA_WEB_QUERY="$query" \
-    SUMIBARA_WEB_BROWSER="${browser%-esr}" \
+    SUMIBARA_WEB_BROWSER="$engine" \
     sh "$work/tree/tests/web/mozc.sh" "$work" &
   app=$!
   wait "$app"

@@ -54,7 +54,7 @@ cd "$here/tests/web"
 status=0
 NODE_PATH="$npm_dir/node_modules" SUMIBARA_WEB_DIR="$web/web" SUMIBARA_WEB_REF="$ref" \
   SUMIBARA_SOUNDS_DIR="$web/files" node --test --test-concurrency=1 ./*.test.mjs || status=1
-for how in editcontext input firefox; do
+for how in editcontext input firefox webkit; do
   echo "== the page typed through Mozc under ibus, in a browser's window ($how)"
   rc=0
   sh "$here/tests/web/mozc.sh" "$web/web" "$ref" "$npm_dir/node_modules" $how || rc=$?

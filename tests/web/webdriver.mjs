@@ -36,16 +36,19 @@ async function startXvfb(dir) {
 const KEYS = { Enter: '\uE007', ArrowUp: '\uE013', ArrowDown: '\uE015', ArrowLeft: '\uE012',
   ArrowRight: '\uE014', Escape: '\uE00C', Backspace: '\uE003', Tab: '\uE004' };
 
-export async function start(webDir) {
+// own false: MiniBrowser on the caller's $DISPLAY, in its session (an input
+// method's), instead of a private X server and home.
+export async function start(webDir, { own = true } = {}) {
   const work = mkdtempSync(`${tmpdir()}/sumibara-webkit-`);
   const server = await serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const x = await startXvfb(work);
+  const x = own ? await startXvfb(work) : { proc: { kill() {} }, display: process.env.DISPLAY };
   let driver = null, port = 0, base = '';
-  const procEnv = { ...process.env, DISPLAY: x.display, HOME: work, XDG_RUNTIME_DIR: work,
+  const procEnv = own ? { ...process.env, DISPLAY: x.display, HOME: work, XDG_RUNTIME_DIR: work,
     XDG_CACHE_HOME: `${work}/cache`, XDG_DATA_HOME: `${work}/data`, XDG_CONFIG_HOME: `${work}/config`,
     // No session bus here: accessibility would wait for one.
-    NO_AT_BRIDGE: '1', GTK_A11Y: 'none', DBUS_SESSION_BUS_ADDRESS: 'disabled:' };
+    NO_AT_BRIDGE: '1', GTK_A11Y: 'none', DBUS_SESSION_BUS_ADDRESS: 'disabled:' }
+    : { ...process.env, NO_AT_BRIDGE: '1' };
   // The port chosen free may be taken before the driver binds it: try again.
   for (let attempt = 0; attempt < 5 && !base; ++attempt) {
     port = await freePort();
@@ -109,7 +112,7 @@ export async function start(webDir) {
       sendKeys: async (css, text) => call('POST', `${sid}/element/${await element(css)}/value`, { text }),
     },
   };
-  return { url, page, work,
+  return { url, page, work, driverPid: driver.pid,
     async close() {
       try { await call('DELETE', sid); } catch { /* already gone */ }
       driver.kill();
