@@ -46,7 +46,7 @@ export async function wholeGame(g, { firstLine, typeLine, typeName, reload }) {
 
 // The sound as the page's kit sees it: the context running after a key,
 // the title's music sounding at the analyser, then the chime after a right
-// line and the chord after a wrong one. Returns the kit's state.
+// line and the chord after a wrong one.
 export async function soundPlays(g, typeLine) {
   await L.settle(g);
   await L.key(g, 'ArrowDown');  // a key: the page may start its sound
@@ -75,5 +75,4 @@ export async function soundPlays(g, typeLine) {
     Module.sumibaraAudio.log.slice(m).map((e) => `${e.op} ${e.name}`), mark);
   assert.deepEqual(played, ['Play 0 CHIMES2.opus', 'Play 1 CHORD2.opus'],
     'the chime for the right line, the chord for the wrong one');
-  return state;
 }
