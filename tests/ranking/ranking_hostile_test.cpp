@@ -202,7 +202,7 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     std::string value = line.substr(tab + 1);
     std::replace(value.begin(), value.end(), '\x1f', '\n');
     if (key == "load") seen.loadBoxes.push_back(ranking_test::PathLinesJoined(value));
-    if (key == "save") seen.saveBoxes.push_back(value);
+    if (key == "save") seen.saveBoxes.push_back(ranking_test::PathLinesJoined(value));
     if (key == "rows") seen.shownRows = std::stoi(value);
     if (key == "place") seen.place = std::stoi(value);
     if (key == "name") seen.nameShown = value == "1";
@@ -228,7 +228,31 @@ struct Folder {
     WriteBytes(file().string(), Scramble(plain));
     Own(file(), u, mode);
   }
+  // The folder made shared: root's, sticky, everyone may write (as /tmp).
+  void Sticky() const { Own(dir, User{0, 0}, 01777); }
+  // A file of the player's in a folder of the player's own (dir/home).
+  void PlayersFile(const char* name, const std::string& bytes) const {
+    InFolderOf("home", a, name, bytes);
+  }
+  // A file of root's in a folder only root may enter (dir/root-only).
+  void RootsFile(const char* name, const std::string& bytes) const {
+    InFolderOf("root-only", User{0, 0}, name, bytes);
+  }
+  void InFolderOf(const char* folder, const User& u, const char* name,
+                  const std::string& bytes) const {
+    fs::create_directories(dir / folder);
+    WriteBytes((dir / folder / name).string(), bytes);
+    Own(dir / folder / name, u, 0644);
+    Own(dir / folder, u, 0700);
+  }
+  void Link(const fs::path& at, const fs::path& to, const User& u) const {
+    fs::create_symlink(to, at);
+    Own(at, u, 0);
+  }
 };
+
+// Why the game will not use the file: the boxes then say so, with its path.
+enum class Refusal { kNone, kForeignLink, kTooLarge };
 
 struct HostileCase {
   const char* label;
@@ -239,12 +263,34 @@ struct HostileCase {
   bool saveBox;      // the Retry/Cancel box (answered Cancel)
   std::function<void(const Folder&)> check;
   const char* keptIn = nullptr;  // where the load box says the file's bytes are
+  Refusal refusal = Refusal::kNone;
+  bool gameAsRoot = false;  // the game itself runs as root (needsUsers too)
 };
 
 // The load box when an unreadable file's bytes were kept under this name.
 std::string LoadFailedKeptIn(const fs::path& dir, const char* name) {
   return std::string(kLoadFailedUtf8) + "\n元の内容は次のファイルに残しました：\n" +
          (fs::canonical(dir) / name).string();
+}
+
+// The boxes about a file the game will not use: the load's, and the save's
+// (Retry/Cancel), both with the path of ranking.dat in dir.
+std::string RefusedLoadBox(const fs::path& dir, Refusal why) {
+  const std::string path = (fs::canonical(dir) / kRankingFileName).string();
+  if (why == Refusal::kTooLarge)
+    return std::string(kLoadFailedUtf8) + "\nファイルが大きすぎます（3,221,225,472 バイト）：\n" +
+           path + "\nこのファイルを別の場所へ移すと\n新しいランキングを保存できます。";
+  return std::string(kLoadFailedUtf8) + "\nリンクかその先が他のユーザーのものです：\n" + path +
+         "\nこのファイルは読み込みも上書きもしません。";
+}
+std::string RefusedSaveBox(const fs::path& dir, Refusal why) {
+  const std::string path = (fs::canonical(dir) / kRankingFileName).string();
+  if (why == Refusal::kTooLarge)
+    return "ランキングを保存できませんでした。\nファイルが大きすぎます（3,221,225,472 "
+           "バイト）：\n" +
+           path + "\nこのファイルを別の場所へ移してから\n再履行しますか？";
+  return "ランキングを保存できませんでした。\nリンクかその先が他のユーザーのものです：\n" + path +
+         "\nこのリンクを取り除いてから\n再履行しますか？";
 }
 
 // Names a save must never leave behind: a lock file, or a temporary.
@@ -398,13 +444,13 @@ std::vector<HostileCase> HostileCases() {
          EXPECT_TRUE(fs::is_fifo(f.file()));
          EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
        }},
-      {"a link to /dev/zero", false,
-       [](const Folder& f) { fs::create_symlink("/dev/zero", f.file()); }, none, true, true,
+      {"the player's link to /dev/zero", false,
+       [](const Folder& f) { f.Link(f.file(), "/dev/zero", f.a); }, none, true, true,
        [](const Folder& f) {
          EXPECT_TRUE(fs::is_symlink(f.file()));
          EXPECT_FALSE(fs::exists("/dev/zero.lock"));
        }},
-      {"a 3 GB sparse file", false,
+      {"a 3 GB sparse file: its size told, never a Retry that cannot help", false,
        [](const Folder& f) {
          f.Write(kGoodPlain, f.a, 0644);
          fs::resize_file(f.file(), 3ull << 30);
@@ -413,7 +459,8 @@ std::vector<HostileCase> HostileCases() {
        [](const Folder& f) {
          EXPECT_EQ(fs::file_size(f.file()), 3ull << 30) << "too big to keep a copy of: kept as is";
          EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
-       }},
+       },
+       nullptr, Refusal::kTooLarge},
       // The lock is taken on ranking.dat itself: whatever stands at the
       // name an older lock file had is never opened, followed or needed.
       {"ranking.dat.lock a folder", false,
@@ -483,6 +530,132 @@ std::vector<HostileCase> HostileCases() {
          EXPECT_EQ(st.st_uid, f.b.uid);
          EXPECT_EQ(st.st_mode & 07777, 0666u);
        }},
+      // Links at the names the game writes, in a sticky folder everyone may
+      // write (as /tmp): another user's link is never followed, the player's
+      // own link to the player's own file is.
+      {"sticky folder: another user's link at ranking.dat to the player's file", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Link(f.file(), f.dir / "home" / "bashrc", f.b);
+       },
+       none, true, true,
+       [](const Folder& f) {
+         EXPECT_EQ(ReadBytes((f.dir / "home" / "bashrc").string()), "mine");
+         EXPECT_TRUE(fs::is_symlink(f.file()));
+         EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
+         EXPECT_FALSE(fs::exists(f.dir / "home" / kRankingBackupName));
+       },
+       nullptr, Refusal::kForeignLink},
+      {"sticky folder: another user's dangling link at ranking.dat", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Link(f.file(), f.dir / "home" / "made", f.b);
+       },
+       none, true, true, [](const Folder& f) { EXPECT_FALSE(fs::exists(f.dir / "home" / "made")); },
+       nullptr, Refusal::kForeignLink},
+      {"sticky folder: the player's link to another user's file writable by all", true,
+       [](const Folder& f) {
+         f.Sticky();
+         fs::create_directory(f.dir / "others");
+         f.Own(f.dir / "others", f.b, 0755);
+         WriteBytes((f.dir / "others" / "table").string(), Scramble(kGoodPlain));
+         f.Own(f.dir / "others" / "table", f.b, 0666);
+         f.Link(f.file(), f.dir / "others" / "table", f.a);
+       },
+       none, true, true,
+       [](const Folder& f) { EXPECT_EQ(PlainOf(f.dir / "others" / "table"), kGoodPlain); }, nullptr,
+       Refusal::kForeignLink},
+      {"sticky folder: the player's link to another user's link to the player's file", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Link(f.dir / "hop", f.dir / "home" / "bashrc", f.b);
+         f.Link(f.file(), f.dir / "hop", f.a);
+       },
+       none, true, true,
+       [](const Folder& f) { EXPECT_EQ(ReadBytes((f.dir / "home" / "bashrc").string()), "mine"); },
+       nullptr, Refusal::kForeignLink},
+      {"sticky folder: the player's own link to the player's file is saved through", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("table", Scramble(kGoodPlain));
+         f.Link(f.file(), f.dir / "home" / "table", f.a);
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.file()));
+         EXPECT_EQ(PlainOf(f.dir / "home" / "table"), kGoodAfter);
+       }},
+      {"sticky folder: another user's link where the copy would go", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Write(kCutPlain, f.a, 0644);
+         f.Link(f.dir / kRankingBackupName, f.dir / "home" / "bashrc", f.b);
+       },
+       none, true, false,
+       [](const Folder& f) {
+         EXPECT_EQ(ReadBytes((f.dir / "home" / "bashrc").string()), "mine");
+         EXPECT_EQ(PlainOf(f.dir / (std::string(kRankingBackupName) + ".2")), kCutPlain);
+       },
+       "ranking.dat.bad.2"},
+      {"sticky folder: another user's link named as a temporary", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Write(kGoodPlain, f.a, 0644);
+         f.Link(f.dir / "ranking.dat.tmp-Ab3xZ9", f.dir / "home" / "bashrc", f.b);
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         EXPECT_EQ(ReadBytes((f.dir / "home" / "bashrc").string()), "mine");
+         EXPECT_TRUE(fs::is_symlink(f.dir / "ranking.dat.tmp-Ab3xZ9"));
+       }},
+      // A name the player cannot write in place but the game could: a hard
+      // link another user made to a file of the player's.
+      {"another user's folder: a hard link at ranking.dat to the player's file", true,
+       [](const Folder& f) {
+         f.PlayersFile("table", Scramble(kGoodPlain));
+         ASSERT_EQ(::link((f.dir / "home" / "table").c_str(), f.file().c_str()), 0);
+         f.Own(f.dir, f.b, 0755);
+       },
+       none, false, true,
+       [](const Folder& f) { EXPECT_EQ(PlainOf(f.dir / "home" / "table"), kGoodPlain); }},
+      // The game run as root: a link of the player's (or of anyone but root)
+      // could send root's bytes into any file.
+      {"as root: the player's link at ranking.dat to a file of root's", true,
+       [](const Folder& f) {
+         f.RootsFile("secret", "root's");
+         f.Link(f.file(), f.dir / "root-only" / "secret", f.a);
+       },
+       none, true, true,
+       [](const Folder& f) {
+         EXPECT_EQ(ReadBytes((f.dir / "root-only" / "secret").string()), "root's");
+       },
+       nullptr, Refusal::kForeignLink, true},
+      {"as root, sticky folder: the player's dangling link into a folder of root's", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.RootsFile("secret", "root's");
+         f.Link(f.file(), f.dir / "root-only" / "made", f.a);
+       },
+       none, true, true,
+       [](const Folder& f) { EXPECT_FALSE(fs::exists(f.dir / "root-only" / "made")); }, nullptr,
+       Refusal::kForeignLink, true},
+      {"as root: root's own link to root's file is saved through", true,
+       [](const Folder& f) {
+         f.RootsFile("table", Scramble(kGoodPlain));
+         f.Link(f.file(), f.dir / "root-only" / "table", User{0, 0});
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.file()));
+         EXPECT_EQ(PlainOf(f.dir / "root-only" / "table"), kGoodAfter);
+       },
+       nullptr, Refusal::kNone, true},
   };
 }
 
@@ -519,16 +692,21 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
         rowsBefore = t.count;
     }
     const auto start = std::chrono::steady_clock::now();
-    const Seen seen = PlayRankingScreen(f.dir, root ? a : std::nullopt, c.fileSizeLimit);
+    const Seen seen =
+        PlayRankingScreen(f.dir, root && !c.gameAsRoot ? a : std::nullopt, c.fileSizeLimit);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(seen.finished) << "the game hung or died";
     EXPECT_LT(seconds, 5.0);
-    const std::string loadBox = c.keptIn ? LoadFailedKeptIn(f.dir, c.keptIn) : kLoadFailedUtf8;
+    const std::string loadBox = c.refusal != Refusal::kNone ? RefusedLoadBox(f.dir, c.refusal)
+                                : c.keptIn                  ? LoadFailedKeptIn(f.dir, c.keptIn)
+                                                            : kLoadFailedUtf8;
+    const std::string saveBox =
+        c.refusal != Refusal::kNone ? RefusedSaveBox(f.dir, c.refusal) : kSaveFailedUtf8;
     EXPECT_EQ(seen.loadBoxes,
               c.loadMessage ? std::vector<std::string>{loadBox} : std::vector<std::string>{});
     EXPECT_EQ(seen.saveBoxes,
-              c.saveBox ? std::vector<std::string>{kSaveFailedUtf8} : std::vector<std::string>{});
+              c.saveBox ? std::vector<std::string>{saveBox} : std::vector<std::string>{});
     // An unreadable file shows an empty table: the result alone, in row 1.
     EXPECT_EQ(seen.shownRows, rowsBefore + 1);
     EXPECT_EQ(seen.place, rowsBefore == 0 ? 1 : 3);
@@ -948,16 +1126,26 @@ TEST_F(RankingHostileTest, SaveFlushesTheFileAndTheFolderBeforeItIsDone) {
         line.find("O_DIRECTORY") != std::string::npos)
       calls.push_back(line);
   }
-  // The order that matters: the temporary flushed, renamed, the folder flushed.
-  int fileFsync = -1, renamed = -1, folderOpen = -1, folderFsync = -1;
+  // The order that matters: the temporary flushed, renamed in its folder,
+  // and that folder (the descriptor the rename was made in) flushed.
+  const auto fdOf = [](const std::string& c, std::size_t at) { return std::atoi(c.c_str() + at); };
+  int tempFd = -1, folderFd = -1;
+  int fileFsync = -1, renamed = -1, folderFsync = -1;
   for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
     const std::string& c = calls[i];
-    if (c.find("rename") != std::string::npos && c.find("ranking.dat.") != std::string::npos)
+    const std::size_t eq = c.rfind("= ");
+    if (c.find("openat(") != std::string::npos && c.find("ranking.dat.tmp-") != std::string::npos &&
+        eq != std::string::npos)
+      tempFd = fdOf(c, eq + 2);
+    const std::size_t ren = c.find("renameat(");
+    if (ren != std::string::npos && c.find("\"ranking.dat\"") != std::string::npos) {
       renamed = i;
-    if (c.find("fsync(") != std::string::npos && renamed < 0) fileFsync = i;
-    if (c.find("O_DIRECTORY") != std::string::npos && renamed >= 0) folderOpen = i;
-    if (c.find("fsync(") != std::string::npos && folderOpen >= 0 && folderFsync < 0)
-      folderFsync = i;
+      folderFd = fdOf(c, ren + 9);
+    }
+    const std::size_t sync = c.find("fsync(");
+    if (sync == std::string::npos) continue;
+    if (renamed < 0 && tempFd >= 0 && fdOf(c, sync + 6) == tempFd) fileFsync = i;
+    if (renamed >= 0 && folderFsync < 0 && fdOf(c, sync + 6) == folderFd) folderFsync = i;
   }
   std::string all;
   for (const auto& c : calls) all += c + "\n";
