@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -1099,6 +1100,136 @@ TEST_F(RankingHostileTest, LockHeldByAnotherEndsInTheRetryBoxSoon) {
   EXPECT_LT(askedAt[1] - askedAt[0], 3.0);
   EXPECT_LT(done - askedAt[1], 1.0) << "a free lock is taken at once";
   EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+}
+
+// ------------------------------------------------------------------ killed in place
+
+// A folder the player may not write takes no temporary: the save rewrites
+// ranking.dat in place. Killed at any point of it, the file must read as the
+// old table or the new one (filler and all), never as neither.
+class InPlaceKillTest : public RankingHostileTest {
+ protected:
+  void SetUp() override {
+    RankingHostileTest::SetUp();
+    const bool root = ::geteuid() == 0;
+    player_ =
+        root ? EnsureUser("sumibara-player") : std::optional<User>(User{::getuid(), ::getgid()});
+    ASSERT_TRUE(player_) << "useradd failed";
+    if (root) fs::permissions(dir_, fs::perms(0755));
+    folder_ = dir_ / "in-place";
+    fs::create_directory(folder_);
+    file_ = folder_ / kRankingFileName;
+    long_ = TableOf(1, 0);  // ten rows
+    short_ = "7,1,short,2031/04/05,";
+  }
+  void TearDown() override {
+    fs::permissions(folder_, fs::perms(0755));
+    RankingHostileTest::TearDown();
+  }
+  // ranking.dat holding plain, the player's, in a folder the player cannot write.
+  void Put(const std::string& plain) {
+    fs::permissions(folder_, fs::perms(0755));
+    WriteBytes(file_.string(), Scramble(plain));
+    Folder{folder_, *player_, *player_}.Own(file_, *player_, 0644);
+    Folder{folder_, *player_, *player_}.Own(folder_, *player_, 0555);
+  }
+  // A child, as the player in the folder, saving the given tables in turn
+  // (forever when loop) with the hook as its test hook.
+  pid_t StartSaving(std::vector<std::string> plains, bool loop, void (*hook)()) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::alarm(20);
+    if (::getuid() != player_->uid && (::setgroups(0, nullptr) != 0 ||
+                                       ::setresgid(player_->gid, player_->gid, player_->gid) != 0 ||
+                                       ::setresuid(player_->uid, player_->uid, player_->uid) != 0))
+      ::_exit(3);
+    if (::chdir(folder_.c_str()) != 0) ::_exit(4);
+    headless::Reset();
+    headless::SetMessageBoxHandler([](const headless::MessageBoxInfo&) {
+      ::_exit(7);
+      return 0;
+    });
+    plat::FileWriteTestHook = hook;
+    do {
+      for (const std::string& plain : plains) {
+        if (ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                             RankingTable) != RankingParse::kOk)
+          ::_exit(8);
+        SaveRanking(nullptr);
+      }
+    } while (loop);
+    ::_exit(0);
+  }
+  // The table the file reads as, in its plain form as the writer makes it,
+  // or "<unreadable>".
+  std::string TableRead() const {
+    const auto bytes = ReadBytes(file_.string());
+    RankingTableFields t{};
+    if (!bytes || DecodeRankingFile(reinterpret_cast<const unsigned char*>(bytes->data()),
+                                    bytes->size(), t) != RankingParse::kOk)
+      return "<unreadable>";
+    return Unscramble(EncodeRankingFile(t));
+  }
+  std::optional<User> player_;
+  fs::path folder_, file_;
+  std::string long_, short_;
+};
+
+int stepsLeft = 0;  // the child's steps of a save before it is killed
+void KillAtStep() {
+  if (--stepsLeft == 0) ::raise(SIGKILL);
+}
+
+TEST_F(InPlaceKillTest, KilledAtEveryStepTheFileReadsAsTheOldTableOrTheNew) {
+  struct Change {
+    const char* label;
+    std::string from, to;
+  };
+  for (const Change& c : {Change{"longer", short_, long_}, Change{"shorter", long_, short_}}) {
+    SCOPED_TRACE(c.label);
+    bool finished = false;
+    for (int step = 1; step <= 10 && !finished; ++step) {
+      SCOPED_TRACE("killed at step " + std::to_string(step));
+      Put(c.from);
+      stepsLeft = step;
+      const pid_t pid = StartSaving({c.to}, false, KillAtStep);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      finished = WIFEXITED(status);
+      ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+      const std::string now = TableRead();
+      EXPECT_TRUE(now == c.from || now == c.to) << now;
+      if (finished) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a box was shown, or the child failed";
+        EXPECT_EQ(PlainOf(file_), c.to) << "the whole file is the new table at the end";
+        EXPECT_GT(step, 1) << "the save ran without a step where it could be stopped";
+      }
+    }
+    EXPECT_TRUE(finished) << "the save never got to its end";
+  }
+}
+
+void PauseAtStep() {
+  static std::mt19937 pick(static_cast<unsigned>(::getpid()));
+  std::this_thread::sleep_for(std::chrono::microseconds(pick() % 400));
+}
+
+TEST_F(InPlaceKillTest, TwoHundredKillsAnywhereLeaveATableThatReads) {
+  Put(long_);
+  std::mt19937 pick(2031);
+  std::set<std::string> seen;
+  for (int kill = 0; kill < 200; ++kill) {
+    const pid_t pid = StartSaving({short_, long_}, true, PauseAtStep);
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + pick() % 3000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
+    const std::string now = TableRead();
+    ASSERT_TRUE(now == long_ || now == short_) << "after kill " << kill << ": " << now;
+    seen.insert(now);
+  }
+  EXPECT_EQ(seen.size(), 2u) << "the kills never found the file holding one of the tables";
 }
 
 // ------------------------------------------------------------------ power loss
