@@ -1135,7 +1135,7 @@ class InPlaceKillTest : public RankingHostileTest {
   }
   // A child, as the player in the folder, saving the given tables in turn
   // (forever when loop) with the hook as its test hook.
-  pid_t StartSaving(std::vector<std::string> plains, bool loop, void (*hook)()) {
+  pid_t StartSaving(const std::vector<std::string>& plains, bool loop, void (*hook)()) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     ::alarm(20);
@@ -1259,7 +1259,9 @@ TEST_F(RankingHostileTest, SaveFlushesTheFileAndTheFolderBeforeItIsDone) {
   }
   // The order that matters: the temporary flushed, renamed in its folder,
   // and that folder (the descriptor the rename was made in) flushed.
-  const auto fdOf = [](const std::string& c, std::size_t at) { return std::atoi(c.c_str() + at); };
+  const auto fdOf = [](const std::string& c, std::size_t at) {
+    return static_cast<int>(std::strtol(c.c_str() + at, nullptr, 10));
+  };
   int tempFd = -1, folderFd = -1;
   int fileFsync = -1, renamed = -1, folderFsync = -1;
   for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
