@@ -108,12 +108,12 @@ std::string Grouped(std::uint64_t n) {
   return digits;
 }
 
-// The second line of a box about a file the game will not use, and the path
-// it names on the lines after it.
+// The lines of a box about a file the game will not use after its first:
+// why, and the path. None is wider than the box's first line.
 std::string WhyAndWhere(Found found, std::uint64_t size, const std::string& path) {
   std::string text = found == Found::kTooLarge
-                         ? "\nファイルが大きすぎます（" + Grouped(size) + " バイト）：\n"
-                         : std::string("\nリンクかその先が他のユーザーのものです：\n");
+                         ? "\nファイルが大きすぎます\n（" + Grouped(size) + " バイト）：\n"
+                         : std::string("\nリンクかリンク先が\n他のユーザーのものです：\n");
   return plat::Utf8ToCp932(text) + BrokenAtSeparators(plat::PathForPlayer(path));
 }
 
@@ -130,8 +130,8 @@ std::string LoadFailedMessage(Found found, const std::string& kept, std::uint64_
     text += WhyAndWhere(found, size, path) +
             plat::Utf8ToCp932("\nこのファイルを別の場所へ移すと\n新しいランキングを保存できます。");
   } else if (found == Found::kForeignLink) {
-    text += WhyAndWhere(found, size, path) +
-            plat::Utf8ToCp932("\nこのファイルは読み込みも上書きもしません。");
+    text +=
+        WhyAndWhere(found, size, path) + plat::Utf8ToCp932("\nこのファイルは読み書きしません。");
   }
   return text;
 }

@@ -820,7 +820,7 @@ TEST_F(RankingFileTest, FileTooLargeToKeepIsToldWithItsSizeUntilMoved) {
   WritePlainFile(table);
   std::filesystem::resize_file(kRankingFileName, kSize);
   const std::string path = (std::filesystem::current_path() / kRankingFileName).string();
-  const std::string tooLarge = "\nファイルが大きすぎます（16,777,217 バイト）：\n" + path;
+  const std::string tooLarge = "\nファイルが大きすぎます\n（16,777,217 バイト）：\n" + path;
   LoadRanking(window_);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(ranking_test::PathLinesJoined(boxes_[0].textUtf8),

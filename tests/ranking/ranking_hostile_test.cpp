@@ -279,19 +279,19 @@ std::string LoadFailedKeptIn(const fs::path& dir, const char* name) {
 std::string RefusedLoadBox(const fs::path& dir, Refusal why) {
   const std::string path = (fs::canonical(dir) / kRankingFileName).string();
   if (why == Refusal::kTooLarge)
-    return std::string(kLoadFailedUtf8) + "\nファイルが大きすぎます（3,221,225,472 バイト）：\n" +
+    return std::string(kLoadFailedUtf8) + "\nファイルが大きすぎます\n（3,221,225,472 バイト）：\n" +
            path + "\nこのファイルを別の場所へ移すと\n新しいランキングを保存できます。";
-  return std::string(kLoadFailedUtf8) + "\nリンクかその先が他のユーザーのものです：\n" + path +
-         "\nこのファイルは読み込みも上書きもしません。";
+  return std::string(kLoadFailedUtf8) + "\nリンクかリンク先が\n他のユーザーのものです：\n" + path +
+         "\nこのファイルは読み書きしません。";
 }
 std::string RefusedSaveBox(const fs::path& dir, Refusal why) {
   const std::string path = (fs::canonical(dir) / kRankingFileName).string();
   if (why == Refusal::kTooLarge)
-    return "ランキングを保存できませんでした。\nファイルが大きすぎます（3,221,225,472 "
+    return "ランキングを保存できませんでした。\nファイルが大きすぎます\n（3,221,225,472 "
            "バイト）：\n" +
            path + "\nこのファイルを別の場所へ移してから\n再履行しますか？";
-  return "ランキングを保存できませんでした。\nリンクかその先が他のユーザーのものです：\n" + path +
-         "\nこのリンクを取り除いてから\n再履行しますか？";
+  return "ランキングを保存できませんでした。\nリンクかリンク先が\n他のユーザーのものです：\n" +
+         path + "\nこのリンクを取り除いてから\n再履行しますか？";
 }
 
 // Names a save must never leave behind: a lock file, or a temporary.
