@@ -114,6 +114,15 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A file root makes in another user's folder is that user's, as the file it
+// stands for would be: a player's folder is never left holding a file of
+// root's that the player's own saves could not replace.
+void GiveToFolderOwner(int fd, int dir) {
+  struct stat folder {};
+  if (::geteuid() == 0 && ::fstat(dir, &folder) == 0 && folder.st_uid != 0)
+    static_cast<void>(::fchown(fd, folder.st_uid, folder.st_gid));
+}
+
 // How a name the game writes was opened.
 enum class Opening { kRead, kWrite, kWriteOrMake };
 enum class Opened { kOk, kMissing, kRefused, kForeign };
@@ -196,6 +205,7 @@ Opened OpenFile(const std::string& path, Opening how, OpenedFile* out) {
                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0666);
       out->writable = out->made = fd >= 0;
       if (fd < 0 && errno == EEXIST) continue;  // made meanwhile: opened anew
+      if (fd >= 0) GiveToFolderOwner(fd, out->dir);
     }
     if (fd >= 0) {
       out->fd = fd;
@@ -532,6 +542,10 @@ bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t 
       if (errno != EEXIST) break;
       done = HoldsExactly(folder, name, bytes);
     } else {
+      // The copy keeps the owner of the file it copies where it may (a save
+      // as root), so that a player's copy stays the player's.
+      if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+        static_cast<void>(::fchown(out, st.st_uid, st.st_gid));
       bool ok = WriteAll(out, bytes, 0) && ::fsync(out) == 0;
       ok = ::close(out) == 0 && ok;
       ok = ok && FlushFolder(folder);

@@ -735,33 +735,60 @@ TEST_F(RankingHostileTest, UnreadableFileIsReplacedOnlyAfterItsCopy) {
 }
 
 // A save as root in the player's folder (the game started once with sudo):
-// the file stays the player's, with its group and mode, and the player's
-// next save needs no Retry.
-TEST_F(RankingHostileTest, SaveAsRootKeepsThePlayersFileThePlayers) {
+// the file stays the player's, with its group and mode, a file made new and
+// the copy of an unreadable one become the player's, nothing of root's is
+// left in the folder, and the player's next save needs no Retry.
+TEST_F(RankingHostileTest, SaveAsRootLeavesThePlayersFolderThePlayers) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   std::optional<User> a = EnsureUser("sumibara-player");
   ASSERT_TRUE(a);
   fs::permissions(dir_, fs::perms(0755));
-  Folder f{dir_ / "players", *a, *a};
-  fs::create_directory(f.dir);
-  f.Own(f.dir, f.a, 0750);
-  f.Write(kGoodPlain, f.a, 0640);
-  const Seen asRoot = PlayRankingScreen(f.dir, std::nullopt, RLIM_INFINITY);
-  ASSERT_TRUE(asRoot.finished);
-  EXPECT_TRUE(asRoot.saveBoxes.empty());
-  EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
-  struct stat st {};
-  ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, a->uid);
-  EXPECT_EQ(st.st_gid, a->gid);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  const Seen asPlayer = PlayRankingScreen(f.dir, a, RLIM_INFINITY);
-  ASSERT_TRUE(asPlayer.finished);
-  EXPECT_TRUE(asPlayer.saveBoxes.empty());
-  EXPECT_EQ(PlainOf(f.file()),
-            "50,0,a,2030/01/01,40,1,b,2030/01/01,30,2,me,2031/04/05,30,2,me,2031/04/05,"
-            "20,2,c,2030/01/01,");
-  EXPECT_THAT(LeftBehind(f.dir, {kRankingFileName}), ::testing::IsEmpty());
+  struct Case {
+    const char* label;
+    std::optional<std::string> before;  // ranking.dat's plain text; none: no file
+    std::string afterRoot;              // what root's save leaves
+    mode_t mode;                        // the mode of ranking.dat afterwards
+  };
+  const std::string twice =
+      "50,0,a,2030/01/01,40,1,b,2030/01/01,30,2,me,2031/04/05,30,2,me,2031/04/05,"
+      "20,2,c,2030/01/01,";
+  const std::vector<Case> cases = {
+      {"the player's file", kGoodPlain, kGoodAfter, 0640},
+      {"no file yet", std::nullopt, kAloneAfter, 0644},
+      {"an unreadable file of the player's", kCutPlain, kAloneAfter, 0640},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Folder f{dir_ / ("players" + std::to_string(n++)), *a, *a};
+    fs::create_directory(f.dir);
+    f.Own(f.dir, f.a, 0750);
+    if (c.before) f.Write(*c.before, f.a, 0640);
+    const mode_t umask = ::umask(022);
+    const Seen asRoot = PlayRankingScreen(f.dir, std::nullopt, RLIM_INFINITY);
+    ::umask(umask);
+    ASSERT_TRUE(asRoot.finished);
+    EXPECT_TRUE(asRoot.saveBoxes.empty());
+    EXPECT_EQ(PlainOf(f.file()), c.afterRoot);
+    for (const auto& e : fs::directory_iterator(f.dir)) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, a->uid) << e.path() << " is not the player's";
+      EXPECT_EQ(st.st_gid, a->gid) << e.path();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (c.before == kCutPlain) {
+      EXPECT_EQ(PlainOf(f.dir / kRankingBackupName), kCutPlain);
+    }
+    const Seen asPlayer = PlayRankingScreen(f.dir, a, RLIM_INFINITY);
+    ASSERT_TRUE(asPlayer.finished);
+    EXPECT_TRUE(asPlayer.saveBoxes.empty());
+    EXPECT_EQ(PlainOf(f.file()),
+              c.afterRoot == kGoodAfter ? twice : "30,2,me,2031/04/05,30,2,me,2031/04/05,");
+    EXPECT_THAT(LeftBehind(f.dir, {kRankingFileName}), ::testing::IsEmpty());
+  }
 }
 
 // ------------------------------------------------------------------ two games at once
