@@ -124,7 +124,7 @@ void GiveToFolderOwner(int fd, int dir) {
 }
 
 // How a name the game writes was opened.
-enum class Opening { kRead, kWrite, kWriteOrMake };
+enum class Opening { kRead, kWriteOrMake };
 enum class Opened { kOk, kMissing, kRefused, kForeign };
 
 struct OpenedFile {
@@ -142,18 +142,23 @@ void CloseOpened(OpenedFile* f) {
 }
 
 // The link at name in dir, when it is the user's own: where it leads. A
-// link of another user's is not followed (the rule of the kernel's
-// fs.protected_symlinks, kept everywhere): it could send the game's bytes
-// into any file of the player's, or of root's when the game runs as root.
-// The link is opened itself, so the owner checked is the owner of the link
-// whose text is read.
+// link of another user's is not followed (the kernel's fs.protected_symlinks
+// in spirit, but in every folder and whatever the system's setting): it
+// could send the game's bytes into any file of the player's, or of root's
+// when the game runs as root. The link is opened itself, so the owner
+// checked is the owner of the link whose text is read. kMissing when the
+// name no longer holds a link: the caller opens it anew.
 Opened ReadOwnLink(int dir, const std::string& name, std::string* target) {
 #ifdef O_PATH
   const int link = ::openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (link < 0) return errno == ENOENT ? Opened::kMissing : Opened::kRefused;
   struct stat st {};
   Opened result = Opened::kRefused;
-  if (::fstat(link, &st) == 0 && S_ISLNK(st.st_mode)) {
+  if (::fstat(link, &st) != 0) {
+    result = Opened::kRefused;
+  } else if (!S_ISLNK(st.st_mode)) {
+    result = Opened::kMissing;
+  } else {
     result = Opened::kForeign;
     if (st.st_uid == ::geteuid()) {
       std::string text(PATH_MAX, '\0');
@@ -230,7 +235,7 @@ Opened OpenFile(const std::string& path, Opening how, OpenedFile* out) {
     std::string target;
     const Opened link =
         links < kMaxLinks ? ReadOwnLink(out->dir, out->name, &target) : Opened::kRefused;
-    if (link == Opened::kMissing) continue;  // the link went meanwhile: opened anew
+    if (link == Opened::kMissing) continue;  // changed meanwhile: opened anew
     if (link != Opened::kOk) {
       CloseOpened(out);
       return link;
