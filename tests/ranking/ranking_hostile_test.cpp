@@ -1259,14 +1259,66 @@ TEST_F(InPlaceKillTest, TwoHundredKillsAnywhereLeaveATableThatReads) {
   EXPECT_EQ(seen.size(), 2u) << "the kills never found the file holding one of the tables";
 }
 
+// Whether strace can run and trace here.
+bool CanTrace() {
+  return ::access("/usr/bin/strace", X_OK) == 0 &&
+         std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+// The system calls of a rewrite in place, in order, as the disk must see
+// them against a power loss: each step flushed before the next, the cut
+// last. Seen with strace in a run of the helper below (a shorter table, then
+// a longer one).
+TEST_F(InPlaceKillTest, RewriteInPlaceFlushesEachStepBeforeTheNext) {
+  if (!CanTrace()) GTEST_SKIP() << "strace is not installed or cannot trace here";
+  const std::string log = (dir_ / "trace").string();
+  const std::string bin = fs::read_symlink("/proc/self/exe").string();
+  const std::string cmd =
+      "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=pwrite64,fsync,fdatasync,ftruncate -o " +
+      log + " " + bin +
+      " --gtest_filter=InPlaceKillTest.DISABLED_ShorterThenLongerForTrace"
+      " --gtest_also_run_disabled_tests >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t equals = line.rfind(" = ");
+    const std::size_t close = equals == std::string::npos ? equals : line.rfind(')', equals);
+    if (close == std::string::npos) continue;
+    for (const char* name : {"pwrite64(", "fsync(", "fdatasync(", "ftruncate("}) {
+      if (line.find(name) == std::string::npos) continue;
+      std::string call(name, std::strlen(name) - 1);
+      // A write is told by where it starts: the start of the file or its end.
+      if (call == "pwrite64") {
+        const std::size_t offset = line.rfind(", ", close) + 2;
+        call += line.substr(offset, close - offset) == "0" ? "@start" : "@end";
+      }
+      calls.push_back(call);
+    }
+  }
+  EXPECT_THAT(calls, ::testing::ElementsAre(
+                         // shorter: the new table padded to the old length, then the cut
+                         "pwrite64@start", "fsync", "ftruncate", "fsync",
+                         // longer: its room as filler, then the new table over the start
+                         "pwrite64@end", "fsync", "pwrite64@start", "fsync"));
+}
+
+// Run by the test above under strace only.
+TEST_F(InPlaceKillTest, DISABLED_ShorterThenLongerForTrace) {
+  Put(long_);
+  const pid_t pid = StartSaving({short_, long_}, false, nullptr);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(PlainOf(file_), long_);
+}
+
 // ------------------------------------------------------------------ power loss
 
 // The new bytes are on the disk, and so is the folder entry that names
 // them, before the save counts as done: seen in the system calls made.
 TEST_F(RankingHostileTest, SaveFlushesTheFileAndTheFolderBeforeItIsDone) {
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here (no ptrace)";
+  if (!CanTrace()) GTEST_SKIP() << "strace is not installed or cannot trace here";
   // This program again, under strace, running the one save below.
   const std::string log = (dir_ / "trace").string();
   const std::string bin = fs::read_symlink("/proc/self/exe").string();
