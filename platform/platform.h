@@ -280,10 +280,12 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
 std::string PlayerFilePath(const char* name);
 void SetPlayerFolder(const std::string& folder);
 
-// The file a path stands for: a symbolic link is followed, so that writing
-// beside the result updates the link's target and keeps the link.
-std::string ResolveFilePath(const char* path);
-
+// On POSIX systems a symbolic link at a name these functions read or write
+// is followed only when the link and the file it leads to are the user's
+// own; another user's link (or one that leads to another user's file) is
+// neither read nor written through. Writing beside a followed link's target
+// updates the target and keeps the link.
+//
 // A lock that keeps a file's readers and writers of every copy of the
 // program apart. It is taken on the file itself (on Windows on a hidden
 // path + ".lock" beside it, or on the file itself where that cannot be
@@ -295,9 +297,10 @@ std::string ResolveFilePath(const char* path);
 // when nothing was written to it.
 enum class LockKind { kShared, kExclusive };
 enum class LockFailure {
-  kMissing,  // shared only: no file
-  kRefused,  // no regular file there that this user may open and lock
-  kBusy,     // held by another for longer than the wait
+  kMissing,      // shared only: no file
+  kRefused,      // no regular file there that this user may open and lock
+  kBusy,         // held by another for longer than the wait
+  kForeignLink,  // a link of another user's, or one to another user's file
 };
 struct FileLock;
 FileLock* LockFile(const char* path, LockKind kind, int waitMs, LockFailure* why);
@@ -316,18 +319,24 @@ bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t 
 // file (the folder flushed too), with the old file's owner, group and mode,
 // so that a crash leaves the old or the new file; where the folder refuses a
 // new file or the rename, or that owner cannot be given, by rewriting the
-// file in place. The file must be one this user may open for writing. False,
-// with the file as it was, when neither can be done (no room, no right).
+// file in place, in steps each of which leaves the old or the new contents
+// readable: filler is a byte the file's reader skips, which stands for the
+// rest of the file between the steps (the file is cut to the new length at
+// the end). The file must be one this user may open for writing, and, in
+// place, have no second name. False, with the file as it was, when neither
+// can be done (no room, no right).
 // Temporaries left by a save that never finished (a crash, a kill) are
 // removed first: under the lock no other save is under way.
-bool ReplaceLockedFile(FileLock* lock, const std::string& bytes);
+bool ReplaceLockedFile(FileLock* lock, const std::string& bytes, char filler);
 
 // The path as the player can find it again: absolute, in CP932 for a
 // message box. The bare name where it has no CP932 form.
 std::string PathForPlayer(const std::string& path);
 
-// Tests only: called after the new bytes are written and before they are
-// put in place, to widen the window in which two saves can meet.
+// Tests only: called between the steps of a write (after the new bytes are
+// written and before they are put in place, and between the steps of a
+// rewrite in place), to widen the windows in which two saves can meet or a
+// save can be stopped.
 extern void (*FileWriteTestHook)();
 
 // ---------------------------------------------------------------- clock

@@ -37,9 +37,15 @@
 // old file's owner, group and mode, flushed and renamed over the file, the
 // folder flushed after; where the folder allows no new file or no rename
 // (a sticky shared folder, a folder without the write right) or the owner
-// cannot be kept, the file is rewritten in place, as the original game did.
-// A symbolic link is followed: its target is updated, the link kept.
-// Whatever cannot be saved ends in the Retry/Cancel box. The writer never
+// cannot be kept, the file is rewritten in place, as the original game did,
+// padded with kRankingFiller between its steps so that a crash at any point
+// leaves the old table or the new one readable. A symbolic link is followed
+// only when it and its target are the player's own: its target is updated,
+// the link kept; another user's link is neither read nor written through,
+// and the load's and the save's boxes say so. A file larger than any copy
+// the game keeps is neither read nor replaced: the boxes give its path and
+// size and ask the player to move it. Whatever cannot be saved ends in the
+// Retry/Cancel box. The writer never
 // produces more than kRankingTextMax bytes: should a table read from a
 // foreign file not fit, rows are dropped from the bottom.
 #pragma once
@@ -55,6 +61,9 @@ constexpr int kRankingFieldBytes = 40;  // zero-terminated, so 39 bytes of text
 constexpr std::size_t kRankingFieldText = kRankingFieldBytes - 1;
 constexpr int kRankingTextMax = 999;  // bytes of a file that are read
 constexpr unsigned char kRankingScramble = 0x5A;
+// A byte the reader skips: a stored comma. A file rewritten in place is
+// padded with it between the steps of the rewrite.
+constexpr unsigned char kRankingFiller = static_cast<unsigned char>(',' + kRankingScramble);
 
 constexpr const char* kRankingFileName = "ranking.dat";
 constexpr const char* kRankingBackupName = "ranking.dat.bad";

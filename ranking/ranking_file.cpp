@@ -33,7 +33,8 @@ const char* SaveFailedText() {
 }
 
 // A ranking file holds at most 560 bytes; a copy of an unreadable one is
-// kept up to this size, and a larger one is never replaced.
+// kept up to this size. A larger one is never read, copied or replaced: the
+// player is told its size and asked to move it.
 constexpr std::uint64_t kBackupMaxBytes = 16u * 1024u * 1024u;
 
 // How long a save or a load waits for another copy's save: long enough for
@@ -91,34 +92,83 @@ std::string BrokenAtSeparators(const std::string& path) {
   return out;
 }
 
+// What was found at ranking.dat, beyond a table that reads.
+enum class Found {
+  kTable,        // read as a table (or nothing there to read)
+  kKeptAside,    // unreadable; its bytes copied aside first
+  kFailed,       // cannot be read, or its copy cannot be made
+  kTooLarge,     // over kBackupMaxBytes: neither read nor copied
+  kForeignLink,  // another user's link, or a link to another user's file
+};
+
+// A size for the player: "3,221,225,472".
+std::string Grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// The lines of a box about a file the game will not use after its first:
+// why, and the path. None is wider than the box's first line.
+std::string WhyAndWhere(Found found, std::uint64_t size, const std::string& path) {
+  std::string text = found == Found::kTooLarge
+                         ? "\nファイルが大きすぎます\n（" + Grouped(size) + " バイト）：\n"
+                         : std::string("\nリンクかリンク先が\n他のユーザーのものです：\n");
+  return plat::Utf8ToCp932(text) + BrokenAtSeparators(plat::PathForPlayer(path));
+}
+
 // The load box: the fixed text, and where an unreadable file's bytes were
-// kept, so that the player can find the results that were in it.
-std::string LoadFailedMessage(const std::string& kept) {
+// kept, so that the player can find the results that were in it; for a file
+// the game will not use, why, where, and what the player can do.
+std::string LoadFailedMessage(Found found, const std::string& kept, std::uint64_t size,
+                              const std::string& path) {
   std::string text = LoadFailedText();
-  if (!kept.empty()) {
+  if (found == Found::kKeptAside) {
     text += plat::Utf8ToCp932("\n元の内容は次のファイルに残しました：\n");
     text += BrokenAtSeparators(plat::PathForPlayer(kept));
+  } else if (found == Found::kTooLarge) {
+    text += WhyAndWhere(found, size, path) +
+            plat::Utf8ToCp932("\nこのファイルを別の場所へ移すと\n新しいランキングを保存できます。");
+  } else if (found == Found::kForeignLink) {
+    text +=
+        WhyAndWhere(found, size, path) + plat::Utf8ToCp932("\nこのファイルは読み書きしません。");
   }
   return text;
 }
 
+// The save box: the original game's text, or, for a file the game will not
+// write, why, where and what to do before a Retry.
+std::string SaveFailedMessage(Found found, std::uint64_t size, const std::string& path) {
+  if (found == Found::kTooLarge)
+    return plat::Utf8ToCp932("ランキングを保存できませんでした。") +
+           WhyAndWhere(found, size, path) +
+           plat::Utf8ToCp932("\nこのファイルを別の場所へ移してから\n再履行しますか？");
+  if (found == Found::kForeignLink)
+    return plat::Utf8ToCp932("ランキングを保存できませんでした。") +
+           WhyAndWhere(found, size, path) +
+           plat::Utf8ToCp932("\nこのリンクを取り除いてから\n再履行しますか？");
+  return SaveFailedText();
+}
+
 // Reads the locked file as a table (into *table), and keeps a copy of its
 // bytes unless they could be read as one: all of them when the file is about
-// to be replaced (wholeOnly), the part that is read otherwise. False when
-// the file cannot be read or its copy cannot be made.
-bool ReadOrKeep(plat::FileLock* lock, const std::string& path, bool wholeOnly,
-                RankingTableFields* table, std::string* bytes, std::string* kept) {
-  std::uint64_t size = 0;
-  if (plat::ReadLockedFile(lock, kRankingTextMax, bytes, &size) != plat::FileRead::kOk)
-    return false;  // its bytes cannot be kept
+// to be replaced (wholeOnly), the part that is read otherwise. A file too
+// large to copy is not read at all. *size is the file's size.
+Found ReadOrKeep(plat::FileLock* lock, const std::string& path, bool wholeOnly,
+                 RankingTableFields* table, std::string* bytes, std::string* kept,
+                 std::uint64_t* size) {
   *table = RankingTableFields{};
-  if ((!wholeOnly || size <= kRankingTextMax) &&
+  if (plat::ReadLockedFile(lock, kRankingTextMax, bytes, size) != plat::FileRead::kOk)
+    return Found::kFailed;  // its bytes cannot be kept
+  if (*size > kBackupMaxBytes) return Found::kTooLarge;
+  if ((!wholeOnly || *size <= kRankingTextMax) &&
       DecodeRankingFile(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(),
                         *table) == RankingParse::kOk)
-    return true;
+    return Found::kTable;
   *table = RankingTableFields{};
-  return plat::CopyLockedFileAside(lock, FolderOf(path) + kRankingBackupName, kBackupMaxBytes,
-                                   kept);
+  return plat::CopyLockedFileAside(lock, FolderOf(path) + kRankingBackupName, kBackupMaxBytes, kept)
+             ? Found::kKeptAside
+             : Found::kFailed;
 }
 
 // One attempt, under the file's own lock, so that two copies of the game
@@ -126,18 +176,21 @@ bool ReadOrKeep(plat::FileLock* lock, const std::string& path, bool wholeOnly,
 // result: the file is read again and this result entered into the table
 // found there (without a result, the whole table is written). *lastWritten
 // carries what the previous attempt wrote: a file that holds it already has
-// the result. *saved is the table the file holds afterwards.
-bool SaveOnce(const RankingEntry* result, const RankingTableFields& whole, std::string* lastWritten,
-              RankingTableFields* saved) {
-  const std::string path = plat::ResolveFilePath(plat::PlayerFilePath(kRankingFileName).c_str());
+// the result. *saved is the table the file holds afterwards. kTable when
+// saved; *size is the size of a file too large.
+Found SaveOnce(const RankingEntry* result, const RankingTableFields& whole,
+               std::string* lastWritten, RankingTableFields* saved, std::uint64_t* size) {
+  const std::string path = plat::PlayerFilePath(kRankingFileName);
   plat::LockFailure why{};
   plat::FileLock* lock =
       plat::LockFile(path.c_str(), plat::LockKind::kExclusive, kLockWaitMs, &why);
-  if (lock == nullptr) return false;  // no lock, no write
+  if (lock == nullptr)  // no lock, no write
+    return why == plat::LockFailure::kForeignLink ? Found::kForeignLink : Found::kFailed;
   RankingTableFields table{};
   std::string bytes;
-  bool ok = ReadOrKeep(lock, path, true, &table, &bytes, nullptr);
-  if (ok) {
+  Found found = ReadOrKeep(lock, path, true, &table, &bytes, nullptr, size);
+  if (found == Found::kTable || found == Found::kKeptAside) {
+    found = Found::kTable;
     int place = 1;
     if (result == nullptr) {
       table = whole;
@@ -148,12 +201,13 @@ bool SaveOnce(const RankingEntry* result, const RankingTableFields& whole, std::
     // changes nothing.
     if (place != 0) {
       *lastWritten = EncodeRankingFile(table);
-      ok = plat::ReplaceLockedFile(lock, *lastWritten);
+      if (!plat::ReplaceLockedFile(lock, *lastWritten, static_cast<char>(kRankingFiller)))
+        found = Found::kFailed;
     }
   }
   plat::UnlockFile(lock);
-  if (ok) *saved = table;
-  return ok;
+  if (found == Found::kTable) *saved = table;
+  return found;
 }
 
 }  // namespace
@@ -165,28 +219,32 @@ void LoadRanking(plat::Window* owner) {
   // rewritten in place is never read half written. Bounded, and regular
   // files only: a pipe, a device or a huge file under the name neither hangs
   // the game nor fills its memory.
-  const std::string path = plat::ResolveFilePath(plat::PlayerFilePath(kRankingFileName).c_str());
+  const std::string path = plat::PlayerFilePath(kRankingFileName);
   plat::LockFailure why{};
   plat::FileLock* lock = plat::LockFile(path.c_str(), plat::LockKind::kShared, kLockWaitMs, &why);
   if (lock == nullptr && why == plat::LockFailure::kMissing) return;
   std::string data, kept;
-  bool readable = false;
+  std::uint64_t size = 0;
+  Found found = Found::kFailed;
   if (lock != nullptr) {
     // An unreadable file is copied aside at once, so that the box can say
     // where its bytes are; the file itself stays untouched.
-    readable = ReadOrKeep(lock, path, false, &RankingTable, &data, &kept) && kept.empty();
+    found = ReadOrKeep(lock, path, false, &RankingTable, &data, &kept, &size);
     plat::UnlockFile(lock);
+  } else if (why == plat::LockFailure::kForeignLink) {
+    found = Found::kForeignLink;
   } else if (why == plat::LockFailure::kBusy) {
     // Another copy holds its save past the wait: the file as it stands.
-    readable = plat::ReadRegularFile(path.c_str(), kRankingTextMax, &data, nullptr) ==
-                   plat::FileRead::kOk &&
-               DecodeRankingFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                                 RankingTable) == RankingParse::kOk;
+    if (plat::ReadRegularFile(path.c_str(), kRankingTextMax, &data, nullptr) ==
+            plat::FileRead::kOk &&
+        DecodeRankingFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                          RankingTable) == RankingParse::kOk)
+      found = Found::kTable;
   }
   // A file that is there but cannot be read is not an empty ranking: the
   // player is told, and a save will not replace it unless its bytes are kept.
-  if (!readable) {
-    plat::MessageBox(owner, LoadFailedMessage(kept).c_str(), plat::kMbOk);
+  if (found != Found::kTable) {
+    plat::MessageBox(owner, LoadFailedMessage(found, kept, size, path).c_str(), plat::kMbOk);
     RankingTable.count = 0;
   }
 }
@@ -243,10 +301,17 @@ void SaveRanking(plat::Window* owner) {
   const RankingEntry result = hasResult ? RankingTable.rows[pendingPlace - 1] : RankingEntry{};
   std::string lastWritten;
   RankingTableFields saved{};
-  // Every failure is told: a result the player believes saved must be on the disk.
-  while (!SaveOnce(hasResult ? &result : nullptr, RankingTable, &lastWritten, &saved)) {
+  // Every failure is told: a result the player believes saved must be on the
+  // disk. Where the player must act first (move a huge file, take away a
+  // link), the box says what to do, and a Retry after it saves.
+  for (;;) {
+    std::uint64_t size = 0;
+    const Found found =
+        SaveOnce(hasResult ? &result : nullptr, RankingTable, &lastWritten, &saved, &size);
+    if (found == Found::kTable) break;
+    const std::string text = SaveFailedMessage(found, size, plat::PlayerFilePath(kRankingFileName));
     const int answer =
-        plat::MessageBox(owner, SaveFailedText(), plat::kMbRetryCancel | plat::kMbIconInformation);
+        plat::MessageBox(owner, text.c_str(), plat::kMbRetryCancel | plat::kMbIconInformation);
     if (answer != plat::kIdRetry) return;
   }
   // The table as the file now holds it, with what other copies saved.

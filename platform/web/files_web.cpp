@@ -72,8 +72,6 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
   return ReadRecord(NameOf(path ? path : ""), maxBytes, bytes, fileSize);
 }
 
-std::string ResolveFilePath(const char* path) { return path ? path : ""; }
-
 FileLock* LockFile(const char* path, LockKind kind, int waitMs, LockFailure* why) {
   const bool exclusive = kind == LockKind::kExclusive;
   const std::string name = NameOf(path ? path : "");
@@ -123,7 +121,8 @@ bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t 
   return true;
 }
 
-bool ReplaceLockedFile(FileLock* lock, const std::string& bytes) {
+// A record is replaced whole in one transaction: no filler is needed.
+bool ReplaceLockedFile(FileLock* lock, const std::string& bytes, char /*filler*/) {
   if (!lock) return false;
   if (FileWriteTestHook) FileWriteTestHook();
   return sbStoreWrite(lock->name.c_str(), bytes.data(), static_cast<int>(bytes.size())) == 1;

@@ -126,19 +126,33 @@ bool InPlaceMayHelp(DWORD err) {
          err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS;
 }
 
-// The original game's way, with the room for the new bytes taken first.
-bool WriteInPlace(HANDLE h, const std::string& bytes) {
+// The original game's way, in steps that each leave the old or the new
+// contents for the reader, filler (a byte it skips) standing for the rest:
+// a longer file gets its room as filler first, a shorter one is padded to
+// the old length before the cut.
+bool WriteInPlace(HANDLE h, const std::string& bytes, char filler) {
   const std::uint64_t old = SizeOf(h);
   LARGE_INTEGER at{};
   if (bytes.size() > old) {
-    at.QuadPart = static_cast<LONGLONG>(bytes.size());
-    if (SetFilePointerEx(h, at, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(h) == 0) return false;
+    const std::string room(static_cast<std::size_t>(bytes.size() - old), filler);
+    at.QuadPart = static_cast<LONGLONG>(old);
+    if (SetFilePointerEx(h, at, nullptr, FILE_BEGIN) == 0) return false;
+    if (!WriteAll(h, room.data(), room.size()) || FlushFileBuffers(h) == 0) {
+      SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+      SetEndOfFile(h);  // no room: the file as it was
+      return false;
+    }
   }
+  std::string padded = bytes;
+  if (padded.size() < old) padded.resize(static_cast<std::size_t>(old), filler);
   at.QuadPart = 0;
   if (SetFilePointerEx(h, at, nullptr, FILE_BEGIN) == 0) return false;
-  if (!WriteAll(h, bytes.data(), bytes.size())) return false;
+  if (!WriteAll(h, padded.data(), padded.size())) return false;
   if (FileWriteTestHook != nullptr) FileWriteTestHook();
-  return SetEndOfFile(h) != 0 && FlushFileBuffers(h) != 0;
+  if (FlushFileBuffers(h) == 0) return false;
+  at.QuadPart = static_cast<LONGLONG>(bytes.size());
+  return SetFilePointerEx(h, at, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(h) != 0 &&
+         FlushFileBuffers(h) != 0;
 }
 
 }  // namespace
@@ -177,8 +191,6 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
   CloseHandle(h);
   return FileRead::kOk;
 }
-
-std::string ResolveFilePath(const char* path) { return path; }
 
 namespace {
 
@@ -364,11 +376,11 @@ bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t 
   return false;
 }
 
-bool ReplaceLockedFile(FileLock* lock, const std::string& bytes) {
+bool ReplaceLockedFile(FileLock* lock, const std::string& bytes, char filler) {
   if (lock == nullptr || !lock->exclusive) return false;
   if (lock->onData) {
     // The open data file cannot be replaced: rewritten in place, locked.
-    return lock->writable && WriteInPlace(lock->handle, bytes);
+    return lock->writable && WriteInPlace(lock->handle, bytes, filler);
   }
   const char* path = lock->path.c_str();
   const DWORD attributes = GetFileAttributesA(path);
@@ -391,7 +403,7 @@ bool ReplaceLockedFile(FileLock* lock, const std::string& bytes) {
   HANDLE h = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr,
                          exists ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  const bool ok = IsDiskFile(h) && WriteInPlace(h, bytes);
+  const bool ok = IsDiskFile(h) && WriteInPlace(h, bytes, filler);
   CloseHandle(h);
   return ok;
 }

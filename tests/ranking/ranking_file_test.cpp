@@ -811,4 +811,40 @@ TEST_F(RankingFileTest, ReadableFilesMakeNoBackup) {
   EXPECT_FALSE(std::filesystem::exists(kRankingBackupName));
 }
 
+// A file larger than any copy the game keeps is neither read nor replaced:
+// the load's box and each save's box give its path and size and say to move
+// it; once it is moved, the Retry saves.
+TEST_F(RankingFileTest, FileTooLargeToKeepIsToldWithItsSizeUntilMoved) {
+  constexpr std::uintmax_t kSize = 16u * 1024u * 1024u + 1u;
+  const std::string table = Records(1, 3);
+  WritePlainFile(table);
+  std::filesystem::resize_file(kRankingFileName, kSize);
+  const std::string path = (std::filesystem::current_path() / kRankingFileName).string();
+  const std::string tooLarge = "\nファイルが大きすぎます\n（16,777,217 バイト）：\n" + path;
+  LoadRanking(window_);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ranking_test::PathLinesJoined(boxes_[0].textUtf8),
+            kLoadFailedUtf8 + tooLarge +
+                "\nこのファイルを別の場所へ移すと\n新しいランキングを保存できます。");
+  EXPECT_EQ(RankingTable.count, 0);
+  // Retry twice, then the player moves it away and retries once more.
+  answer_ = [](int n) {
+    if (n == 3) std::filesystem::rename(kRankingFileName, "moved.dat");
+    return plat::kIdRetry;
+  };
+  boxes_.clear();
+  SetTable({{9, 1, "n", "d"}});
+  SaveRanking(window_);
+  ASSERT_EQ(boxes_.size(), 3u);
+  for (const auto& box : boxes_) {
+    EXPECT_EQ(ranking_test::PathLinesJoined(box.textUtf8),
+              "ランキングを保存できませんでした。" + tooLarge +
+                  "\nこのファイルを別の場所へ移してから\n再履行しますか？");
+    EXPECT_EQ(box.type, plat::kMbRetryCancel | plat::kMbIconInformation);
+  }
+  EXPECT_EQ(std::filesystem::file_size("moved.dat"), kSize) << "kept whole";
+  EXPECT_EQ(ReadPlainFile(), "9,1,n,d,");
+  EXPECT_FALSE(std::filesystem::exists(kRankingBackupName));
+}
+
 }  // namespace

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -202,7 +203,7 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     std::string value = line.substr(tab + 1);
     std::replace(value.begin(), value.end(), '\x1f', '\n');
     if (key == "load") seen.loadBoxes.push_back(ranking_test::PathLinesJoined(value));
-    if (key == "save") seen.saveBoxes.push_back(value);
+    if (key == "save") seen.saveBoxes.push_back(ranking_test::PathLinesJoined(value));
     if (key == "rows") seen.shownRows = std::stoi(value);
     if (key == "place") seen.place = std::stoi(value);
     if (key == "name") seen.nameShown = value == "1";
@@ -228,7 +229,31 @@ struct Folder {
     WriteBytes(file().string(), Scramble(plain));
     Own(file(), u, mode);
   }
+  // The folder made shared: root's, sticky, everyone may write (as /tmp).
+  void Sticky() const { Own(dir, User{0, 0}, 01777); }
+  // A file of the player's in a folder of the player's own (dir/home).
+  void PlayersFile(const char* name, const std::string& bytes) const {
+    InFolderOf("home", a, name, bytes);
+  }
+  // A file of root's in a folder only root may enter (dir/root-only).
+  void RootsFile(const char* name, const std::string& bytes) const {
+    InFolderOf("root-only", User{0, 0}, name, bytes);
+  }
+  void InFolderOf(const char* folder, const User& u, const char* name,
+                  const std::string& bytes) const {
+    fs::create_directories(dir / folder);
+    WriteBytes((dir / folder / name).string(), bytes);
+    Own(dir / folder / name, u, 0644);
+    Own(dir / folder, u, 0700);
+  }
+  void Link(const fs::path& at, const fs::path& to, const User& u) const {
+    fs::create_symlink(to, at);
+    Own(at, u, 0);
+  }
 };
+
+// Why the game will not use the file: the boxes then say so, with its path.
+enum class Refusal { kNone, kForeignLink, kTooLarge };
 
 struct HostileCase {
   const char* label;
@@ -239,12 +264,34 @@ struct HostileCase {
   bool saveBox;      // the Retry/Cancel box (answered Cancel)
   std::function<void(const Folder&)> check;
   const char* keptIn = nullptr;  // where the load box says the file's bytes are
+  Refusal refusal = Refusal::kNone;
+  bool gameAsRoot = false;  // the game itself runs as root (needsUsers too)
 };
 
 // The load box when an unreadable file's bytes were kept under this name.
 std::string LoadFailedKeptIn(const fs::path& dir, const char* name) {
   return std::string(kLoadFailedUtf8) + "\n元の内容は次のファイルに残しました：\n" +
          (fs::canonical(dir) / name).string();
+}
+
+// The boxes about a file the game will not use: the load's, and the save's
+// (Retry/Cancel), both with the path of ranking.dat in dir.
+std::string RefusedLoadBox(const fs::path& dir, Refusal why) {
+  const std::string path = (fs::canonical(dir) / kRankingFileName).string();
+  if (why == Refusal::kTooLarge)
+    return std::string(kLoadFailedUtf8) + "\nファイルが大きすぎます\n（3,221,225,472 バイト）：\n" +
+           path + "\nこのファイルを別の場所へ移すと\n新しいランキングを保存できます。";
+  return std::string(kLoadFailedUtf8) + "\nリンクかリンク先が\n他のユーザーのものです：\n" + path +
+         "\nこのファイルは読み書きしません。";
+}
+std::string RefusedSaveBox(const fs::path& dir, Refusal why) {
+  const std::string path = (fs::canonical(dir) / kRankingFileName).string();
+  if (why == Refusal::kTooLarge)
+    return "ランキングを保存できませんでした。\nファイルが大きすぎます\n（3,221,225,472 "
+           "バイト）：\n" +
+           path + "\nこのファイルを別の場所へ移してから\n再履行しますか？";
+  return "ランキングを保存できませんでした。\nリンクかリンク先が\n他のユーザーのものです：\n" +
+         path + "\nこのリンクを取り除いてから\n再履行しますか？";
 }
 
 // Names a save must never leave behind: a lock file, or a temporary.
@@ -398,13 +445,13 @@ std::vector<HostileCase> HostileCases() {
          EXPECT_TRUE(fs::is_fifo(f.file()));
          EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
        }},
-      {"a link to /dev/zero", false,
-       [](const Folder& f) { fs::create_symlink("/dev/zero", f.file()); }, none, true, true,
+      {"the player's link to /dev/zero", false,
+       [](const Folder& f) { f.Link(f.file(), "/dev/zero", f.a); }, none, true, true,
        [](const Folder& f) {
          EXPECT_TRUE(fs::is_symlink(f.file()));
          EXPECT_FALSE(fs::exists("/dev/zero.lock"));
        }},
-      {"a 3 GB sparse file", false,
+      {"a 3 GB sparse file: its size told, never a Retry that cannot help", false,
        [](const Folder& f) {
          f.Write(kGoodPlain, f.a, 0644);
          fs::resize_file(f.file(), 3ull << 30);
@@ -413,7 +460,8 @@ std::vector<HostileCase> HostileCases() {
        [](const Folder& f) {
          EXPECT_EQ(fs::file_size(f.file()), 3ull << 30) << "too big to keep a copy of: kept as is";
          EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
-       }},
+       },
+       nullptr, Refusal::kTooLarge},
       // The lock is taken on ranking.dat itself: whatever stands at the
       // name an older lock file had is never opened, followed or needed.
       {"ranking.dat.lock a folder", false,
@@ -483,6 +531,132 @@ std::vector<HostileCase> HostileCases() {
          EXPECT_EQ(st.st_uid, f.b.uid);
          EXPECT_EQ(st.st_mode & 07777, 0666u);
        }},
+      // Links at the names the game writes, in a sticky folder everyone may
+      // write (as /tmp): another user's link is never followed, the player's
+      // own link to the player's own file is.
+      {"sticky folder: another user's link at ranking.dat to the player's file", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Link(f.file(), f.dir / "home" / "bashrc", f.b);
+       },
+       none, true, true,
+       [](const Folder& f) {
+         EXPECT_EQ(ReadBytes((f.dir / "home" / "bashrc").string()), "mine");
+         EXPECT_TRUE(fs::is_symlink(f.file()));
+         EXPECT_FALSE(fs::exists(f.dir / kRankingBackupName));
+         EXPECT_FALSE(fs::exists(f.dir / "home" / kRankingBackupName));
+       },
+       nullptr, Refusal::kForeignLink},
+      {"sticky folder: another user's dangling link at ranking.dat", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Link(f.file(), f.dir / "home" / "made", f.b);
+       },
+       none, true, true, [](const Folder& f) { EXPECT_FALSE(fs::exists(f.dir / "home" / "made")); },
+       nullptr, Refusal::kForeignLink},
+      {"sticky folder: the player's link to another user's file writable by all", true,
+       [](const Folder& f) {
+         f.Sticky();
+         fs::create_directory(f.dir / "others");
+         f.Own(f.dir / "others", f.b, 0755);
+         WriteBytes((f.dir / "others" / "table").string(), Scramble(kGoodPlain));
+         f.Own(f.dir / "others" / "table", f.b, 0666);
+         f.Link(f.file(), f.dir / "others" / "table", f.a);
+       },
+       none, true, true,
+       [](const Folder& f) { EXPECT_EQ(PlainOf(f.dir / "others" / "table"), kGoodPlain); }, nullptr,
+       Refusal::kForeignLink},
+      {"sticky folder: the player's link to another user's link to the player's file", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Link(f.dir / "hop", f.dir / "home" / "bashrc", f.b);
+         f.Link(f.file(), f.dir / "hop", f.a);
+       },
+       none, true, true,
+       [](const Folder& f) { EXPECT_EQ(ReadBytes((f.dir / "home" / "bashrc").string()), "mine"); },
+       nullptr, Refusal::kForeignLink},
+      {"sticky folder: the player's own link to the player's file is saved through", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("table", Scramble(kGoodPlain));
+         f.Link(f.file(), f.dir / "home" / "table", f.a);
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.file()));
+         EXPECT_EQ(PlainOf(f.dir / "home" / "table"), kGoodAfter);
+       }},
+      {"sticky folder: another user's link where the copy would go", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Write(kCutPlain, f.a, 0644);
+         f.Link(f.dir / kRankingBackupName, f.dir / "home" / "bashrc", f.b);
+       },
+       none, true, false,
+       [](const Folder& f) {
+         EXPECT_EQ(ReadBytes((f.dir / "home" / "bashrc").string()), "mine");
+         EXPECT_EQ(PlainOf(f.dir / (std::string(kRankingBackupName) + ".2")), kCutPlain);
+       },
+       "ranking.dat.bad.2"},
+      {"sticky folder: another user's link named as a temporary", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.PlayersFile("bashrc", "mine");
+         f.Write(kGoodPlain, f.a, 0644);
+         f.Link(f.dir / "ranking.dat.tmp-Ab3xZ9", f.dir / "home" / "bashrc", f.b);
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
+         EXPECT_EQ(ReadBytes((f.dir / "home" / "bashrc").string()), "mine");
+         EXPECT_TRUE(fs::is_symlink(f.dir / "ranking.dat.tmp-Ab3xZ9"));
+       }},
+      // A name the player cannot write in place but the game could: a hard
+      // link another user made to a file of the player's.
+      {"another user's folder: a hard link at ranking.dat to the player's file", true,
+       [](const Folder& f) {
+         f.PlayersFile("table", Scramble(kGoodPlain));
+         ASSERT_EQ(::link((f.dir / "home" / "table").c_str(), f.file().c_str()), 0);
+         f.Own(f.dir, f.b, 0755);
+       },
+       none, false, true,
+       [](const Folder& f) { EXPECT_EQ(PlainOf(f.dir / "home" / "table"), kGoodPlain); }},
+      // The game run as root: a link of the player's (or of anyone but root)
+      // could send root's bytes into any file.
+      {"as root: the player's link at ranking.dat to a file of root's", true,
+       [](const Folder& f) {
+         f.RootsFile("secret", "root's");
+         f.Link(f.file(), f.dir / "root-only" / "secret", f.a);
+       },
+       none, true, true,
+       [](const Folder& f) {
+         EXPECT_EQ(ReadBytes((f.dir / "root-only" / "secret").string()), "root's");
+       },
+       nullptr, Refusal::kForeignLink, true},
+      {"as root, sticky folder: the player's dangling link into a folder of root's", true,
+       [](const Folder& f) {
+         f.Sticky();
+         f.RootsFile("secret", "root's");
+         f.Link(f.file(), f.dir / "root-only" / "made", f.a);
+       },
+       none, true, true,
+       [](const Folder& f) { EXPECT_FALSE(fs::exists(f.dir / "root-only" / "made")); }, nullptr,
+       Refusal::kForeignLink, true},
+      {"as root: root's own link to root's file is saved through", true,
+       [](const Folder& f) {
+         f.RootsFile("table", Scramble(kGoodPlain));
+         f.Link(f.file(), f.dir / "root-only" / "table", User{0, 0});
+       },
+       none, false, false,
+       [](const Folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.file()));
+         EXPECT_EQ(PlainOf(f.dir / "root-only" / "table"), kGoodAfter);
+       },
+       nullptr, Refusal::kNone, true},
   };
 }
 
@@ -519,16 +693,21 @@ TEST_F(RankingHostileTest, EveryFailureIsToldAndNothingIsLost) {
         rowsBefore = t.count;
     }
     const auto start = std::chrono::steady_clock::now();
-    const Seen seen = PlayRankingScreen(f.dir, root ? a : std::nullopt, c.fileSizeLimit);
+    const Seen seen =
+        PlayRankingScreen(f.dir, root && !c.gameAsRoot ? a : std::nullopt, c.fileSizeLimit);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(seen.finished) << "the game hung or died";
     EXPECT_LT(seconds, 5.0);
-    const std::string loadBox = c.keptIn ? LoadFailedKeptIn(f.dir, c.keptIn) : kLoadFailedUtf8;
+    const std::string loadBox = c.refusal != Refusal::kNone ? RefusedLoadBox(f.dir, c.refusal)
+                                : c.keptIn                  ? LoadFailedKeptIn(f.dir, c.keptIn)
+                                                            : kLoadFailedUtf8;
+    const std::string saveBox =
+        c.refusal != Refusal::kNone ? RefusedSaveBox(f.dir, c.refusal) : kSaveFailedUtf8;
     EXPECT_EQ(seen.loadBoxes,
               c.loadMessage ? std::vector<std::string>{loadBox} : std::vector<std::string>{});
     EXPECT_EQ(seen.saveBoxes,
-              c.saveBox ? std::vector<std::string>{kSaveFailedUtf8} : std::vector<std::string>{});
+              c.saveBox ? std::vector<std::string>{saveBox} : std::vector<std::string>{});
     // An unreadable file shows an empty table: the result alone, in row 1.
     EXPECT_EQ(seen.shownRows, rowsBefore + 1);
     EXPECT_EQ(seen.place, rowsBefore == 0 ? 1 : 3);
@@ -556,33 +735,60 @@ TEST_F(RankingHostileTest, UnreadableFileIsReplacedOnlyAfterItsCopy) {
 }
 
 // A save as root in the player's folder (the game started once with sudo):
-// the file stays the player's, with its group and mode, and the player's
-// next save needs no Retry.
-TEST_F(RankingHostileTest, SaveAsRootKeepsThePlayersFileThePlayers) {
+// the file stays the player's, with its group and mode, a file made new and
+// the copy of an unreadable one become the player's, nothing of root's is
+// left in the folder, and the player's next save needs no Retry.
+TEST_F(RankingHostileTest, SaveAsRootLeavesThePlayersFolderThePlayers) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   std::optional<User> a = EnsureUser("sumibara-player");
   ASSERT_TRUE(a);
   fs::permissions(dir_, fs::perms(0755));
-  Folder f{dir_ / "players", *a, *a};
-  fs::create_directory(f.dir);
-  f.Own(f.dir, f.a, 0750);
-  f.Write(kGoodPlain, f.a, 0640);
-  const Seen asRoot = PlayRankingScreen(f.dir, std::nullopt, RLIM_INFINITY);
-  ASSERT_TRUE(asRoot.finished);
-  EXPECT_TRUE(asRoot.saveBoxes.empty());
-  EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
-  struct stat st {};
-  ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, a->uid);
-  EXPECT_EQ(st.st_gid, a->gid);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  const Seen asPlayer = PlayRankingScreen(f.dir, a, RLIM_INFINITY);
-  ASSERT_TRUE(asPlayer.finished);
-  EXPECT_TRUE(asPlayer.saveBoxes.empty());
-  EXPECT_EQ(PlainOf(f.file()),
-            "50,0,a,2030/01/01,40,1,b,2030/01/01,30,2,me,2031/04/05,30,2,me,2031/04/05,"
-            "20,2,c,2030/01/01,");
-  EXPECT_THAT(LeftBehind(f.dir, {kRankingFileName}), ::testing::IsEmpty());
+  struct Case {
+    const char* label;
+    std::optional<std::string> before;  // ranking.dat's plain text; none: no file
+    std::string afterRoot;              // what root's save leaves
+    mode_t mode;                        // the mode of ranking.dat afterwards
+  };
+  const std::string twice =
+      "50,0,a,2030/01/01,40,1,b,2030/01/01,30,2,me,2031/04/05,30,2,me,2031/04/05,"
+      "20,2,c,2030/01/01,";
+  const std::vector<Case> cases = {
+      {"the player's file", kGoodPlain, kGoodAfter, 0640},
+      {"no file yet", std::nullopt, kAloneAfter, 0644},
+      {"an unreadable file of the player's", kCutPlain, kAloneAfter, 0640},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Folder f{dir_ / ("players" + std::to_string(n++)), *a, *a};
+    fs::create_directory(f.dir);
+    f.Own(f.dir, f.a, 0750);
+    if (c.before) f.Write(*c.before, f.a, 0640);
+    const mode_t umask = ::umask(022);
+    const Seen asRoot = PlayRankingScreen(f.dir, std::nullopt, RLIM_INFINITY);
+    ::umask(umask);
+    ASSERT_TRUE(asRoot.finished);
+    EXPECT_TRUE(asRoot.saveBoxes.empty());
+    EXPECT_EQ(PlainOf(f.file()), c.afterRoot);
+    for (const auto& e : fs::directory_iterator(f.dir)) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, a->uid) << e.path() << " is not the player's";
+      EXPECT_EQ(st.st_gid, a->gid) << e.path();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (c.before == kCutPlain) {
+      EXPECT_EQ(PlainOf(f.dir / kRankingBackupName), kCutPlain);
+    }
+    const Seen asPlayer = PlayRankingScreen(f.dir, a, RLIM_INFINITY);
+    ASSERT_TRUE(asPlayer.finished);
+    EXPECT_TRUE(asPlayer.saveBoxes.empty());
+    EXPECT_EQ(PlainOf(f.file()),
+              c.afterRoot == kGoodAfter ? twice : "30,2,me,2031/04/05,30,2,me,2031/04/05,");
+    EXPECT_THAT(LeftBehind(f.dir, {kRankingFileName}), ::testing::IsEmpty());
+  }
 }
 
 // ------------------------------------------------------------------ two games at once
@@ -923,14 +1129,196 @@ TEST_F(RankingHostileTest, LockHeldByAnotherEndsInTheRetryBoxSoon) {
   EXPECT_EQ(PlainOf(f.file()), kGoodAfter);
 }
 
+// ------------------------------------------------------------------ killed in place
+
+// A folder the player may not write takes no temporary: the save rewrites
+// ranking.dat in place. Killed at any point of it, the file must read as the
+// old table or the new one (filler and all), never as neither.
+class InPlaceKillTest : public RankingHostileTest {
+ protected:
+  void SetUp() override {
+    RankingHostileTest::SetUp();
+    const bool root = ::geteuid() == 0;
+    player_ =
+        root ? EnsureUser("sumibara-player") : std::optional<User>(User{::getuid(), ::getgid()});
+    ASSERT_TRUE(player_) << "useradd failed";
+    if (root) fs::permissions(dir_, fs::perms(0755));
+    folder_ = dir_ / "in-place";
+    fs::create_directory(folder_);
+    file_ = folder_ / kRankingFileName;
+    long_ = TableOf(1, 0);  // ten rows
+    short_ = "7,1,short,2031/04/05,";
+  }
+  void TearDown() override {
+    fs::permissions(folder_, fs::perms(0755));
+    RankingHostileTest::TearDown();
+  }
+  // ranking.dat holding plain, the player's, in a folder the player cannot write.
+  void Put(const std::string& plain) {
+    fs::permissions(folder_, fs::perms(0755));
+    WriteBytes(file_.string(), Scramble(plain));
+    Folder{folder_, *player_, *player_}.Own(file_, *player_, 0644);
+    Folder{folder_, *player_, *player_}.Own(folder_, *player_, 0555);
+  }
+  // A child, as the player in the folder, saving the given tables in turn
+  // (forever when loop) with the hook as its test hook.
+  pid_t StartSaving(const std::vector<std::string>& plains, bool loop, void (*hook)()) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::alarm(20);
+    if (::getuid() != player_->uid && (::setgroups(0, nullptr) != 0 ||
+                                       ::setresgid(player_->gid, player_->gid, player_->gid) != 0 ||
+                                       ::setresuid(player_->uid, player_->uid, player_->uid) != 0))
+      ::_exit(3);
+    if (::chdir(folder_.c_str()) != 0) ::_exit(4);
+    headless::Reset();
+    headless::SetMessageBoxHandler([](const headless::MessageBoxInfo&) {
+      ::_exit(7);
+      return 0;
+    });
+    plat::FileWriteTestHook = hook;
+    do {
+      for (const std::string& plain : plains) {
+        if (ParseRankingText(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                             RankingTable) != RankingParse::kOk)
+          ::_exit(8);
+        SaveRanking(nullptr);
+      }
+    } while (loop);
+    ::_exit(0);
+  }
+  // The table the file reads as, in its plain form as the writer makes it,
+  // or "<unreadable>".
+  std::string TableRead() const {
+    const auto bytes = ReadBytes(file_.string());
+    RankingTableFields t{};
+    if (!bytes || DecodeRankingFile(reinterpret_cast<const unsigned char*>(bytes->data()),
+                                    bytes->size(), t) != RankingParse::kOk)
+      return "<unreadable>";
+    return Unscramble(EncodeRankingFile(t));
+  }
+  std::optional<User> player_;
+  fs::path folder_, file_;
+  std::string long_, short_;
+};
+
+int stepsLeft = 0;  // the child's steps of a save before it is killed
+void KillAtStep() {
+  if (--stepsLeft == 0) ::raise(SIGKILL);
+}
+
+TEST_F(InPlaceKillTest, KilledAtEveryStepTheFileReadsAsTheOldTableOrTheNew) {
+  struct Change {
+    const char* label;
+    std::string from, to;
+  };
+  for (const Change& c : {Change{"longer", short_, long_}, Change{"shorter", long_, short_}}) {
+    SCOPED_TRACE(c.label);
+    bool finished = false;
+    for (int step = 1; step <= 10 && !finished; ++step) {
+      SCOPED_TRACE("killed at step " + std::to_string(step));
+      Put(c.from);
+      stepsLeft = step;
+      const pid_t pid = StartSaving({c.to}, false, KillAtStep);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      finished = WIFEXITED(status);
+      ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+      const std::string now = TableRead();
+      EXPECT_TRUE(now == c.from || now == c.to) << now;
+      if (finished) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a box was shown, or the child failed";
+        EXPECT_EQ(PlainOf(file_), c.to) << "the whole file is the new table at the end";
+        EXPECT_GT(step, 1) << "the save ran without a step where it could be stopped";
+      }
+    }
+    EXPECT_TRUE(finished) << "the save never got to its end";
+  }
+}
+
+void PauseAtStep() {
+  static std::mt19937 pick(static_cast<unsigned>(::getpid()));
+  std::this_thread::sleep_for(std::chrono::microseconds(pick() % 400));
+}
+
+TEST_F(InPlaceKillTest, TwoHundredKillsAnywhereLeaveATableThatReads) {
+  Put(long_);
+  std::mt19937 pick(2031);
+  std::set<std::string> seen;
+  for (int kill = 0; kill < 200; ++kill) {
+    const pid_t pid = StartSaving({short_, long_}, true, PauseAtStep);
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + pick() % 3000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
+    const std::string now = TableRead();
+    ASSERT_TRUE(now == long_ || now == short_) << "after kill " << kill << ": " << now;
+    seen.insert(now);
+  }
+  EXPECT_EQ(seen.size(), 2u) << "the kills never found the file holding one of the tables";
+}
+
+// Whether strace can run and trace here.
+bool CanTrace() {
+  return ::access("/usr/bin/strace", X_OK) == 0 &&
+         std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+// The system calls of a rewrite in place, in order, as the disk must see
+// them against a power loss: each step flushed before the next, the cut
+// last. Seen with strace in a run of the helper below (a shorter table, then
+// a longer one).
+TEST_F(InPlaceKillTest, RewriteInPlaceFlushesEachStepBeforeTheNext) {
+  if (!CanTrace()) GTEST_SKIP() << "strace is not installed or cannot trace here";
+  const std::string log = (dir_ / "trace").string();
+  const std::string bin = fs::read_symlink("/proc/self/exe").string();
+  const std::string cmd =
+      "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=pwrite64,fsync,fdatasync,ftruncate -o " +
+      log + " " + bin +
+      " --gtest_filter=InPlaceKillTest.DISABLED_ShorterThenLongerForTrace"
+      " --gtest_also_run_disabled_tests >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t equals = line.rfind(" = ");
+    const std::size_t close = equals == std::string::npos ? equals : line.rfind(')', equals);
+    if (close == std::string::npos) continue;
+    for (const char* name : {"pwrite64(", "fsync(", "fdatasync(", "ftruncate("}) {
+      if (line.find(name) == std::string::npos) continue;
+      std::string call(name, std::strlen(name) - 1);
+      // A write is told by where it starts: the start of the file or its end.
+      if (call == "pwrite64") {
+        const std::size_t offset = line.rfind(", ", close) + 2;
+        call += line.substr(offset, close - offset) == "0" ? "@start" : "@end";
+      }
+      calls.push_back(call);
+    }
+  }
+  EXPECT_THAT(calls, ::testing::ElementsAre(
+                         // shorter: the new table padded to the old length, then the cut
+                         "pwrite64@start", "fsync", "ftruncate", "fsync",
+                         // longer: its room as filler, then the new table over the start
+                         "pwrite64@end", "fsync", "pwrite64@start", "fsync"));
+}
+
+// Run by the test above under strace only.
+TEST_F(InPlaceKillTest, DISABLED_ShorterThenLongerForTrace) {
+  Put(long_);
+  const pid_t pid = StartSaving({short_, long_}, false, nullptr);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(PlainOf(file_), long_);
+}
+
 // ------------------------------------------------------------------ power loss
 
 // The new bytes are on the disk, and so is the folder entry that names
 // them, before the save counts as done: seen in the system calls made.
 TEST_F(RankingHostileTest, SaveFlushesTheFileAndTheFolderBeforeItIsDone) {
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here (no ptrace)";
+  if (!CanTrace()) GTEST_SKIP() << "strace is not installed or cannot trace here";
   // This program again, under strace, running the one save below.
   const std::string log = (dir_ / "trace").string();
   const std::string bin = fs::read_symlink("/proc/self/exe").string();
@@ -948,16 +1336,28 @@ TEST_F(RankingHostileTest, SaveFlushesTheFileAndTheFolderBeforeItIsDone) {
         line.find("O_DIRECTORY") != std::string::npos)
       calls.push_back(line);
   }
-  // The order that matters: the temporary flushed, renamed, the folder flushed.
-  int fileFsync = -1, renamed = -1, folderOpen = -1, folderFsync = -1;
+  // The order that matters: the temporary flushed, renamed in its folder,
+  // and that folder (the descriptor the rename was made in) flushed.
+  const auto fdOf = [](const std::string& c, std::size_t at) {
+    return static_cast<int>(std::strtol(c.c_str() + at, nullptr, 10));
+  };
+  int tempFd = -1, folderFd = -1;
+  int fileFsync = -1, renamed = -1, folderFsync = -1;
   for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
     const std::string& c = calls[i];
-    if (c.find("rename") != std::string::npos && c.find("ranking.dat.") != std::string::npos)
+    const std::size_t eq = c.rfind("= ");
+    if (c.find("openat(") != std::string::npos && c.find("ranking.dat.tmp-") != std::string::npos &&
+        eq != std::string::npos)
+      tempFd = fdOf(c, eq + 2);
+    const std::size_t ren = c.find("renameat(");
+    if (ren != std::string::npos && c.find("\"ranking.dat\"") != std::string::npos) {
       renamed = i;
-    if (c.find("fsync(") != std::string::npos && renamed < 0) fileFsync = i;
-    if (c.find("O_DIRECTORY") != std::string::npos && renamed >= 0) folderOpen = i;
-    if (c.find("fsync(") != std::string::npos && folderOpen >= 0 && folderFsync < 0)
-      folderFsync = i;
+      folderFd = fdOf(c, ren + 9);
+    }
+    const std::size_t sync = c.find("fsync(");
+    if (sync == std::string::npos) continue;
+    if (renamed < 0 && tempFd >= 0 && fdOf(c, sync + 6) == tempFd) fileFsync = i;
+    if (renamed >= 0 && folderFsync < 0 && fdOf(c, sync + 6) == folderFd) folderFsync = i;
   }
   std::string all;
   for (const auto& c : calls) all += c + "\n";

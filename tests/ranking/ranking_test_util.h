@@ -51,17 +51,21 @@ inline std::optional<std::string> ReadPlainFile() {
   return Unscramble(*bytes);
 }
 
-// The load box names the copy of an unreadable file on its third line and
-// on: the path, broken into lines after its separators. The text with those
-// breaks taken out, and whether every break follows a separator and leaves
-// a line of at most 34 bytes (as wide as the box's first line).
+// A box that names a file gives its path on its third line and on, broken
+// into lines after its separators; lines of text may follow it. The text
+// with those breaks taken out, and whether every break in the path follows a
+// separator and leaves a line of at most 34 bytes (as wide as the box's
+// first line).
 inline std::string PathLinesJoined(const std::string& boxText) {
   std::size_t at = boxText.find('\n');
   if (at != std::string::npos) at = boxText.find('\n', at + 1);
   if (at == std::string::npos) return boxText;
-  std::string path = boxText.substr(at + 1);
-  std::erase(path, '\n');
-  return boxText.substr(0, at + 1) + path;
+  std::string out = boxText.substr(0, at + 1);
+  for (std::size_t i = at + 1; i < boxText.size(); ++i) {
+    const bool joined = boxText[i] == '\n' && (boxText[i - 1] == '/' || boxText[i - 1] == '\\');
+    if (!joined) out += boxText[i];
+  }
+  return out;
 }
 inline bool PathBrokenAtSeparators(const std::string& boxText) {
   std::size_t at = boxText.find('\n');
