@@ -22,9 +22,9 @@ enum class MozcEdit {
 
 struct MozcUpdate {
   enum Outcome { kWritten, kUnchanged, kFailed } outcome = kFailed;
-  std::string path;     // the dictionary file
-  std::string backup;   // where the file as it was is kept ("" when there was none)
-  std::string problem;  // what went wrong, for kFailed
+  std::string path;          // the dictionary file
+  std::string backup;        // where the file as it was is kept ("" when there was none)
+  std::string problem;       // what went wrong, for kFailed
   int leftoversRemoved = 0;  // temporaries of an earlier run that was cut short
 };
 

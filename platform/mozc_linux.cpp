@@ -132,8 +132,9 @@ std::string OpenFolder(int parent, const std::string& parentPath, const std::str
     struct stat link {};
     if ((err == ELOOP || err == ENOTDIR) &&
         fstatat(parent, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
-      if (link.st_uid != geteuid()) return "the link " + path + " belongs to another user (" +
-                                            UserName(link.st_uid) + "): it is not followed";
+      if (link.st_uid != geteuid())
+        return "the link " + path + " belongs to another user (" + UserName(link.st_uid) +
+               "): it is not followed";
       out = Fd(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (out.ok()) break;
       return Problem("cannot follow the link " + path, errno);
@@ -149,9 +150,9 @@ std::string OpenFolder(int parent, const std::string& parentPath, const std::str
 
 // Where the dictionary file is and what it held.
 struct DictionaryFile {
-  Fd folder;                 // the folder the file is replaced in
-  std::string folderPath;    // for messages
-  std::string name;          // its name there
+  Fd folder;               // the folder the file is replaced in
+  std::string folderPath;  // for messages
+  std::string name;        // its name there
   bool exists = false;
   std::string bytes;
   struct stat st {};
@@ -211,14 +212,12 @@ bool Unchanged(const DictionaryFile& f) {
   std::string bytes;
   return f.exists && fstat(fd.get(), &st) == 0 && st.st_ino == f.st.st_ino &&
          st.st_dev == f.st.st_dev && st.st_mtim.tv_sec == f.st.st_mtim.tv_sec &&
-         st.st_mtim.tv_nsec == f.st.st_mtim.tv_nsec && ReadAll(fd.get(), bytes) &&
-         bytes == f.bytes;
+         st.st_mtim.tv_nsec == f.st.st_mtim.tv_nsec && ReadAll(fd.get(), bytes) && bytes == f.bytes;
 }
 
 // A new temporary beside name in folder: its name, or "" (errno set).
 std::string MakeTemporary(int folder, const std::string& name, Fd& out) {
-  static constexpr char kChars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string tmp = name + std::string(kTempInfix);
@@ -242,7 +241,8 @@ std::string WriteTemporary(const DictionaryFile& f, std::string_view bytes, time
   bool ok = WriteAll(fd.get(), bytes) && fchmod(fd.get(), mode) == 0;
   int err = errno;
   // The group stays the file's, where this user may give it.
-  if (ok && f.exists && f.st.st_gid != getegid()) (void)!fchown(fd.get(), static_cast<uid_t>(-1), f.st.st_gid);
+  if (ok && f.exists && f.st.st_gid != getegid())
+    (void)!fchown(fd.get(), static_cast<uid_t>(-1), f.st.st_gid);
   struct stat st {};
   if (ok && after >= 0 && fstat(fd.get(), &st) == 0 && st.st_mtime <= after) {
     const timespec times[2] = {{0, UTIME_OMIT}, {after + 1, 0}};
@@ -274,8 +274,9 @@ bool IsLeftover(std::string_view entry, std::string_view name) {
   } else {
     return false;
   }
-  return rest.size() == 6 && rest.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") ==
-                                 std::string_view::npos;
+  return rest.size() == 6 &&
+         rest.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") ==
+             std::string_view::npos;
 }
 
 // Removes the temporaries a run cut short left beside name (regular files
@@ -317,11 +318,11 @@ class MozcLock {
     {
       const Fd old(openat(folder_, kLockFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
       struct stat st {};
-      if (old.ok() && fstat(old.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-          st.st_uid == geteuid())
+      if (old.ok() && fstat(old.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
         fchmod(old.get(), 0600);
     }
-    fd_ = Fd(openat(folder_, kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    fd_ = Fd(
+        openat(folder_, kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
     const std::string path = folderPath + "/" + kLockFile;
     if (!fd_.ok()) {
       if (errno == ELOOP) return path + " is a link, not Mozc's lock: it is left alone";
@@ -432,7 +433,8 @@ std::string OpenProfile(const std::string& folder, bool create, Fd& out, bool& m
     rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
     if (name.empty() || name == ".") continue;
     Fd next;
-    if (std::string p = OpenFolder(at.get(), path, name, create, next, missing); !p.empty() || missing)
+    if (std::string p = OpenFolder(at.get(), path, name, create, next, missing);
+        !p.empty() || missing)
       return p;
     at = std::move(next);
     path += "/" + name;
@@ -489,8 +491,9 @@ MozcUpdate UpdateMozcUserDictionary(bool create,
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (std::string tool = MozcToolOpen(); !tool.empty()) {
-      r.problem = tool + " is open: close it first, then run this again (it would save its own "
-                         "copy over the change)";
+      r.problem = tool +
+                  " is open: close it first, then run this again (it would save its own "
+                  "copy over the change)";
       return r;
     }
     DictionaryFile f;
@@ -540,13 +543,15 @@ MozcUpdate UpdateMozcUserDictionary(bool create,
       problem = lock.Take(folder);
       if (problem.empty()) {
         if (std::string tool = MozcToolOpen(); !tool.empty()) {
-          problem = tool + " is open: close it first, then run this again (it would save its "
-                           "own copy over the change)";
+          problem = tool +
+                    " is open: close it first, then run this again (it would save its "
+                    "own copy over the change)";
         } else if (!Unchanged(f)) {
           changed = true;
         } else {
           const std::string bak = f.name + ".bak";
-          if (!backup.empty() && renameat(f.folder.get(), backup.c_str(), f.folder.get(), bak.c_str()) != 0) {
+          if (!backup.empty() &&
+              renameat(f.folder.get(), backup.c_str(), f.folder.get(), bak.c_str()) != 0) {
             problem = Problem("cannot write " + f.folderPath + "/" + bak, errno);
           } else if (renameat(f.folder.get(), fresh.c_str(), f.folder.get(), f.name.c_str()) != 0) {
             problem = Problem("cannot write " + r.path, errno);

@@ -47,7 +47,8 @@ TEST(MozcStorage, AddKeepsThePlayersBytesAndAppendsOurs) {
   std::string bytes = theirs;
   ASSERT_EQ(AddToStorage(bytes, kOurs, 12345), StorageEdit::kDone);
   EXPECT_EQ(bytes.substr(0, theirs.size()), theirs);
-  EXPECT_EQ(bytes.substr(theirs.size()), Bytes(2, EncodeDictionary(12345, "Sumibara", kOurs, kDictionaryMark)));
+  EXPECT_EQ(bytes.substr(theirs.size()),
+            Bytes(2, EncodeDictionary(12345, "Sumibara", kOurs, kDictionaryMark)));
   std::vector<StoredDictionary> read;
   ASSERT_TRUE(ReadStorage(bytes, read));
   ASSERT_EQ(read.size(), 2u);
@@ -104,8 +105,8 @@ TEST(MozcStorage, OursIsKnownByItsMarkNotItsName) {
       {"the player's, no mark, a word not the game's",
        EncodeDictionary(31, "Sumibara", {{"ほげ", "保下"}}), false},
       {"a comment of the player's", head + Bytes(4, commented), false},
-      {"one word of the player's among marked ones", head + Bytes(4, marked) + Bytes(4, unmarkedWord),
-       false},
+      {"one word of the player's among marked ones",
+       head + Bytes(4, marked) + Bytes(4, unmarkedWord), false},
       {"a field the game never wrote", head + Bytes(4, unmarkedWord) + Number(6, 1), false},
       {"empty", head, false},
       {"another name", EncodeDictionary(31, "sumibara", kOurs), false},
