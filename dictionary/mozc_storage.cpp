@@ -129,7 +129,7 @@ bool Ours(const std::vector<Field>& fields, std::string_view name, const KnownWo
             (i != 2 || e.value == kPosNoun);
     }
     marked += comment == kDictionaryMark ? 1 : 0;
-    asWrittenBefore = asWrittenBefore && old && known.count({reading, word}) != 0;
+    asWrittenBefore = asWrittenBefore && old && known.contains({reading, word});
   }
   return words > 0 && (marked == words || asWrittenBefore);
 }

@@ -378,7 +378,7 @@ std::string MozcToolOpen() {
     std::vector<std::string_view> args;
     for (std::size_t i = 0; i < cmdline.size();) {
       const std::size_t end = std::min(cmdline.find('\0', i), cmdline.size());
-      args.push_back(std::string_view(cmdline).substr(i, end - i));
+      args.emplace_back(cmdline.data() + i, end - i);
       i = end + 1;
     }
     if (args.empty()) continue;
