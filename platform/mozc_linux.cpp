@@ -260,8 +260,10 @@ std::string WriteTemporary(const DictionaryFile& f, std::string_view bytes, time
   return "";
 }
 
-// A temporary of ours, or one an earlier version of the game made with
-// mkstemp (the file's or its backup's name, a dot, six characters).
+// A temporary of ours, or a backup's temporary an earlier version of the
+// game made with mkstemp (the backup's name, a dot, six characters). Its
+// temporary of the file itself (the file's name, a dot, six characters) is
+// not told from a copy a player named so (user_dictionary.db.backup): kept.
 bool IsLeftover(std::string_view entry, std::string_view name) {
   if (entry.size() <= name.size() || entry.substr(0, name.size()) != name) return false;
   std::string_view rest = entry.substr(name.size());
@@ -269,8 +271,6 @@ bool IsLeftover(std::string_view entry, std::string_view name) {
     rest.remove_prefix(kTempInfix.size());
   } else if (rest.substr(0, 5) == ".bak.") {
     rest.remove_prefix(5);
-  } else if (rest.substr(0, 1) == ".") {
-    rest.remove_prefix(1);
   } else {
     return false;
   }

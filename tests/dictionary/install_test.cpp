@@ -489,15 +489,17 @@ TEST_F(MozcHome, TemporariesOfKilledRunsAreRemoved) {
   }
   EXPECT_GT(cut, 50);
   std::cout << cut << " runs killed; after " << leaving << " of them a temporary was there\n";
-  // Those of the game's earlier versions, and a file of the player's.
-  for (const char* name : {"user_dictionary.db.bak.Ab12Cd", "user_dictionary.db.x9Y8z7",
+  // A backup's temporary of the game's earlier versions, and files of the
+  // player's.
+  for (const char* name : {"user_dictionary.db.bak.Ab12Cd", "user_dictionary.db.backup",
                            "user_dictionary.db.mine", "user_dictionary.db.sumibara-notmine"})
     Write(folder_ + "/" + name, "x");
   ASSERT_EQ(Run("--remove-dictionary"), 0) << err_;
   EXPECT_NE(out_.find("temporary file(s) an earlier run cut short"), std::string::npos) << out_;
   std::vector<std::string> names = Names();
   names.erase(std::remove(names.begin(), names.end(), "user_dictionary.db.bak"), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"user_dictionary.db", "user_dictionary.db.mine",
+  EXPECT_EQ(names, (std::vector<std::string>{"user_dictionary.db", "user_dictionary.db.backup",
+                                             "user_dictionary.db.mine",
                                              "user_dictionary.db.sumibara-notmine"}));
   EXPECT_EQ(Read(file_), theirs);
 }
