@@ -345,10 +345,13 @@ class MozcLock {
     }
     const int err = errno;
     fd_.reset();
-    if (err == EACCES || err == EAGAIN)
+    busy_ = err == EACCES || err == EAGAIN;
+    if (busy_)
       return "Mozc is saving its dictionary file and holds its lock: try again in a moment";
     return Problem("cannot lock " + path, err);
   }
+  // The lock is another's (Mozc saves), not out of reach.
+  bool busy() const { return busy_; }
   void Release() {
     if (!fd_.ok()) return;
     unlinkat(folder_, kLockFile, 0);
@@ -358,6 +361,7 @@ class MozcLock {
  private:
   int folder_;
   Fd fd_;
+  bool busy_ = false;
 };
 
 // This user's Mozc program that saves the dictionary file while it is open
@@ -501,15 +505,17 @@ MozcUpdate UpdateMozcUserDictionary(bool create,
       r.problem = p;
       return r;
     }
-    r.path = f.folderPath + "/" + f.name;
+    // Leftovers first, under Mozc's lock. A folder this user cannot write
+    // in has none to remove: the edit may still find nothing to change.
     if (attempt == 0) {
       MozcLock lock(profile.get());
-      if (std::string p = lock.Take(folder); !p.empty()) {
+      if (std::string p = lock.Take(folder); p.empty()) {
+        r.leftoversRemoved = RemoveLeftovers(profile.get(), kFile);
+        if (f.folderPath != folder) r.leftoversRemoved += RemoveLeftovers(f.folder.get(), f.name);
+      } else if (lock.busy()) {
         r.problem = p;
         return r;
       }
-      r.leftoversRemoved = RemoveLeftovers(profile.get(), kFile);
-      if (f.folderPath != folder) r.leftoversRemoved += RemoveLeftovers(f.folder.get(), f.name);
     }
     std::string bytes = f.bytes;
     switch (edit(bytes)) {

@@ -576,6 +576,8 @@ TEST_F(MozcHome, EveryMessageIsTrue) {
     chmod(folder_.c_str(), 0500);
     EXPECT_EQ(RunAsIs("--add-dictionary"), 1);
     EXPECT_NE(err_.find(folder_ + " is read-only to you"), std::string::npos) << err_;
+    EXPECT_EQ(RunAsIs("--remove-dictionary"), 0) << err_;  // nothing of ours to remove
+    EXPECT_NE(out_.find("nothing to remove"), std::string::npos) << out_;
     chmod(folder_.c_str(), 0700);
   }
   {  // another run under way: it holds the folder
