@@ -365,8 +365,10 @@ class MozcLock {
 };
 
 // This user's Mozc program that saves the dictionary file while it is open
-// (the dictionary tool, the word register dialog): what it is, or "".
+// (the dictionary tool, the word register dialog), on the same home: what it
+// is, or "".
 std::string MozcToolOpen() {
+  const char* home = std::getenv("HOME");
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return "";
   std::string found;
@@ -388,6 +390,23 @@ std::string MozcToolOpen() {
     if (args.empty()) continue;
     const std::size_t slash = args[0].rfind('/');
     if (args[0].substr(slash == std::string_view::npos ? 0 : slash + 1) != "mozc_tool") continue;
+    // One with another home works on another profile (its server's files
+    // are found from its HOME, as ours are).
+    if (home != nullptr) {
+      const Fd env(open((dir + "/environ").c_str(), O_RDONLY | O_CLOEXEC));
+      std::string environ;
+      if (env.ok() && ReadAll(env.get(), environ)) {
+        const std::string ours = std::string("HOME=") + home;
+        bool same = true;
+        for (std::size_t i = 0; i < environ.size();) {
+          const std::size_t end = std::min(environ.find('\0', i), environ.size());
+          const std::string_view v(environ.data() + i, end - i);
+          if (v.substr(0, 5) == "HOME=") same = v == ours;
+          i = end + 1;
+        }
+        if (!same) continue;
+      }
+    }
     for (std::size_t i = 1; i < args.size(); ++i) {
       std::string_view a = args[i];
       if (a.substr(0, 2) == "--") a.remove_prefix(1);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -70,20 +71,26 @@ User Player() {
       return std::optional<User>();
     return std::optional<User>(User{pw.pw_uid, pw.pw_gid});
   };
-  if (auto u = find()) return *u;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execlp("useradd", "useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
-           kName, static_cast<char*>(nullptr));
-    _exit(127);
+  // The cases run as processes side by side: another may be adding the
+  // user (or another test its own) at the same moment, and useradd then
+  // fails on the locked user database.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (auto u = find()) return *u;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("useradd", "useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+             kName, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (auto u = find()) return *u;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto u = find();
-  return u ? *u : User{};
+  return User{};
 }
 
 // In a child: become the player for good (nothing when the test is not root).
@@ -506,7 +513,8 @@ TEST_F(MozcHome, TemporariesOfKilledRunsAreRemoved) {
 
 // A Mozc program of the player's that saves its own copy of the file while
 // it is open: add and remove change nothing and say to close it. Another
-// mode of the tool, or the tool of another user, is no hindrance.
+// mode of the tool, the tool on another home, or another user's, is no
+// hindrance.
 TEST_F(MozcHome, TheDictionaryToolOpenStopsTheChange) {
   InitContentTables();
   fs::create_directories(folder_);
@@ -515,12 +523,14 @@ TEST_F(MozcHome, TheDictionaryToolOpenStopsTheChange) {
   struct Case {
     std::vector<std::string> args;
     bool asPlayer;
+    const char* home;  // the tool's HOME, or null for the player's
     const char* says;  // "" when the change goes ahead
   } cases[] = {
-      {{"--mode=dictionary_tool"}, true, "Mozc's dictionary tool (process "},
-      {{"--mode", "word_register_dialog"}, true, "Mozc's word register dialog (process "},
-      {{"--mode=config_dialog"}, true, ""},
-      {{"--mode=dictionary_tool"}, false, ""},
+      {{"--mode=dictionary_tool"}, true, nullptr, "Mozc's dictionary tool (process "},
+      {{"--mode", "word_register_dialog"}, true, nullptr, "Mozc's word register dialog (process "},
+      {{"--mode=config_dialog"}, true, nullptr, ""},
+      {{"--mode=dictionary_tool"}, true, "/nonexistent-other-home", ""},
+      {{"--mode=dictionary_tool"}, false, nullptr, ""},
   };
   for (const Case& c : cases) {
     if (!c.asPlayer && geteuid() != 0) continue;  // another user needs root
@@ -534,6 +544,7 @@ TEST_F(MozcHome, TheDictionaryToolOpenStopsTheChange) {
     ASSERT_GE(tool, 0);
     if (tool == 0) {  // a shell that waits, under the tool's name and arguments
       if (c.asPlayer && !BecomePlayer()) _exit(99);
+      if (c.home != nullptr) setenv("HOME", c.home, 1);
       dup2(hold[0], 0);
       close(hold[1]);
       std::vector<const char*> argv = {"/usr/lib/mozc/mozc_tool", "-c", "read x", "sh"};
@@ -611,7 +622,10 @@ TEST_F(MozcHome, EveryMessageIsTrue) {
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
   }
   if (geteuid() == 0) {  // root's socket where the player's Mozc should listen
-    const std::string key = "0123456789abcdef0123456789abcdef";
+    char key[33];
+    std::snprintf(key, sizeof key, "%016llx%016llx", static_cast<unsigned long long>(getpid()),
+                  static_cast<unsigned long long>(
+                      std::chrono::steady_clock::now().time_since_epoch().count()));
     Write(folder_ + "/.session.ipc", std::string("\x0a\x20", 2) + key);
     const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
