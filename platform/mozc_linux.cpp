@@ -560,18 +560,20 @@ MozcUpdate UpdateMozcUserDictionary(bool create,
       r.problem = p;
       return r;
     }
-    // Under Mozc's lock: still the file read, then the two renames.
-    std::string problem;
+    // Under Mozc's lock: still the file read, then the two renames. A tool
+    // opened while the temporaries were written is looked for first, so
+    // that the look through /proc is not inside the lock.
+    std::string problem = MozcToolOpen();
+    if (!problem.empty())
+      problem +=
+          " is open: close it first, then run this again (it would save its own copy "
+          "over the change)";
     bool changed = false;
-    {
+    if (problem.empty()) {
       MozcLock lock(profile.get());
       problem = lock.Take(folder);
       if (problem.empty()) {
-        if (std::string tool = MozcToolOpen(); !tool.empty()) {
-          problem = tool +
-                    " is open: close it first, then run this again (it would save its "
-                    "own copy over the change)";
-        } else if (!Unchanged(f)) {
+        if (!Unchanged(f)) {
           changed = true;
         } else {
           const std::string bak = f.name + ".bak";
