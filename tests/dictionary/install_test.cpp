@@ -365,6 +365,29 @@ TEST_F(MozcHome, MozcsLockIsRespected) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
+// Mozc saving its own change after the file was read and before ours is
+// renamed into place: its change is not lost, ours is made again on it.
+TEST_F(MozcHome, ASaveOfMozcsInBetweenIsKept) {
+  fs::create_directories(folder_);
+  Write(file_, Theirs());
+  const std::string mozcs = PlayersStorage("saved by Mozc meanwhile");
+  std::vector<std::string> seen;
+  const plat::MozcUpdate u = plat::UpdateMozcUserDictionary(true, [&](std::string& bytes) {
+    seen.push_back(bytes);
+    if (seen.size() == 1) {  // Mozc's save, as it makes one: a new file renamed in
+      Write(file_ + ".tmp", mozcs);
+      fs::rename(file_ + ".tmp", file_);
+    }
+    bytes += "\x08\x01";  // a change of ours: the storage's version field
+    return plat::MozcEdit::kWrite;
+  });
+  ASSERT_EQ(u.outcome, plat::MozcUpdate::kWritten) << u.problem;
+  EXPECT_EQ(seen, (std::vector<std::string>{Theirs(), mozcs}));
+  EXPECT_EQ(Read(file_), mozcs + "\x08\x01");
+  EXPECT_EQ(Read(file_ + ".bak"), mozcs);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"user_dictionary.db", "user_dictionary.db.bak"}));
+}
+
 // A link in the lock's place is no lock, and the file it points to keeps its
 // mode: the install may run with rights the link's maker lacks.
 TEST_F(MozcHome, ALinkInTheLocksPlaceIsNotFollowed) {
