@@ -1,11 +1,13 @@
 // Mozc's user dictionary file: one UserDictionaryStorage message in protocol
 // buffers' wire format (field 2: the dictionaries; in each, 1 id, 3 name,
-// 4 entries; in each entry, 1 reading, 2 word, 5 part of speech). Only the
+// 4 entries; in each entry, 1 reading, 2 word, 4 comment, 5 part of speech). Only the
 // fields we touch are decoded; every other byte is carried over as it was.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dictionary/dictionary.h"
@@ -98,8 +100,41 @@ void PutVarintField(std::string& out, std::uint32_t number, std::uint64_t v) {
 struct DictionaryHead {
   std::uint64_t id = 0;
   std::string_view name;
+  bool ours = false;
 };
-std::optional<DictionaryHead> Head(std::string_view body) {
+
+using KnownWords = std::set<std::pair<std::string_view, std::string_view>>;
+
+// Whether a dictionary's fields are ours: every word marked, or the whole of
+// it exactly as the game wrote it before it marked its words.
+bool Ours(const std::vector<Field>& fields, std::string_view name, const KnownWords& known) {
+  std::size_t words = 0, marked = 0;
+  bool asWrittenBefore = name == kDictionaryName;
+  for (const Field& f : fields) {
+    if (f.number != 4) {
+      asWrittenBefore = asWrittenBefore && f.number <= 3;  // id, enabled (or not), name
+      continue;
+    }
+    ++words;
+    const auto entry = Fields(f.body);  // checked by Head
+    std::string_view reading, word, comment;
+    bool old = entry->size() == 3;
+    for (std::size_t i = 0; i < entry->size(); ++i) {
+      const Field& e = (*entry)[i];
+      if (e.number == 1 && e.wire == kWireBytes) reading = e.body;
+      if (e.number == 2 && e.wire == kWireBytes) word = e.body;
+      if (e.number == 4 && e.wire == kWireBytes) comment = e.body;
+      static constexpr std::uint32_t kOldOrder[] = {1, 2, 5};
+      old = old && e.number == kOldOrder[i] && e.wire == (i == 2 ? kWireVarint : kWireBytes) &&
+            (i != 2 || e.value == kPosNoun);
+    }
+    marked += comment == kDictionaryMark ? 1 : 0;
+    asWrittenBefore = asWrittenBefore && old && known.contains({reading, word});
+  }
+  return words > 0 && (marked == words || asWrittenBefore);
+}
+
+std::optional<DictionaryHead> Head(std::string_view body, const KnownWords& known) {
   const auto fields = Fields(body);
   if (!fields) return std::nullopt;
   DictionaryHead h;
@@ -108,6 +143,7 @@ std::optional<DictionaryHead> Head(std::string_view body) {
     if (f.number == 3 && f.wire == kWireBytes) h.name = f.body;
     if (f.number == 4 && (f.wire != kWireBytes || !Fields(f.body))) return std::nullopt;
   }
+  h.ours = Ours(*fields, h.name, known);
   return h;
 }
 
@@ -117,7 +153,7 @@ struct StorageField {
   Field field;
   std::optional<DictionaryHead> dictionary;
 };
-std::optional<std::vector<StorageField>> Storage(std::string_view bytes) {
+std::optional<std::vector<StorageField>> Storage(std::string_view bytes, const KnownWords& known) {
   const auto fields = Fields(bytes);
   if (!fields) return std::nullopt;
   std::vector<StorageField> out;
@@ -125,7 +161,7 @@ std::optional<std::vector<StorageField>> Storage(std::string_view bytes) {
     StorageField sf{f, std::nullopt};
     if (f.number == 2) {
       if (f.wire != kWireBytes) return std::nullopt;
-      sf.dictionary = Head(f.body);
+      sf.dictionary = Head(f.body, known);
       if (!sf.dictionary) return std::nullopt;
     }
     out.push_back(sf);
@@ -133,12 +169,30 @@ std::optional<std::vector<StorageField>> Storage(std::string_view bytes) {
   return out;
 }
 
-bool IsOurs(const StorageField& f) { return f.dictionary && f.dictionary->name == kDictionaryName; }
+KnownWords Known(const std::vector<DictionaryEntry>& entries) {
+  KnownWords known;
+  for (const DictionaryEntry& e : entries) known.emplace(e.reading, e.word);
+  return known;
+}
+
+bool IsOurs(const StorageField& f) { return f.dictionary && f.dictionary->ours; }
+bool IsTheirs(const StorageField& f) { return f.dictionary && !f.dictionary->ours; }
+
+void Summarize(const std::vector<StorageField>& storage, StorageSummary* summary) {
+  if (summary == nullptr) return;
+  *summary = StorageSummary{};
+  for (const StorageField& f : storage) {
+    if (!IsTheirs(f)) continue;
+    ++summary->theirs;
+    summary->theirsNamed += f.dictionary->name == kDictionaryName ? 1 : 0;
+  }
+}
 
 }  // namespace
 
 std::string EncodeDictionary(std::uint64_t id, std::string_view name,
-                             const std::vector<DictionaryEntry>& entries) {
+                             const std::vector<DictionaryEntry>& entries,
+                             std::string_view comment) {
   std::string out;
   PutVarintField(out, 1, id);
   PutVarintField(out, 2, 1);  // enabled
@@ -148,6 +202,7 @@ std::string EncodeDictionary(std::uint64_t id, std::string_view name,
     entry.clear();
     PutBytes(entry, 1, e.reading);
     PutBytes(entry, 2, e.word);
+    if (!comment.empty()) PutBytes(entry, 4, comment);
     PutVarintField(entry, 5, kPosNoun);
     PutBytes(out, 4, entry);
   }
@@ -155,30 +210,42 @@ std::string EncodeDictionary(std::uint64_t id, std::string_view name,
 }
 
 StorageEdit AddToStorage(std::string& bytes, const std::vector<DictionaryEntry>& entries,
-                         std::uint64_t newId) {
-  const auto storage = Storage(bytes);
+                         std::uint64_t newId, StorageSummary* summary) {
+  const KnownWords known = Known(entries);
+  const auto storage = Storage(bytes, known);
   if (!storage) return StorageEdit::kNotStorage;
+  Summarize(*storage, summary);
   std::uint64_t id = 0;
   std::size_t theirs = 0;
+  bool had = false;
   for (const StorageField& f : *storage) {
-    if (IsOurs(f) && id == 0) id = f.dictionary->id;
-    if (f.dictionary && !IsOurs(f)) ++theirs;
+    if (IsOurs(f) && !had) id = f.dictionary->id;
+    had = had || IsOurs(f);
+    theirs += IsTheirs(f) ? 1 : 0;
   }
   auto taken = [&](std::uint64_t v) {
     for (const StorageField& f : *storage) {
-      if (f.dictionary && !IsOurs(f) && f.dictionary->id == v) return true;
+      if (IsTheirs(f) && f.dictionary->id == v) return true;
     }
     return false;
   };
-  bool had = false;
-  for (const StorageField& f : *storage) had = had || IsOurs(f);
+  auto nameTaken = [&](std::string_view name) {
+    for (const StorageField& f : *storage) {
+      if (IsTheirs(f) && f.dictionary->name == name) return true;
+    }
+    return false;
+  };
   if (!had && theirs >= kMaxDictionaries) return StorageEdit::kTooManyDictionaries;
   if (id == 0 || taken(id)) {
     id = newId;
     while (id == 0 || taken(id)) id = id * 6364136223846793005ULL + 1442695040888963407ULL;
   }
+  std::string name(kDictionaryName);
+  for (int n = 1; nameTaken(name); ++n)
+    name = std::string(kDictionaryName) + " game" + (n > 1 ? " " + std::to_string(n) : "");
+  if (summary != nullptr) summary->ourName = name;
   std::string ours;
-  PutBytes(ours, 2, EncodeDictionary(id, kDictionaryName, entries));
+  PutBytes(ours, 2, EncodeDictionary(id, name, entries, kDictionaryMark));
   std::string out;
   bool placed = false;
   for (const StorageField& f : *storage) {
@@ -194,9 +261,11 @@ StorageEdit AddToStorage(std::string& bytes, const std::vector<DictionaryEntry>&
   return StorageEdit::kDone;
 }
 
-StorageEdit RemoveFromStorage(std::string& bytes) {
-  const auto storage = Storage(bytes);
+StorageEdit RemoveFromStorage(std::string& bytes, const std::vector<DictionaryEntry>& entries,
+                              StorageSummary* summary) {
+  const auto storage = Storage(bytes, Known(entries));
   if (!storage) return StorageEdit::kNotStorage;
+  Summarize(*storage, summary);
   std::string out;
   bool removed = false;
   for (const StorageField& f : *storage) {
@@ -213,7 +282,7 @@ StorageEdit RemoveFromStorage(std::string& bytes) {
 
 bool ReadStorage(std::string_view bytes, std::vector<StoredDictionary>& out) {
   out.clear();
-  const auto storage = Storage(bytes);
+  const auto storage = Storage(bytes, {});
   if (!storage) return false;
   for (const StorageField& f : *storage) {
     if (!f.dictionary) continue;
@@ -228,6 +297,7 @@ bool ReadStorage(std::string_view bytes, std::vector<StoredDictionary>& out) {
       for (const Field& ef : *entryFields) {
         if (ef.number == 1 && ef.wire == kWireBytes) entry.reading = ef.body;
         if (ef.number == 2 && ef.wire == kWireBytes) entry.word = ef.body;
+        if (ef.number == 4 && ef.wire == kWireBytes && ef.body == kDictionaryMark) ++d.marked;
       }
       d.entries.push_back(entry);
     }

@@ -22,24 +22,39 @@ enum class MozcEdit {
 
 struct MozcUpdate {
   enum Outcome { kWritten, kUnchanged, kFailed } outcome = kFailed;
-  std::string path;     // the dictionary file
-  std::string backup;   // where the file as it was is kept ("" when there was none)
-  std::string problem;  // what went wrong, for kFailed
+  std::string path;          // the dictionary file
+  std::string backup;        // where the file as it was is kept ("" when there was none)
+  std::string problem;       // what went wrong, for kFailed
+  int leftoversRemoved = 0;  // temporaries of an earlier run that was cut short
 };
 
 // Reads user_dictionary.db in MozcProfileFolder() (a missing file reads as
-// empty; create makes the folder when it is missing), under the lock Mozc's
-// own tools take, and gives its bytes to edit. When edit says kWrite, the
-// file as it was is kept beside it as user_dictionary.db.bak and the new bytes
-// replace it through a temporary and a rename, keeping its mode and owner; a
-// symbolic link stays and its target is replaced. A file that cannot be read,
-// or that edit refuses, is left as it is.
+// empty; create makes the missing folders, 0700) and gives its bytes to edit.
+// Every folder from the home (or XDG_CONFIG_HOME) down, and the file, must be
+// this user's: a home of another user's (root with the player's HOME) is
+// refused before anything is made. A symbolic link is followed only when it
+// and what it leads to are this user's; it stays a link and its target is
+// replaced.
+//
+// Nothing is changed while Mozc's dictionary tool or word register dialog of
+// this user is open, nor while another run of this is under way. When edit
+// says kWrite, the file as it was is kept beside it as user_dictionary.db.bak
+// and the new bytes replace it; both are written to temporaries first, and
+// Mozc's lock is held only to see that the file is still as it was read and
+// to rename them (edit runs again when it changed). The file keeps its mode.
+// Temporaries a run cut short left behind are removed under Mozc's lock.
+// A file that cannot be read, or that edit refuses, is left as it is.
 MozcUpdate UpdateMozcUserDictionary(bool create,
                                     const std::function<MozcEdit(std::string& bytes)>& edit);
 
+enum class MozcReload {
+  kReloaded,
+  kNotRunning,  // no server of this user: Mozc reads the file when it next starts
+  kForeign,     // what listens where this user's Mozc should is another user's
+  kNoAnswer,    // a server took the request but did not answer
+};
 // Asks this user's running Mozc server to load its dictionaries again (its
-// RELOAD command, through its session socket). False when no server answers:
-// Mozc then reads the file when it next starts.
-bool ReloadMozc();
+// RELOAD command, through its session socket).
+MozcReload ReloadMozc();
 
 }  // namespace plat

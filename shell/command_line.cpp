@@ -1,6 +1,9 @@
 // The program's options. With none the game starts; each option answers and
 // ends the program with its own exit status.
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -37,7 +40,9 @@ constexpr CommandLineOption kOptions[] = {
      "add the game's lines to your Mozc as the dictionary \"Sumibara\"\n"
      "(your own dictionaries and words stay as they are)",
      AddDictionary},
-    {"--remove-dictionary", "take the dictionary \"Sumibara\" out of your Mozc again",
+    {"--remove-dictionary",
+     "take the game's dictionary out of your Mozc again\n"
+     "(one of yours named \"Sumibara\" stays)",
      RemoveDictionary},
     {kInWindowOption,
      "with one of the two above: show its answer in a window\n"
@@ -71,24 +76,42 @@ int Version(std::string& out, std::string&) {
   return kOk;
 }
 
-// What the player's file holds besides ours, for the answer.
-std::size_t TheirDictionaries(const std::string& bytes) {
-  std::vector<StoredDictionary> all;
-  ReadStorage(bytes, all);
-  std::size_t n = 0;
-  for (const StoredDictionary& d : all) n += d.name != kDictionaryName ? 1 : 0;
-  return n;
+// What stays of the player's, for the answer.
+void SayKept(const StorageSummary& s, std::string& out) {
+  if (s.theirs == 1) out += "Your own dictionary in it stays as it was.\n";
+  if (s.theirs > 1)
+    out += "Your " + std::to_string(s.theirs) + " dictionaries in it stay as they were.\n";
+  if (s.theirsNamed == 1)
+    out += "A dictionary of yours is named \"Sumibara\" too: it is not the game's, and is kept.\n";
+  if (s.theirsNamed > 1)
+    out += std::to_string(s.theirsNamed) +
+           " dictionaries of yours are named \"Sumibara\" too: they are not the game's, and are "
+           "kept.\n";
 }
 
-void SayKept(std::size_t theirs, std::string& out) {
-  if (theirs == 1) out += "Your own dictionary in it stays as it was.\n";
-  if (theirs > 1)
-    out += "Your " + std::to_string(theirs) + " dictionaries in it stay as they were.\n";
+void SayLeftovers(const plat::MozcUpdate& u, std::string& out) {
+  if (u.leftoversRemoved > 0)
+    out += "Removed " + std::to_string(u.leftoversRemoved) +
+           " temporary file(s) an earlier run cut short had left beside it.\n";
 }
 
 void SayReloaded(std::string& out) {
-  out += plat::ReloadMozc() ? "The running Mozc has read it again: no need to log out.\n"
-                            : "Mozc is not running now: it reads the file when it next starts.\n";
+  switch (plat::ReloadMozc()) {
+    case plat::MozcReload::kReloaded:
+      out += "The running Mozc has read it again: no need to log out.\n";
+      break;
+    case plat::MozcReload::kNotRunning:
+      out += "Mozc is not running now: it reads the file when it next starts.\n";
+      break;
+    case plat::MozcReload::kForeign:
+      out +=
+          "What listens where your Mozc should is another user's program: it was not told.\n"
+          "Your Mozc reads the file when it next starts (log out and in).\n";
+      break;
+    case plat::MozcReload::kNoAnswer:
+      out += "Mozc did not answer: it reads the file when it next starts (log out and in).\n";
+      break;
+  }
 }
 
 int AddDictionary(std::string& out, std::string& err) {
@@ -97,10 +120,9 @@ int AddDictionary(std::string& out, std::string& err) {
   std::random_device random;
   const std::uint64_t id = (static_cast<std::uint64_t>(random()) << 32) ^ random();
   StorageEdit result = StorageEdit::kDone;
-  std::size_t theirs = 0;
+  StorageSummary summary;
   const plat::MozcUpdate u = plat::UpdateMozcUserDictionary(true, [&](std::string& bytes) {
-    theirs = TheirDictionaries(bytes);
-    result = AddToStorage(bytes, entries, id);
+    result = AddToStorage(bytes, entries, id, &summary);
     return result == StorageEdit::kDone ? plat::MozcEdit::kWrite : plat::MozcEdit::kRefuse;
   });
   if (u.outcome != plat::MozcUpdate::kWritten) {
@@ -111,24 +133,27 @@ int AddDictionary(std::string& out, std::string& err) {
            ".\nThe file is left as it is: no dictionary was added.\n";
     return kFailed;
   }
-  out += "Added the dictionary \"Sumibara\" (" + std::to_string(entries.size()) +
+  out += "Added the dictionary \"" + summary.ourName + "\" (" + std::to_string(entries.size()) +
          " words) to Mozc's user dictionaries in\n  " + u.path + "\n";
-  SayKept(theirs, out);
+  SayKept(summary, out);
   if (!u.backup.empty()) out += "The file as it was before: " + u.backup + "\n";
+  SayLeftovers(u, out);
   SayReloaded(out);
   return kOk;
 }
 
 int RemoveDictionary(std::string& out, std::string& err) {
+  InitContentTables();
+  const std::vector<DictionaryEntry> entries = GameDictionary();
   StorageEdit result = StorageEdit::kDone;
-  std::size_t theirs = 0;
+  StorageSummary summary;
   const plat::MozcUpdate u = plat::UpdateMozcUserDictionary(false, [&](std::string& bytes) {
-    theirs = TheirDictionaries(bytes);
+    summary = StorageSummary{};
     if (bytes.empty()) {
       result = StorageEdit::kNothingToRemove;
       return plat::MozcEdit::kKeep;
     }
-    result = RemoveFromStorage(bytes);
+    result = RemoveFromStorage(bytes, entries, &summary);
     if (result == StorageEdit::kNothingToRemove) return plat::MozcEdit::kKeep;
     return result == StorageEdit::kDone ? plat::MozcEdit::kWrite : plat::MozcEdit::kRefuse;
   });
@@ -137,13 +162,16 @@ int RemoveDictionary(std::string& out, std::string& err) {
     return kFailed;
   }
   if (u.outcome == plat::MozcUpdate::kUnchanged) {
-    out += "Mozc has no dictionary \"Sumibara\"" + (u.path.empty() ? "" : " in " + u.path) +
+    out += "Mozc has no dictionary of the game's" + (u.path.empty() ? "" : " in " + u.path) +
            ": nothing to remove.\n";
+    SayKept(summary, out);
+    SayLeftovers(u, out);
     return kOk;
   }
-  out += "Removed the dictionary \"Sumibara\" from " + u.path + "\n";
-  SayKept(theirs, out);
+  out += "Removed the game's dictionary from " + u.path + "\n";
+  SayKept(summary, out);
   if (!u.backup.empty()) out += "The file as it was before: " + u.backup + "\n";
+  SayLeftovers(u, out);
   SayReloaded(out);
   return kOk;
 }
@@ -180,4 +208,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::
     return kUsage;
   }
   return chosen != nullptr ? chosen->run(out, err) : kStartGame;
+}
+
+int PrintCommandLineAnswer(int status, const std::string& out, const std::string& err) {
+  errno = 0;
+  const bool written = (out.empty() || std::fputs(out.c_str(), stdout) >= 0) &&
+                       std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const int writeError = errno;
+  std::fputs(err.c_str(), stderr);
+  if (written) return status;
+  std::fprintf(stderr, "sumibara: cannot write the answer to standard output: %s\n",
+               writeError != 0 ? std::strerror(writeError) : "write error");
+  std::fflush(stderr);
+  return status == kOk || status == kStartGame ? kFailed : status;
 }

@@ -79,6 +79,10 @@ constexpr int kStartGame = -1;
 // desktop menu's actions); the program entry shows it in one.
 constexpr const char* kInWindowOption = "--in-window";
 int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::string& err);
+// Writes an option's answer to standard output and standard error and gives
+// the exit status: 1 in place of 0 when the answer could not be written
+// (sumibara --help >/dev/full), with a line on standard error that says so.
+int PrintCommandLineAnswer(int status, const std::string& out, const std::string& err);
 // Puts every program-wide variable that a run changes back as the program
 // starts with it, for another fresh run in the same process (the tests, the
 // scene pictures). Only while no window exists: what lives with the window

@@ -47,7 +47,8 @@ TEST(MozcStorage, AddKeepsThePlayersBytesAndAppendsOurs) {
   std::string bytes = theirs;
   ASSERT_EQ(AddToStorage(bytes, kOurs, 12345), StorageEdit::kDone);
   EXPECT_EQ(bytes.substr(0, theirs.size()), theirs);
-  EXPECT_EQ(bytes.substr(theirs.size()), Bytes(2, EncodeDictionary(12345, "Sumibara", kOurs)));
+  EXPECT_EQ(bytes.substr(theirs.size()),
+            Bytes(2, EncodeDictionary(12345, "Sumibara", kOurs, kDictionaryMark)));
   std::vector<StoredDictionary> read;
   ASSERT_TRUE(ReadStorage(bytes, read));
   ASSERT_EQ(read.size(), 2u);
@@ -60,21 +61,92 @@ TEST(MozcStorage, AddKeepsThePlayersBytesAndAppendsOurs) {
   EXPECT_EQ(read[1].entries[0].reading, "ねんぴかんのんりき");
   EXPECT_EQ(read[1].entries[1].word, "波羅蜜多");
 
-  ASSERT_EQ(RemoveFromStorage(bytes), StorageEdit::kDone);
+  ASSERT_EQ(RemoveFromStorage(bytes, kOurs), StorageEdit::kDone);
   EXPECT_EQ(bytes, theirs);
-  EXPECT_EQ(RemoveFromStorage(bytes), StorageEdit::kNothingToRemove);
+  EXPECT_EQ(RemoveFromStorage(bytes, kOurs), StorageEdit::kNothingToRemove);
   EXPECT_EQ(bytes, theirs);
+}
+
+std::string Ours(std::uint64_t id, const std::vector<DictionaryEntry>& entries,
+                 const std::string& name = "Sumibara") {
+  return Bytes(2, EncodeDictionary(id, name, entries, kDictionaryMark));
 }
 
 // A second install replaces ours where it stands, under the same id, and
 // leaves one of it (also when two had been made by hand).
 TEST(MozcStorage, AddAgainReplacesInPlace) {
-  std::string bytes = Bytes(2, EncodeDictionary(55, "Sumibara", {{"ふるい", "古い"}})) +
-                      Bytes(2, PlayersDictionary(7, "mine")) +
-                      Bytes(2, EncodeDictionary(56, "Sumibara", {}));
+  std::string bytes = Ours(55, {{"ふるい", "古い"}}) + Bytes(2, PlayersDictionary(7, "mine")) +
+                      Ours(56, {kOurs[0]});
   ASSERT_EQ(AddToStorage(bytes, kOurs, 999), StorageEdit::kDone);
-  EXPECT_EQ(bytes, Bytes(2, EncodeDictionary(55, "Sumibara", kOurs)) +
-                       Bytes(2, PlayersDictionary(7, "mine")));
+  EXPECT_EQ(bytes, Ours(55, kOurs) + Bytes(2, PlayersDictionary(7, "mine")));
+}
+
+// Which dictionary is ours: the mark on every word, or the exact bytes the
+// game wrote before it marked them. Every other one is the player's, whatever
+// its name, and stays byte for byte through add, add and remove.
+TEST(MozcStorage, OursIsKnownByItsMarkNotItsName) {
+  const std::string unmarkedWord = Bytes(1, "はらみった") + Bytes(2, "波羅蜜多") + Number(5, 1);
+  const std::string commented =
+      Bytes(1, "はらみった") + Bytes(2, "波羅蜜多") + Bytes(4, "") + Number(5, 1);
+  const std::string marked = Bytes(1, "はらみった") + Bytes(2, "波羅蜜多") +
+                             Bytes(4, std::string(kDictionaryMark)) + Number(5, 1);
+  const std::string head = Number(1, 31) + Number(2, 1) + Bytes(3, "Sumibara");
+  struct Case {
+    const char* what;
+    std::string dictionary;
+    bool ours;
+  } cases[] = {
+      {"marked", EncodeDictionary(31, "Sumibara", kOurs, kDictionaryMark), true},
+      {"marked, renamed by the player", EncodeDictionary(31, "mine", kOurs, kDictionaryMark), true},
+      {"as the game wrote it before the mark", EncodeDictionary(31, "Sumibara", kOurs), true},
+      {"so, switched off in Mozc's tool",
+       Number(1, 31) + Number(2, 0) + Bytes(3, "Sumibara") + Bytes(4, unmarkedWord), true},
+      {"the player's, a word of the game's", PlayersDictionary(31, "Sumibara"), false},
+      {"the player's, no mark, a word not the game's",
+       EncodeDictionary(31, "Sumibara", {{"ほげ", "保下"}}), false},
+      {"a comment of the player's", head + Bytes(4, commented), false},
+      {"one word of the player's among marked ones",
+       head + Bytes(4, marked) + Bytes(4, unmarkedWord), false},
+      {"a field the game never wrote", head + Bytes(4, unmarkedWord) + Number(6, 1), false},
+      {"empty", head, false},
+      {"another name", EncodeDictionary(31, "sumibara", kOurs), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string players = Bytes(2, PlayersDictionary(7, "mine"));
+    const std::string before = players + Bytes(2, c.dictionary);
+    const std::string kept = c.ours ? players : before;
+    std::string bytes = before;
+    StorageSummary summary;
+    ASSERT_EQ(AddToStorage(bytes, kOurs, 99, &summary), StorageEdit::kDone);
+    const bool nameTaken = !c.ours && c.dictionary.find("Sumibara") != std::string::npos;
+    EXPECT_EQ(summary.ourName, nameTaken ? "Sumibara game" : "Sumibara");
+    EXPECT_EQ(summary.theirs, c.ours ? 1u : 2u);
+    EXPECT_EQ(summary.theirsNamed, nameTaken ? 1u : 0u);
+    EXPECT_EQ(bytes, kept + Ours(c.ours ? 31 : 99, kOurs, summary.ourName));
+    ASSERT_EQ(AddToStorage(bytes, kOurs, 98, &summary), StorageEdit::kDone);
+    EXPECT_EQ(bytes, kept + Ours(c.ours ? 31 : 99, kOurs, summary.ourName));
+    ASSERT_EQ(RemoveFromStorage(bytes, kOurs, &summary), StorageEdit::kDone);
+    EXPECT_EQ(bytes, kept);
+    EXPECT_EQ(RemoveFromStorage(bytes, kOurs), StorageEdit::kNothingToRemove);
+  }
+}
+
+// The name ours takes when the player's dictionaries hold "Sumibara" and
+// the names after it; the player's keep theirs.
+TEST(MozcStorage, OurNameStepsAsideForThePlayers) {
+  std::string bytes = Bytes(2, PlayersDictionary(1, "Sumibara")) +
+                      Bytes(2, PlayersDictionary(2, "Sumibara game")) +
+                      Bytes(2, PlayersDictionary(3, "Sumibara game 3"));
+  StorageSummary summary;
+  ASSERT_EQ(AddToStorage(bytes, kOurs, 99, &summary), StorageEdit::kDone);
+  EXPECT_EQ(summary.ourName, "Sumibara game 2");
+  std::vector<StoredDictionary> read;
+  ASSERT_TRUE(ReadStorage(bytes, read));
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[3].name, "Sumibara game 2");
+  EXPECT_EQ(read[3].marked, kOurs.size());
+  EXPECT_EQ(read[0].marked, 0u);
 }
 
 // A new id never takes one of the player's, nor 0 (Mozc's "no id").
@@ -93,7 +165,7 @@ TEST(MozcStorage, NewIdIsFree) {
 TEST(MozcStorage, EmptyFileIsAnEmptyStorage) {
   std::string bytes;
   ASSERT_EQ(AddToStorage(bytes, kOurs, 1), StorageEdit::kDone);
-  EXPECT_EQ(bytes, Bytes(2, EncodeDictionary(1, "Sumibara", kOurs)));
+  EXPECT_EQ(bytes, Ours(1, kOurs));
 }
 
 TEST(MozcStorage, AHundredDictionariesAreFull) {
@@ -104,7 +176,7 @@ TEST(MozcStorage, AHundredDictionariesAreFull) {
   EXPECT_EQ(bytes, full);
   // With ours among them it is replaced as always.
   bytes = full.substr(0, full.size() - Bytes(2, PlayersDictionary(100, "d100")).size()) +
-          Bytes(2, EncodeDictionary(5000, "Sumibara", {}));
+          Ours(5000, {kOurs[1]});
   EXPECT_EQ(AddToStorage(bytes, kOurs, 1000), StorageEdit::kDone);
 }
 
@@ -127,7 +199,7 @@ TEST(MozcStorage, NotAStorageIsLeftAlone) {
     std::string bytes = c;
     EXPECT_EQ(AddToStorage(bytes, kOurs, 1), StorageEdit::kNotStorage) << testing::PrintToString(c);
     EXPECT_EQ(bytes, c);
-    EXPECT_EQ(RemoveFromStorage(bytes), StorageEdit::kNotStorage);
+    EXPECT_EQ(RemoveFromStorage(bytes, kOurs), StorageEdit::kNotStorage);
     EXPECT_EQ(bytes, c);
     std::vector<StoredDictionary> read;
     EXPECT_FALSE(ReadStorage(c, read));
@@ -167,11 +239,12 @@ TEST(MozcStorage, DamagedFilesNeverBreakTheEdit) {
     std::vector<StoredDictionary> read;
     ASSERT_TRUE(ReadStorage(bytes, read));
     ASSERT_FALSE(read.empty());
-    EXPECT_EQ(read.back().name, "Sumibara");
+    EXPECT_EQ(read.back().marked, kOurs.size());
     if (ReadStorage(before, read)) {
       bool hadOurs = false;
-      for (const StoredDictionary& d : read) hadOurs = hadOurs || d.name == "Sumibara";
-      ASSERT_EQ(RemoveFromStorage(bytes), StorageEdit::kDone);
+      for (const StoredDictionary& d : read)
+        hadOurs = hadOurs || (!d.entries.empty() && d.marked == d.entries.size());
+      ASSERT_EQ(RemoveFromStorage(bytes, kOurs), StorageEdit::kDone);
       if (!hadOurs) {
         EXPECT_EQ(bytes, before);
       }

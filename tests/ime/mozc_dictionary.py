@@ -2,7 +2,7 @@
 """A player's own Mozc user dictionary file, written and read back without
 the game's code (the wire format of Mozc's user_dictionary_storage.proto).
 
-mozc_dictionary.py write FILE NAME READING WORD   one dictionary, one word
+mozc_dictionary.py write FILE NAME READING WORD...   one dictionary of one word per triple
 mozc_dictionary.py list FILE                      NAME<tab>WORDS<tab>READING=WORD,... per dictionary
 """
 import sys
@@ -51,11 +51,15 @@ def read_varint(b, i):
 
 def main():
     if sys.argv[1] == 'write':
-        path, name, reading, word = sys.argv[2:6]
-        entry = field(1, reading.encode()) + field(2, word.encode()) + varint(5 << 3) + varint(1)
-        d = varint(1 << 3) + varint(424242) + field(3, name.encode()) + field(4, entry)
+        path, rest = sys.argv[2], sys.argv[3:]
+        out = b''
+        for i in range(0, len(rest) - 2, 3):
+            name, reading, word = rest[i:i + 3]
+            entry = field(1, reading.encode()) + field(2, word.encode()) + varint(5 << 3) + varint(1)
+            d = varint(1 << 3) + varint(424242 + i) + field(3, name.encode()) + field(4, entry)
+            out += field(2, d)
         with open(path, 'wb') as f:
-            f.write(field(2, d))
+            f.write(out)
         return
     with open(sys.argv[2], 'rb') as f:
         data = f.read()

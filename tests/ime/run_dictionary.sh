@@ -2,9 +2,10 @@
 # The game's dictionary through a real ibus-mozc, in the game's own window,
 # in a private X server, as an ordinary user with a private home and session
 # bus (Mozc refuses root).
-#   install: a dictionary of the player's own is in Mozc's file and Mozc is
-#     running; `sumibara --add-dictionary` keeps the player's and the running
-#     Mozc takes ours up; in a round of the second Kannon block the first
+#   install: two dictionaries of the player's own are in Mozc's file, one
+#     named Sumibara, and Mozc is running; `sumibara --add-dictionary`, run
+#     twice, keeps both (ours is then "Sumibara game") and the running Mozc
+#     takes ours up; in a round of the second Kannon block the first
 #     three lines convert at the first Space (ねんぴかんのんりき + Space gives
 #     念彼観音力) and are judged right (the ranking's score is 3); the
 #     player's word still converts; `--remove-dictionary` takes only ours out.
@@ -74,10 +75,10 @@ wait_for() {  # TRIES WHAT COMMAND...: runs COMMAND every 0.1 s until it succeed
   until "$@"; do tries=$((tries - 1)); [ $tries -le 0 ] && fail "$what"; sleep 0.1; done
 }
 
-# install: a player's own dictionary, there before Mozc starts. round: the
+# install: two dictionaries of the player's, there before Mozc starts. round: the
 # game's dictionary, added before, as a player does once.
 if [ $mode = install ]; then
-  py "$tools/mozc_dictionary.py" write "$dict" 私の辞書 ほげほげ 保下保下
+  py "$tools/mozc_dictionary.py" write "$dict" 私の辞書 ほげほげ 保下保下 Sumibara ふがふが 譜画譜画
 else
   "$work/game/sumibara" --add-dictionary >"$work/add.txt" 2>&1 || fail "--add-dictionary: $(cat "$work/add.txt")"
 fi
@@ -128,14 +129,20 @@ if [ $mode = install ]; then
   wait_for 100 "Mozc's server does not start" mozc_runs
   xdotool key BackSpace
   wait_for 30 "the composition does not go" line_shows ''
-  "$work/game/sumibara" --add-dictionary >"$work/add.txt" 2>&1 || fail "--add-dictionary: $(cat "$work/add.txt")"
-  cat "$work/add.txt"
-  grep -q "running Mozc has read it again" "$work/add.txt" || fail "the running Mozc was not told"
+  for run in 1 2; do
+    "$work/game/sumibara" --add-dictionary >"$work/add.txt" 2>&1 || fail "--add-dictionary: $(cat "$work/add.txt")"
+    cat "$work/add.txt"
+    grep -q "running Mozc has read it again" "$work/add.txt" || fail "the running Mozc was not told"
+    grep -q 'named "Sumibara" too: it is not the game.s, and is kept' "$work/add.txt" ||
+      fail "the answer does not say the player's Sumibara is kept"
+  done
   py "$tools/mozc_dictionary.py" list "$dict" >"$work/dictionaries.txt" || fail "Mozc's file is unreadable"
   cat "$work/dictionaries.txt"
   [ "$(cut -f1,2 "$work/dictionaries.txt" | head -n 1)" = "$(printf '私の辞書\t1')" ] ||
     fail "the player's dictionary is not kept first, whole"
-  grep -q "^Sumibara	" "$work/dictionaries.txt" || fail "no dictionary Sumibara"
+  [ "$(cut -f1,2 "$work/dictionaries.txt" | sed -n 2p)" = "$(printf 'Sumibara\t1')" ] ||
+    fail "the player's dictionary named Sumibara is not kept, whole"
+  [ "$(grep -c "^Sumibara game	" "$work/dictionaries.txt")" = 1 ] || fail "not one dictionary Sumibara game"
 fi
 
 # Each line: its reading key by key (xdotool waits half its delay between a
@@ -202,7 +209,7 @@ if [ $mode = install ]; then
   "$work/game/sumibara" --remove-dictionary >"$work/remove.txt" 2>&1 || fail "--remove-dictionary: $(cat "$work/remove.txt")"
   cat "$work/remove.txt"
   py "$tools/mozc_dictionary.py" list "$dict" >"$work/after-remove.txt" || fail "Mozc's file is unreadable"
-  [ "$(cat "$work/after-remove.txt")" = "$(printf '私の辞書\t1\tほげほげ=保下保下')" ] ||
+  [ "$(cat "$work/after-remove.txt")" = "$(printf '私の辞書\t1\tほげほげ=保下保下\nSumibara\t1\tふがふが=譜画譜画')" ] ||
     fail "after --remove-dictionary the file holds: $(cat "$work/after-remove.txt")"
 fi
 echo "ok: the game's dictionary through ibus-mozc ($mode)"
