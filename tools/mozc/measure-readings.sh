@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Measures which scripture lines Mozc converts from the readings the round
 # screen shows (see measure_readings.py).
-#   measure-readings.sh [--first] [--everyday] [--dictionary PROGRAM] [--expect N]
+#   measure-readings.sh [--first [--pieces]] [--everyday] [--dictionary PROGRAM] [--expect N]
 # --first: count the lines whose first conversion is exact.
+# --pieces (with --first): each line typed piece by piece as the game's
+#   dictionary cuts it, the first candidate of each piece taken; count the
+#   lines that come out exactly at every cut.
 # --everyday: type the characters of the README's guide with the everyday
 #   readings it gives.
 # --dictionary PROGRAM: a fresh profile holding only the game's dictionary,
@@ -15,14 +18,15 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 user="${SUMIBARA_MOZC_USER:-sumibara-mozc}"
-first= program= expect= everyday=
+first= pieces= program= expect= everyday=
 while [ $# -gt 0 ]; do
   case $1 in
     --first) first=--first ;;
+    --pieces) pieces=--pieces ;;
     --everyday) everyday="--everyday $here/README.md" ;;
     --dictionary) program=$2; shift ;;
     --expect) expect=$2; shift ;;
-    *) echo "usage: $0 [--first] [--everyday] [--dictionary PROGRAM] [--expect N]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--first [--pieces]] [--everyday] [--dictionary PROGRAM] [--expect N]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -38,7 +42,7 @@ run() {
   if [ -n "$program" ]; then
     env -i HOME="$work/home" PATH=/usr/bin:/bin "$work/sumibara" --add-dictionary || return 1
   fi
-  env -i HOME="$work/home" PATH=/usr/bin:/bin python3 -u "$work/measure_readings.py" $first $everyday \
+  env -i HOME="$work/home" PATH=/usr/bin:/bin python3 -u "$work/measure_readings.py" $first $pieces $everyday \
     "$work/scripture_table.cpp" "$work/verse_phrases.cpp" < /dev/null | tee "$work/out"
 }
 status=0
@@ -49,7 +53,7 @@ else
   chown -R "$user" "$work"
   chmod 755 "$work"
   export -f run
-  export work first program everyday
+  export work first pieces program everyday
   su "$user" -s /bin/bash -c run || status=$?
   # The helper leaves its server running; stop the one of this home.
   for pid in $(pgrep -u "$user" -x mozc_server || true); do

@@ -11,10 +11,18 @@ Block 4 is typed from its phrases' readings (content/verse_phrases.cpp).
 Prints one JSON object per line, then a summary. Run it through
 measure-readings.sh: Mozc refuses root.
 
+With --pieces (and --first), each line is typed piece by piece, as the game's
+dictionary cuts it: a sutra line into a head and a tail, each of at least
+two characters with a kanji and three kana of reading (念彼 + 観音力), at
+every such cut; a verse line into its phrases. Each piece is converted once
+and its first candidate taken; a piece of kana alone is kept as typed. A
+line counts when it comes out exactly at every cut; a line with no cut is
+converted whole. The misses are listed with the lines they cost.
+
 With --everyday README.md, the characters of the README's guide are typed
 with the everyday readings it gives (かれ for 彼 ...).
 
-usage: measure_readings.py [--first] [--everyday README.md] content/scripture_table.cpp content/verse_phrases.cpp
+usage: measure_readings.py [--first] [--pieces] [--everyday README.md] content/scripture_table.cpp content/verse_phrases.cpp
 """
 import collections
 import json
@@ -110,8 +118,11 @@ class Mozc:
 
 def main():
     args = sys.argv[1:]
-    first = args[0] == '--first'
-    if first: args = args[1:]
+    first = pieces = False
+    while args and args[0] in ('--first', '--pieces'):
+        first = first or args[0] == '--first'
+        pieces = pieces or args[0] == '--pieces'
+        args = args[1:]
     # --everyday README.md: the characters of the README's guide typed with the
     # everyday readings it gives in place of the shown ones.
     everyday = {}
@@ -180,6 +191,33 @@ def main():
                 if conv(''.join(u[1] for u in us[s:e]), ''.join(u[0] for u in us[s:e])):
                     for j in range(s, e): covered[j] = True
         return [(us[j][0], us[j][1]) for j in range(n) if not covered[j]]
+    firsts = {}
+    def first_of(kana, text):
+        """The first candidate of a piece; kana alone is kept as typed."""
+        if all(is_kana(c) for c in text): return text
+        if kana not in firsts: firsts[kana] = mz.first_conversion(kana)
+        return firsts[kana]
+    def is_piece(us):
+        """A head or tail the game's dictionary holds for a sutra line."""
+        text = ''.join(u[0] for u in us)
+        return len(text) >= 2 and not all(is_kana(c) for c in text) and len(''.join(u[1] for u in us)) >= 3
+    def cuts(b, us):
+        if b == 4: return [[[u] for u in us]] if len(us) > 1 else []
+        # Never a tail from a small kana: ぎ + ゃ諦 is no cut a player makes.
+        return [[us[:k], us[k:]] for k in range(1, len(us))
+                if us[k][0][0] not in 'ぁぃぅぇぉっゃゅょゎ' and is_piece(us[:k]) and is_piece(us[k:])]
+    def piece_by_piece(b, us, text):
+        """Per cut the misses (typed, got, wanted) of its pieces' first candidates."""
+        ways = cuts(b, us) or [[us]]
+        out = []
+        for way in ways:
+            miss = []
+            for piece in way:
+                kana = ''.join(u[1] for u in piece); want = ''.join(u[0] for u in piece)
+                got = first_of(kana, want)
+                if got != want: miss.append((kana, got, want))
+            out.append(miss)
+        return out
     result = []
     for b in range(len(blocks)):
         for i, (text, readings) in enumerate(blocks[b]):
@@ -188,6 +226,13 @@ def main():
             else:
                 us = [tuple(reversed(p.split('/'))) if '/' in p else (p, p) for p in words[i].split('|')]
                 us = [(t, k) for k, t in us]
+            if pieces:
+                ways = piece_by_piece(b, us, text)
+                result.append({'block': b, 'line': i, 'text': text, 'ok': not any(ways),
+                               'some': not all(ways), 'cuts': len(ways) if cuts(b, us) else 0,
+                               'misses': sorted({m for w in ways for m in w})})
+                print(json.dumps(result[-1], ensure_ascii=False), flush=True)
+                continue
             if first:
                 got = mz.first_conversion(''.join(u[1] for u in us))
                 result.append({'block': b, 'line': i, 'text': text, 'ok': got == text, 'got': got})
@@ -198,6 +243,20 @@ def main():
             print(json.dumps(result[-1], ensure_ascii=False), flush=True)
 
     bad = [r for r in result if not r['ok']]
+    if pieces:
+        ok = collections.Counter(r['block'] for r in result if r['ok'])
+        some = collections.Counter(r['block'] for r in result if r['some'])
+        whole = collections.Counter(r['block'] for r in result if not r['cuts'])
+        print(f'{len(result) - len(bad)} of {len(result)} lines come out exactly piece by piece',
+              'at every cut from the first candidates; by block:', dict(sorted(ok.items())))
+        print(f'  at some cut: {sum(some.values())}; by block:', dict(sorted(some.items())))
+        print(f'  no cut, converted whole: {sum(whole.values())}; by block:', dict(sorted(whole.items())))
+        lines = collections.defaultdict(list)
+        for r in bad:
+            for kana, got, want in r['misses']: lines[(kana, got, want)].append(r['text'])
+        for (kana, got, want), texts in sorted(lines.items(), key=lambda m: (-len(m[1]), m[0])):
+            print(f'  {kana} gives {got} before {want}: {len(texts)} lines ({texts[0]} ...)')
+        return
     if first:
         by_block = collections.Counter(r['block'] for r in result if r['ok'])
         print(f'{len(result) - len(bad)} of {len(result)} lines convert exactly at the first conversion;',
