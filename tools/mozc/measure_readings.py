@@ -206,7 +206,7 @@ def main():
         # Never a tail from a small kana: ぎ + ゃ諦 is no cut a player makes.
         return [[us[:k], us[k:]] for k in range(1, len(us))
                 if us[k][0][0] not in 'ぁぃぅぇぉっゃゅょゎ' and is_piece(us[:k]) and is_piece(us[k:])]
-    def piece_by_piece(b, us, text):
+    def piece_by_piece(b, us):
         """Per cut the misses (typed, got, wanted) of its pieces' first candidates."""
         ways = cuts(b, us) or [[us]]
         out = []
@@ -227,7 +227,7 @@ def main():
                 us = [tuple(reversed(p.split('/'))) if '/' in p else (p, p) for p in words[i].split('|')]
                 us = [(t, k) for k, t in us]
             if pieces:
-                ways = piece_by_piece(b, us, text)
+                ways = piece_by_piece(b, us)
                 result.append({'block': b, 'line': i, 'text': text, 'ok': not any(ways),
                                'some': not all(ways), 'cuts': len(ways) if cuts(b, us) else 0,
                                'misses': sorted({m for w in ways for m in w})})
