@@ -17,7 +17,9 @@ two characters with a kanji and three kana of reading (念彼 + 観音力), at
 every such cut; a verse line into its phrases. Each piece is converted once
 and its first candidate taken; a piece of kana alone is kept as typed. A
 line counts when it comes out exactly at every cut; a line with no cut is
-converted whole. The misses are listed with the lines they cost.
+converted whole. Each cut is typed in a session of its own, each piece
+committed before the next (Mozc converts a piece after the ones before it).
+The misses are listed with the lines they cost.
 
 With --everyday README.md, the characters of the README's guide are typed
 with the everyday readings it gives (かれ for 彼 ...).
@@ -92,6 +94,26 @@ class Mozc:
         segs = parse_segments(self.key('space'))
         self.reset()
         return ''.join(s[1] for s in segs)
+    def commit_pieces(self, pieces):
+        """The first candidate of each piece (kana, kana alone?) of a fresh
+        composition, each committed with Enter before the next is typed, so
+        that Mozc converts a piece after the ones before it, as a player
+        converting piece by piece meets it. A piece of kana alone is
+        committed as typed."""
+        sid = self.sid
+        self.sid = re.search(r'emacs-session-id \. (\d+)', self.send('CreateSession')).group(1)
+        out = []
+        for kana, plain in pieces:
+            for ch in romaji(kana):
+                self.key(ord(ch))
+            if plain:
+                out.append(kana)
+            else:
+                out.append(''.join(s[1] for s in parse_segments(self.key('space'))))
+            self.key('enter')
+        self.send(f'DeleteSession {self.sid}')
+        self.sid = sid
+        return out
     def reset(self):
         self.key('escape'); self.key('escape'); self.key('escape')
     def can_convert(self, kana, target):
@@ -191,12 +213,6 @@ def main():
                 if conv(''.join(u[1] for u in us[s:e]), ''.join(u[0] for u in us[s:e])):
                     for j in range(s, e): covered[j] = True
         return [(us[j][0], us[j][1]) for j in range(n) if not covered[j]]
-    firsts = {}
-    def first_of(kana, text):
-        """The first candidate of a piece; kana alone is kept as typed."""
-        if all(is_kana(c) for c in text): return text
-        if kana not in firsts: firsts[kana] = mz.first_conversion(kana)
-        return firsts[kana]
     def is_piece(us):
         """A head or tail the game's dictionary holds for a sutra line."""
         text = ''.join(u[0] for u in us)
@@ -211,12 +227,10 @@ def main():
         ways = cuts(b, us) or [[us]]
         out = []
         for way in ways:
-            miss = []
-            for piece in way:
-                kana = ''.join(u[1] for u in piece); want = ''.join(u[0] for u in piece)
-                got = first_of(kana, want)
-                if got != want: miss.append((kana, got, want))
-            out.append(miss)
+            kanas = [''.join(u[1] for u in piece) for piece in way]
+            wants = [''.join(u[0] for u in piece) for piece in way]
+            gots = mz.commit_pieces([(k, all(is_kana(c) for c in w)) for k, w in zip(kanas, wants)])
+            out.append([m for m in zip(kanas, gots, wants) if m[1] != m[2]])
         return out
     result = []
     for b in range(len(blocks)):
