@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "content/content.h"
+#include "game/layout.h"
 #include "menus/menus.h"
 #include "pictures/pictures.h"
 #include "platform/cp932.h"
@@ -20,6 +22,9 @@
 #include "round/round.h"
 #include "shell/shell.h"
 #include "tests/test_os.h"
+
+// For the messages of failed checks: the scene's number.
+inline std::ostream& operator<<(std::ostream& os, Scene s) { return os << SceneNumber(s); }
 
 namespace gametest {
 

@@ -31,7 +31,7 @@ TEST_F(TextLegibility, TitleAfterManyCursorMovesEqualsTheFreshTitle) {
     Down();
     Up();
   }
-  ASSERT_EQ(SceneState, 10);
+  ASSERT_EQ(SceneState, Scene::kTitle);
   const std::vector<plat::Color> after = Frame();
   int differ = 0;
   for (std::size_t i = 0; i < fresh.size(); ++i) differ += fresh[i] != after[i];
@@ -151,7 +151,7 @@ TEST_F(StoryText, EndingsStayLegibleWhereTheyCrossTheFigure) {
   struct Case {
     const char* name;
     std::set<int> unwritten;
-    int scene;  // the state whose screen is measured
+    int scene;  // the scene whose screen is measured
   };
   const std::vector<Case> cases = {
       {"little fingers", {23, 32}, 90},
@@ -166,7 +166,7 @@ TEST_F(StoryText, EndingsStayLegibleWhereTheyCrossTheFigure) {
     TearDown();
     SetUp();
     PlayLeaving(c.unwritten);
-    while (SceneState != c.scene) Enter();
+    while (SceneNumber(SceneState) != c.scene) Enter();
     const Contrast m = TextOverBrightPicture();
     EXPECT_GT(m.textPixels, 40);
     EXPECT_GE(m.ratio, 4.5);
@@ -281,7 +281,7 @@ TEST_F(StoryText, NameBeingTypedSitsOnTheBaselineOfItsRow) {
     std::set<int> bare;
     for (int k = 0; k < row - 1; ++k) bare.insert(k);
     PlayLeaving(bare);
-    while (SceneState != 100) Enter();
+    while (SceneState != Scene::kRanking) Enter();
     ASSERT_EQ(RankingPlace, row);
     // The left of the name column of the row, within its grid lines: the
     // centred name's first character, clear of the caret after its last.
