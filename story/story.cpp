@@ -96,7 +96,7 @@ void ShowSceneText(plat::Surface* bb, plat::Window* w, plat::Font* font, const p
   plat::InvalidateRect(w, nullptr);
 }
 
-void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed) {
+std::string MissingPartsText(bool framed) {
   std::string text = framed ? Sjis("「") : "";
   bool first = true;
   for (int k = 0; k < kParts; ++k) {
@@ -106,6 +106,11 @@ void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed) {
     first = false;
   }
   if (framed) AppendLimited(text, Sjis("なしソレンジ」"));
+  return text;
+}
+
+void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed) {
+  const std::string text = MissingPartsText(framed);
   plat::Font* font = RoundState.writtenCount > 40 ? StoryFont : ListSmallFont;
   // The list is only ever shown over the aftermath picture.
   DrawWhiteText(bb, font, text, kListRect, plat::kDtWordBreak, true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "game/state.h"
 #include "platform/platform.h"
@@ -13,6 +14,9 @@ void EndRound(plat::Window* w, plat::InputBox* answerBox);
 void ShowIntroText(plat::Surface* bb, plat::Window* w, int entry);
 void ShowSceneText(plat::Surface* bb, plat::Window* w, plat::Font* font, const plat::Rect& rect,
                    std::initializer_list<int> entries);
+// The labels of the unwritten parts in writing order, joined by ", ", in
+// 「…なしソレンジ」 when framed (the nickname); CP932, at most 999 bytes.
+std::string MissingPartsText(bool framed);
 void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed);
 void DrawAftermathPicture(plat::Surface* bb, plat::Window* w);
 // True when exactly the listed parts have the status in PartStatus.
