@@ -53,8 +53,7 @@ TEST_F(Round, JudgingOfTypedTexts) {
 TEST_F(Round, EveryModeTypesItsOwnBlockAgainstItsOwnClock) {
   for (int m = 0; m < kModes; ++m) {
     SCOPED_TRACE(m);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(m);
     const ModeRow& row = ModeTable[m];
     EXPECT_EQ(RoundState.secondsLeft, row.timeLimit);
@@ -104,8 +103,7 @@ TEST_F(Round, CommandWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(0);
     TypeRight();
     TypeWrong();
@@ -206,8 +204,7 @@ TEST_F(Round, ClockSequence) {
   for (const Case c : {Case{0, "5:00"}, Case{1, "6:20"}}) {
     const int limit = ModeTable[c.mode].timeLimit;
     SCOPED_TRACE(limit);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(c.mode);
     EXPECT_EQ(ClockBox(), RenderedClock(c.start));
     headless::AdvanceTime(1000);  // tick 1: the limit again

@@ -176,8 +176,7 @@ TEST_F(SceneFlow, TheGameAfterACommandWordIsAWholeRound) {
   };
   for (const Case c : {Case{0, "zatlemp"}, Case{5, "fundax"}}) {
     SCOPED_TRACE(c.word);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(c.firstMode);
     Type(c.word);
     while (SceneState != Scene::kRanking) Enter();

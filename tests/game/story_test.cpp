@@ -89,8 +89,7 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    NewGame();
     PlayLeaving(c.unwritten);
     EXPECT_EQ(RoundState.writtenCount, 60 - static_cast<int>(c.unwritten.size()));
     ToEndingChoice();
@@ -122,8 +121,7 @@ TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
     SCOPED_TRACE(word);
     ASSERT_TRUE(endings.contains(word)) << "no ending written down for this word";
     const int ending = endings.at(word);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(0);
     Type(word);
     ToEndingChoice();
@@ -147,8 +145,7 @@ TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
 TEST_F(StoryGame, MissingPartsListIsSmallUpToFortyWritten) {
   for (const int written : {40, 41}) {
     SCOPED_TRACE(written);
-    TearDown();
-    SetUp();
+    NewGame();
     std::set<int> unwritten;
     for (int k = written; k < 60; ++k) unwritten.insert(k);
     PlayLeaving(unwritten);

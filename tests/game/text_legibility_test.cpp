@@ -163,8 +163,7 @@ TEST_F(StoryText, EndingsStayLegibleWhereTheyCrossTheFigure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    NewGame();
     PlayLeaving(c.unwritten);
     while (SceneNumber(SceneState) != c.scene) Enter();
     const Contrast m = TextOverBrightPicture();
@@ -246,8 +245,7 @@ TEST_F(RoundReadings, ReadingsStayLegibleWhereTheyFallOnTheFiguresLines) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(k.mode);
     for (int t = 0; t < k.turns; ++t) TypeRight();
     const ReadingContrast c = ReadingsOverTheFigure(window);
