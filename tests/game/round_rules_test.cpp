@@ -56,7 +56,10 @@ TEST_F(RoundRules, JudgeComparesEveryCharacter) {
         const std::string swap = chars[i] == other      ? plat::Utf8ToCp932("ヱ")
                                  : chars[i].size() == 1 ? std::string("?")
                                                         : other;
-        EXPECT_FALSE(Judge((before + swap + after).c_str(), Line(b, l))) << "character " << i;
+        std::string changed = before;
+        changed += swap;
+        changed += after;
+        EXPECT_FALSE(Judge(changed.c_str(), Line(b, l))) << "character " << i;
         EXPECT_FALSE(Judge(before.c_str(), Line(b, l))) << "cut before character " << i;
         before += chars[i];
         ++judged;
