@@ -1,7 +1,8 @@
 // Every program-wide variable of the game, grouped by the part of the game that
 // owns it and writes it; every other part only reads it. Each is defined in
 // state.cpp with the value the program starts with. The content tables are
-// not here: they are constant once InitContentTables has filled them.
+// not here: content/ fills them once (InitContentTables) and they are
+// constant from then on.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The main window: creation and destruction of everything that lives with it
-// (fonts, BackBuffer, pictures, sound), painting, focus, and the Enter filter
-// of the input boxes.
+// (fonts, BackBuffer, pictures, sound), painting, focus, and which pictures
+// each scene keeps decoded.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,10 +8,8 @@
 #include "content/content.h"
 #include "game/layout.h"
 #include "game/sjis.h"
-#include "menus/menus.h"
 #include "pictures/pictures.h"
 #include "platform/cp932.h"
-#include "round/round.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
 

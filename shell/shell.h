@@ -1,6 +1,6 @@
-// Application shell: the main window, its fonts and BackBuffer, the input
-// line, and the scene controller that routes keys, timer ticks and input
-// notifications to the scene on screen.
+// The shell: the main window (its creation and destruction, painting,
+// focus), the command line, and the scene controller that routes keys,
+// timer ticks and the input boxes' notifications to the scene on screen.
 #pragma once
 
 #include <cstdint>
