@@ -40,7 +40,7 @@ target_link_libraries(plat_web PUBLIC plat_core)
 add_library(ezsound_web STATIC ${CMAKE_SOURCE_DIR}/ezsound/web/kit_web.cpp)
 
 add_library(sumibara_game STATIC)
-foreach(dir content sound round story ranking menus pictures shell)
+foreach(dir content game sound round story ranking menus pictures shell)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   target_sources(sumibara_game PRIVATE ${_src})
 endforeach()
