@@ -29,7 +29,8 @@ inline std::ostream& operator<<(std::ostream& os, Scene s) { return os << SceneN
 namespace gametest {
 
 inline std::string RecorderDir() {
-  return (std::filesystem::path(SUMIBARA_BIN_DIR) / ".." / "recorder").string();
+  // Forward slashes on every system, as the build writes the folder.
+  return (std::filesystem::path(SUMIBARA_BIN_DIR) / ".." / "recorder").generic_string();
 }
 
 // The recording kit's log, reached through the library the game loaded.
