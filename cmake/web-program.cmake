@@ -32,7 +32,6 @@ file(GLOB _core CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp
 file(GLOB _window CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/window/*.cpp)
 list(FILTER _window EXCLUDE REGEX ".*_posix\\.cpp$")
 file(GLOB _web CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
-list(FILTER _web EXCLUDE REGEX ".*/main_web\\.cpp$")
 add_library(plat_core STATIC ${_core})
 target_link_libraries(plat_core PUBLIC web_freetype sumibara_resources)
 add_library(plat_web STATIC ${_window} ${_web})
@@ -41,7 +40,7 @@ target_link_libraries(plat_web PUBLIC plat_core)
 add_library(ezsound_web STATIC ${CMAKE_SOURCE_DIR}/ezsound/web/kit_web.cpp)
 
 add_library(sumibara_game STATIC)
-foreach(dir content sound round story ranking menus pictures shell)
+foreach(dir content game sound round story ranking menus pictures shell)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   target_sources(sumibara_game PRIVATE ${_src})
 endforeach()
@@ -51,7 +50,7 @@ target_link_libraries(sumibara_game PUBLIC plat_core)
 # call path that may reach a wait is instrumented.
 set(_pre ${CMAKE_SOURCE_DIR}/platform/web/web_page.js ${CMAKE_SOURCE_DIR}/platform/web/web_store.js
   ${CMAKE_SOURCE_DIR}/ezsound/web/kit_web.js)
-add_executable(sumibara ${CMAKE_SOURCE_DIR}/platform/web/main_web.cpp)
+add_executable(sumibara ${CMAKE_SOURCE_DIR}/main/main_web.cpp)
 target_link_libraries(sumibara PRIVATE sumibara_game plat_web ezsound_web sumibara_resources)
 set(_link -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sMALLOC=emmalloc

@@ -1,7 +1,7 @@
 # The Windows program: a GUI executable with its runtime linked in. Every
 # bitmap and icon the game draws comes from the embedded table; the build
 # checks that the program needs no DLL but the system's own.
-add_executable(sumibara WIN32 platform/win32/main_win32.cpp)
+add_executable(sumibara WIN32 main/main_win32.cpp)
 
 # The icon groups go into the program's own resource section too, so that
 # Explorer and the taskbar show group 261 (the first); the pictures stay in

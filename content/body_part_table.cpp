@@ -10,10 +10,10 @@
 
 namespace {
 
-BodyPart gParts[kParts];
-BodyPart gOutlineParts[kParts];
-MaskSize gPartMaskSizes[kParts];
-MaskSize gOutlineMaskSizes[kParts];
+BodyPart PartRows[kParts];
+BodyPart OutlinePartRows[kParts];
+MaskSize PartMaskSizeRows[kParts];
+MaskSize OutlineMaskSizeRows[kParts];
 
 struct PartSource {
   std::string_view label;
@@ -104,18 +104,18 @@ void FillPart(BodyPart& part, std::int32_t present, std::string_view name, std::
 
 }  // namespace
 
-const BodyPart (&BodyPartTable)[kParts] = gParts;
-const BodyPart (&OutlinePartTable)[kParts] = gOutlineParts;
-const MaskSize (&PartMaskSizes)[kParts] = gPartMaskSizes;
-const MaskSize (&OutlineMaskSizes)[kParts] = gOutlineMaskSizes;
+const BodyPart (&BodyPartTable)[kParts] = PartRows;
+const BodyPart (&OutlinePartTable)[kParts] = OutlinePartRows;
+const MaskSize (&PartMaskSizes)[kParts] = PartMaskSizeRows;
+const MaskSize (&OutlineMaskSizes)[kParts] = OutlineMaskSizeRows;
 
 void content_store::FillBodyPartTables() {
   for (int k = 0; k < kParts; ++k) {
     const PartSource& s = kPartsSource[k];
-    FillPart(gParts[k], s.present, s.bitmapName, s.label, s.x, s.y);
+    FillPart(PartRows[k], s.present, s.bitmapName, s.label, s.x, s.y);
     const std::string outlineName = "L_" + std::string(s.bitmapName);
-    FillPart(gOutlineParts[k], s.outlinePresent, outlineName, s.label, s.outlineX, s.outlineY);
-    gPartMaskSizes[k] = s.mask;
-    gOutlineMaskSizes[k] = s.outlineMask;
+    FillPart(OutlinePartRows[k], s.outlinePresent, outlineName, s.label, s.outlineX, s.outlineY);
+    PartMaskSizeRows[k] = s.mask;
+    OutlineMaskSizeRows[k] = s.outlineMask;
   }
 }

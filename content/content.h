@@ -4,7 +4,9 @@
 // (idempotent) and are read-only after that.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 struct ScriptureLine {
@@ -92,6 +94,39 @@ enum StoryEntry : int {
 };
 constexpr int kStoryEntryBytes = 300;
 extern const char (&StoryTable)[kStoryEntries][kStoryEntryBytes];
+
+// The endings, in the order they are tried once the lament is over; the first
+// whose parts match the unwritten parts decides. Each names its text and, where
+// one exists, the command word that ends a round with statuses leading to it.
+enum class EndingRule {
+  kUnwrittenExactly,  // exactly the listed parts unwritten (none listed: all written)
+  kUnwrittenSomeOf,   // one or more of the listed parts unwritten, and no other
+  kWrittenExactly,    // exactly the listed parts written
+  kOtherwise,         // whatever the parts
+};
+constexpr int kNoPart = -1;
+struct EndingRow {
+  EndingRule rule;
+  std::array<int, 2> parts;  // kNoPart where unused
+  const char* commandWord;   // ASCII; null where no word leads here
+  StoryEntry entry;          // the ending's text
+  bool overAftermath;        // its text is drawn over the aftermath picture
+  bool nicknameFollows;      // the framed list of unwritten parts and entry 12 follow it
+};
+constexpr int kEndings = 7;
+extern const EndingRow EndingTable[kEndings];
+// True when every listed part has the status and every other part has not
+// (statuses by part: 1 written, 0 not).
+bool StatusesExactly(const std::int32_t (&statuses)[kParts], int status,
+                     std::initializer_list<int> parts);
+// True when the statuses match the row's rule. A kUnwrittenSomeOf row lists
+// two parts; a kWrittenExactly row one.
+bool EndingMatches(const EndingRow& row, const std::int32_t (&statuses)[kParts]);
+// The first row of EndingTable that the statuses match.
+const EndingRow& ChooseEnding(const std::int32_t (&status)[kParts]);
+// True when a story entry is drawn over the aftermath picture: the lament
+// and the endings' texts that say so.
+bool OverAftermath(int entry);
 
 // Fills every table above (sources are UTF-8, stored as CP932). Call once at
 // start-up before anything reads a table; later calls do nothing.

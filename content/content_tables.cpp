@@ -8,8 +8,8 @@
 #include "platform/cp932.h"
 
 namespace {
-bool gFilled = false;
-int gFailures = 0;
+bool TablesFilled = false;
+int ConversionFailures = 0;
 }  // namespace
 
 namespace content_store {
@@ -23,18 +23,18 @@ bool StoreCp932Field(std::string_view utf8, char* field, std::size_t width) {
 }
 
 void Store(std::string_view utf8, char* field, std::size_t width) {
-  if (!StoreCp932Field(utf8, field, width)) ++gFailures;
+  if (!StoreCp932Field(utf8, field, width)) ++ConversionFailures;
 }
 
 }  // namespace content_store
 
 void InitContentTables() {
-  if (gFilled) return;
-  gFilled = true;
+  if (TablesFilled) return;
+  TablesFilled = true;
   content_store::FillScriptureTable();
   content_store::FillModeTable();
   content_store::FillBodyPartTables();
   content_store::FillStoryTable();
 }
 
-int ContentConversionFailures() { return gFailures; }
+int ContentConversionFailures() { return ConversionFailures; }

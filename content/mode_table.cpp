@@ -7,8 +7,8 @@
 
 namespace {
 
-ModeRow gModes[kModes];
-char gBackLabel[30];  // the seventh menu item, same width as a mode label
+ModeRow ModeRows[kModes];
+char BackLabel[30];  // the seventh menu item, same width as a mode label
 
 struct ModeSource {
   std::string_view menuLabel;
@@ -36,11 +36,11 @@ static_assert(std::size(kModesSource) == kModes, "kModes counts the rows above")
 
 }  // namespace
 
-const ModeRow (&ModeTable)[kModes] = gModes;
+const ModeRow (&ModeTable)[kModes] = ModeRows;
 
 const char* MenuLabel(int item) {
   if (item >= 0 && item < kModes) return ModeTable[item].menuLabel;
-  if (item == kModes) return gBackLabel;
+  if (item == kModes) return BackLabel;
   return "";
 }
 
@@ -53,12 +53,12 @@ bool BlockInMixedMode(int block) {
 
 void content_store::FillModeTable() {
   for (int m = 0; m < kModes; ++m) {
-    Store(kModesSource[m].menuLabel, gModes[m].menuLabel, sizeof gModes[m].menuLabel);
-    Store(kModesSource[m].shortLabel, gModes[m].shortLabel, sizeof gModes[m].shortLabel);
-    gModes[m].timeLimit = kModesSource[m].timeLimit;
-    gModes[m].block = kModesSource[m].block;
-    gModes[m].background = kModesSource[m].background;
-    gModes[m].inMixedMode = kModesSource[m].inMixedMode;
+    Store(kModesSource[m].menuLabel, ModeRows[m].menuLabel, sizeof ModeRows[m].menuLabel);
+    Store(kModesSource[m].shortLabel, ModeRows[m].shortLabel, sizeof ModeRows[m].shortLabel);
+    ModeRows[m].timeLimit = kModesSource[m].timeLimit;
+    ModeRows[m].block = kModesSource[m].block;
+    ModeRows[m].background = kModesSource[m].background;
+    ModeRows[m].inMixedMode = kModesSource[m].inMixedMode;
   }
-  Store("戻る", gBackLabel, sizeof gBackLabel);
+  Store("戻る", BackLabel, sizeof BackLabel);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-ScriptureLine gScripture[kBlocks][kLinesPerBlock];
+ScriptureLine ScriptureLines[kBlocks][kLinesPerBlock];
 
 struct LineSource {
   std::string_view text;
@@ -351,12 +351,12 @@ constexpr const LineSource* kBlocksSource[kBlocks] = {kBlock0, kBlock1, kBlock2,
 
 }  // namespace
 
-const ScriptureLine (&ScriptureTable)[kBlocks][kLinesPerBlock] = gScripture;
+const ScriptureLine (&ScriptureTable)[kBlocks][kLinesPerBlock] = ScriptureLines;
 
 void content_store::FillScriptureTable() {
   for (int b = 0; b < kBlocks; ++b) {
     for (int i = 0; i < kLinesPerBlock; ++i) {
-      ScriptureLine& line = gScripture[b][i];
+      ScriptureLine& line = ScriptureLines[b][i];
       Store(kBlocksSource[b][i].text, line.text, sizeof line.text);
       Store(kBlocksSource[b][i].readings, line.readings, sizeof line.readings);
     }

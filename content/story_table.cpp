@@ -8,7 +8,7 @@
 
 namespace {
 
-char gStory[kStoryEntries][kStoryEntryBytes];
+char StoryTexts[kStoryEntries][kStoryEntryBytes];
 
 // An entry written over two lines is in parentheses, so that it reads as one.
 constexpr std::string_view kStorySource[kStoryEntries] = {
@@ -62,8 +62,8 @@ constexpr std::string_view kStorySource[kStoryEntries] = {
 
 }  // namespace
 
-const char (&StoryTable)[kStoryEntries][kStoryEntryBytes] = gStory;
+const char (&StoryTable)[kStoryEntries][kStoryEntryBytes] = StoryTexts;
 
 void content_store::FillStoryTable() {
-  for (int e = 0; e < kStoryEntries; ++e) Store(kStorySource[e], gStory[e], kStoryEntryBytes);
+  for (int e = 0; e < kStoryEntries; ++e) Store(kStorySource[e], StoryTexts[e], kStoryEntryBytes);
 }

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "content/content.h"
+#include "game/drawing_state.h"
+#include "game/layout.h"
+#include "game/sjis.h"
 #include "pictures/pictures.h"
-#include "shell/drawing_state.h"
-#include "shell/shell.h"
-#include "shell/sjis.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
 constexpr plat::Color kBlack = plat::Rgb(0, 0, 0);
 
 constexpr int kLogoX = 80, kLogoY = 10;
-constexpr int kBiwaX = 130, kBiwaY = 170;
+constexpr int kLuteX = 130, kLuteY = 170;
 
 struct MenuGeometry {
   int textX, textY;      // text origin of item 0
@@ -49,7 +49,7 @@ void EraseTitleCursor(plat::Surface* bb, int item) {
   // Copy back the piece of BIWA under the old cursor; only what lies inside
   // the picture (the blit clips to its source).
   const int x = kTitleMenu.cursorX, y = kTitleMenu.cursorY + kItemPitch * item;
-  plat::BitBlt(bb, x, y, Bachi.width, Bachi.height, Biwa.context, x - kBiwaX, y - kBiwaY,
+  plat::BitBlt(bb, x, y, Plectrum.width, Plectrum.height, Lute.context, x - kLuteX, y - kLuteY,
                plat::kSrcCopy);
 }
 
@@ -61,17 +61,17 @@ void DrawLogo(plat::Surface* bb, plat::Window* w) {
   plat::InvalidateRect(w, &r);
 }
 
-void DrawBiwa(plat::Surface* bb, plat::Window* w) {
-  plat::BitBlt(bb, kBiwaX, kBiwaY, Biwa.width, Biwa.height, Biwa.context, 0, 0, plat::kSrcCopy);
-  const plat::Rect r{kBiwaX, kBiwaY, kBiwaX + Biwa.width, kBiwaY + Biwa.height};
+void DrawLute(plat::Surface* bb, plat::Window* w) {
+  plat::BitBlt(bb, kLuteX, kLuteY, Lute.width, Lute.height, Lute.context, 0, 0, plat::kSrcCopy);
+  const plat::Rect r{kLuteX, kLuteY, kLuteX + Lute.width, kLuteY + Lute.height};
   plat::InvalidateRect(w, &r);
 }
 
-void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int state, int item) {
+void DrawTitleScreen(plat::Surface* bb, plat::Window* w, int item) {
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
   DrawLogo(bb, w);
-  DrawBiwa(bb, w);
-  DrawMenuCursor(bb, w, state, item);
+  DrawLute(bb, w);
+  DrawMenuCursor(bb, w, Scene::kTitle, item);
   {
     const SavedDrawingState saved(bb);
     WhiteOnBlack(bb, plat::kOpaque);
@@ -92,8 +92,8 @@ void DrawModeMenuScreen(plat::Surface* bb, plat::Window* w) {
   plat::InvalidateRect(w, nullptr);
 }
 
-void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
-  const bool title = state == kSceneTitle;
+void DrawMenuCursor(plat::Surface* bb, plat::Window* w, Scene menu, int item) {
+  const bool title = menu == Scene::kTitle;
   const MenuGeometry& g = title ? kTitleMenu : kModeMenu;
   const int last = LastCursorItem;
   const plat::Rect dirty{g.dirtyLeft, g.cursorY + kItemPitch * std::min(last, item), g.dirtyRight,
@@ -115,8 +115,9 @@ void DrawMenuCursor(plat::Surface* bb, plat::Window* w, int state, int item) {
     }
   }
   const int cx = g.cursorX, cy = g.cursorY + kItemPitch * item;
-  plat::BitBlt(bb, cx, cy, Bachi.width, Bachi.height, BachiMask.context, 0, 0, plat::kSrcPaint);
-  plat::BitBlt(bb, cx, cy, Bachi.width, Bachi.height, Bachi.context, 0, 0, plat::kSrcAnd);
+  plat::BitBlt(bb, cx, cy, Plectrum.width, Plectrum.height, PlectrumMask.context, 0, 0,
+               plat::kSrcPaint);
+  plat::BitBlt(bb, cx, cy, Plectrum.width, Plectrum.height, Plectrum.context, 0, 0, plat::kSrcAnd);
   plat::InvalidateRect(w, &dirty);
   LastCursorItem = item;
 }

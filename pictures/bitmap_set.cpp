@@ -5,25 +5,6 @@
 #include "content/content.h"
 #include "pictures/pictures.h"
 
-PictureSurface Bunkatsu;
-PictureSurface Bunmask;
-PictureSurface BunkatsuX;
-PictureSurface Bachi;
-PictureSurface BachiMask;
-PictureSurface Biwa;
-PictureSurface Logo;
-PictureSurface PartMasks[kParts];
-PictureSurface OutlineMasks[kParts];
-PictureSurface Haikei;
-PictureSurface RoundBackgrounds[kModes];
-PictureSurface FinalePictures[kFinalePictures];
-
-int FigureWidth = 0;
-int FigureHeight = 0;
-std::int32_t* CoverageMask = nullptr;
-plat::Surface* FigureCanvas = nullptr;
-plat::Surface* SavedScreen = nullptr;
-
 namespace {
 
 PictureSurface LoadPicture(const char* name) {
@@ -50,9 +31,9 @@ void ReleasePicture(PictureSurface& p) {
 // Our surfaces all share the BackBuffer's colour format; the reference gives
 // the size of SavedScreen, the copy of a whole screen.
 void LoadBitmapSet(plat::Surface* reference) {
-  Bunkatsu = LoadPicture("BUNKATSU");
-  FigureWidth = Bunkatsu.width;
-  FigureHeight = Bunkatsu.height;
+  DividedFigure = LoadPicture("BUNKATSU");
+  FigureWidth = DividedFigure.width;
+  FigureHeight = DividedFigure.height;
   // Cleared here as well, although every reader clears it first: calloc's
   // zeros cost no memory until the aftermath picture writes them.
   const std::size_t cells = static_cast<std::size_t>(FigureWidth) * FigureHeight;
@@ -60,11 +41,11 @@ void LoadBitmapSet(plat::Surface* reference) {
       static_cast<std::int32_t*>(std::calloc(cells > 0 ? cells : 1, sizeof(std::int32_t)));
   FigureCanvas = plat::CreateSurface(FigureWidth, FigureHeight);
 
-  Bunmask = LoadPicture("BUNMASK");
-  BunkatsuX = LoadPicture("BUNKATSUX");
-  Bachi = LoadPicture("BACHI");
-  BachiMask = LoadPicture("BACHIMASK");
-  Biwa = LoadPicture("BIWA");
+  FigureSilhouette = LoadPicture("BUNMASK");
+  AftermathFigure = LoadPicture("BUNKATSUX");
+  Plectrum = LoadPicture("BACHI");
+  PlectrumMask = LoadPicture("BACHIMASK");
+  Lute = LoadPicture("BIWA");
   Logo = LoadPicture("LOGO");
 
   for (int k = 0; k < kParts; ++k) {
@@ -72,7 +53,7 @@ void LoadBitmapSet(plat::Surface* reference) {
   }
   for (int k = 0; k < kParts; ++k) OutlineMasks[k] = LoadPicture(OutlinePartTable[k].bitmapName);
 
-  Haikei = LoadPicture("HAIKEI");
+  AftermathBackground = LoadPicture("HAIKEI");
   for (int m = 0; m < kModes; ++m) RoundBackgrounds[m] = LoadPicture(ModeTable[m].background);
 
   SavedScreen = plat::CreateSurface(plat::SurfaceWidth(reference), plat::SurfaceHeight(reference));
@@ -87,24 +68,24 @@ void LoadBitmapSet(plat::Surface* reference) {
 void KeepOnlyPictures(unsigned groups, int roundBackground) {
   const bool title = (groups & kTitlePictures) != 0;
   const bool round = (groups & kRoundPictures) != 0;
-  for (PictureSurface* p : {&Bachi, &BachiMask, &Biwa}) KeepIf(title, *p);
+  for (PictureSurface* p : {&Plectrum, &PlectrumMask, &Lute}) KeepIf(title, *p);
   KeepIf(false, Logo);  // drawn once with the whole title screen
-  KeepIf(round, Bunkatsu);
-  KeepIf(round, Bunmask);
+  KeepIf(round, DividedFigure);
+  KeepIf(round, FigureSilhouette);
   for (auto& p : PartMasks) KeepIf(round, p);
   for (int m = 0; m < kModes; ++m) KeepIf(round && m == roundBackground, RoundBackgrounds[m]);
-  KeepIf(false, BunkatsuX);
+  KeepIf(false, AftermathFigure);
   for (auto& p : OutlineMasks) KeepIf(false, p);
-  KeepIf(false, Haikei);
+  KeepIf(false, AftermathBackground);
   for (auto& p : FinalePictures) KeepIf(false, p);
 }
 
 void ReleaseBitmapSet() {
-  ReleasePicture(Bunkatsu);
-  ReleasePicture(BunkatsuX);
-  ReleasePicture(Bachi);
-  ReleasePicture(BachiMask);
-  ReleasePicture(Biwa);
+  ReleasePicture(DividedFigure);
+  ReleasePicture(AftermathFigure);
+  ReleasePicture(Plectrum);
+  ReleasePicture(PlectrumMask);
+  ReleasePicture(Lute);
   ReleasePicture(Logo);
   plat::DestroySurface(FigureCanvas);
   FigureCanvas = nullptr;
@@ -112,9 +93,9 @@ void ReleaseBitmapSet() {
   SavedScreen = nullptr;
   for (auto& p : PartMasks) ReleasePicture(p);
   for (auto& p : OutlineMasks) ReleasePicture(p);
-  ReleasePicture(Haikei);
+  ReleasePicture(AftermathBackground);
   for (auto& p : RoundBackgrounds) ReleasePicture(p);
-  ReleasePicture(Bunmask);
+  ReleasePicture(FigureSilhouette);
   for (auto& p : FinalePictures) ReleasePicture(p);
   std::free(CoverageMask);
   CoverageMask = nullptr;

@@ -7,7 +7,6 @@
 
 #include "content/content.h"
 #include "pictures/pictures.h"
-#include "round/round.h"
 
 namespace {
 
@@ -98,8 +97,9 @@ void TintPart(int part, int red, int green, int blue) {
 
 void RestorePart(int part) {
   plat::Color* canvas = plat::SurfacePixelsMutable(FigureCanvas);
-  const plat::Color* original = plat::SurfacePixels(Bunkatsu.context);
-  const int ow = plat::SurfaceWidth(Bunkatsu.context), oh = plat::SurfaceHeight(Bunkatsu.context);
+  const plat::Color* original = plat::SurfacePixels(DividedFigure.context);
+  const int ow = plat::SurfaceWidth(DividedFigure.context),
+            oh = plat::SurfaceHeight(DividedFigure.context);
   ForEachPartPixel(part, [&](int x, int y) {
     plat::Color* c = CanvasPixel(canvas, x, y);
     if (c && original && x < ow && y < oh)
@@ -107,31 +107,26 @@ void RestorePart(int part) {
   });
 }
 
-void DrawFigure(plat::Surface* bb, plat::Window* w, bool startFlag) {
-  if (startFlag) {
-    HighlightIndex = 0;
-    plat::BitBlt(FigureCanvas, 0, 0, FigureWidth, FigureHeight, Bunkatsu.context, 0, 0,
+void DrawFigure(plat::Surface* bb, plat::Window* w, int part) {
+  if (part <= 0) {
+    plat::BitBlt(FigureCanvas, 0, 0, FigureWidth, FigureHeight, DividedFigure.context, 0, 0,
                  plat::kSrcCopy);
-  } else {
-    HighlightIndex += 1;
-    if (HighlightIndex >= kParts) HighlightIndex = 0;
-  }
-  if (HighlightIndex > 0 && BodyPartTable[HighlightIndex - 1].present == 1) {
-    RestorePart(HighlightIndex - 1);
-    if (PartStatus[HighlightIndex - 1] == 1) {
-      TintPart(HighlightIndex - 1, 255, 255, 150);
+  } else if (BodyPartTable[part - 1].present == 1) {
+    // The part before it has been judged: its tint says how.
+    RestorePart(part - 1);
+    if (PartStatus[part - 1] == 1) {
+      TintPart(part - 1, 255, 255, 150);
     } else {
-      TintPart(HighlightIndex - 1, 220, 220, 220);
+      TintPart(part - 1, 220, 220, 220);
     }
   }
-  if (BodyPartTable[HighlightIndex].present == 1) TintPart(HighlightIndex, 200, 100, 100);
+  if (BodyPartTable[part].present == 1) TintPart(part, 200, 100, 100);
 
-  plat::BitBlt(bb, kFigureLeft, kFigureTop, FigureWidth, FigureHeight, Bunmask.context, 0, 0,
-               plat::kSrcPaint);
+  plat::BitBlt(bb, kFigureLeft, kFigureTop, FigureWidth, FigureHeight, FigureSilhouette.context, 0,
+               0, plat::kSrcPaint);
   plat::BitBlt(bb, kFigureLeft, kFigureTop, FigureWidth, FigureHeight, FigureCanvas, 0, 0,
                plat::kSrcAnd);
-  if (BodyPartTable[HighlightIndex].present == 1 && OnTheFarSide(HighlightIndex))
-    DrawFarSideRing(bb, HighlightIndex);
+  if (BodyPartTable[part].present == 1 && OnTheFarSide(part)) DrawFarSideRing(bb, part);
   const plat::Rect r{kFigureLeft, kFigureTop, kFigureLeft + FigureWidth, kFigureTop + FigureHeight};
   plat::InvalidateRect(w, &r);
 }

@@ -1,11 +1,12 @@
 // The platform layer: everything the game needs from the machine, in the shape
 // the game was designed against (device contexts, GDI blits and text, one main
 // window with a message procedure, edit boxes, timers, message boxes, a
-// run-time loaded library). The game includes this header, cp932.h for its
-// text codec, and the standard library only; a backend (sdl/, headless/, later win32/) supplies the
-// window half, the portable files beside this header supply the drawing half.
+// run-time loaded library). The game includes this header and the few beside
+// it that it needs (cp932.h, the text codec; mozc.h, the dictionary's
+// installer); a backend (sdl/, headless/, win32/, web/) supplies the window
+// half, the portable files beside this header supply the drawing half.
 //
-// Conventions kept from the original API so game code reads naturally:
+// Conventions of the Win32 API, kept so that game code reads naturally:
 //  - colours are 0x00BBGGRR (red in the low byte), built with Rgb();
 //  - rectangles are left, top, right, bottom with right/bottom exclusive;
 //  - text is CP932 bytes with an explicit length (-1: up to the NUL).

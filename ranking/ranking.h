@@ -37,7 +37,7 @@
 // old file's owner, group and mode, flushed and renamed over the file, the
 // folder flushed after; where the folder allows no new file or no rename
 // (a sticky shared folder, a folder without the write right) or the owner
-// cannot be kept, the file is rewritten in place, as the original game did,
+// cannot be kept, the file is rewritten in place,
 // padded with kRankingFiller between its steps so that a crash at any point
 // leaves the old table or the new one readable. A symbolic link is followed
 // only when it and its target are the player's own: its target is updated,
@@ -54,10 +54,9 @@
 #include <cstdint>
 #include <string>
 
+#include "game/state.h"
 #include "platform/platform.h"
 
-constexpr int kRankingRows = 10;
-constexpr int kRankingFieldBytes = 40;  // zero-terminated, so 39 bytes of text
 constexpr std::size_t kRankingFieldText = kRankingFieldBytes - 1;
 constexpr int kRankingTextMax = 999;  // bytes of a file that are read
 constexpr unsigned char kRankingScramble = 0x5A;
@@ -67,24 +66,6 @@ constexpr unsigned char kRankingFiller = static_cast<unsigned char>(',' + kRanki
 
 constexpr const char* kRankingFileName = "ranking.dat";
 constexpr const char* kRankingBackupName = "ranking.dat.bad";
-
-struct RankingEntry {
-  std::int32_t score;
-  std::int32_t mode;
-  char name[kRankingFieldBytes];
-  char date[kRankingFieldBytes];
-};
-
-struct RankingTableFields {
-  std::int32_t count;
-  RankingEntry rows[kRankingRows];  // rows[0] is row 1
-};
-
-extern RankingTableFields RankingTable;
-// Local date of the result about to be placed, "%Y/%m/%d".
-extern char ResultDate[kRankingFieldBytes];
-// Row (1-based) whose name is being typed; 0 when none.
-extern std::int32_t RankingPlace;
 
 // ------------------------------------------------------------ table and file
 void LoadRanking(plat::Window* owner);
@@ -118,8 +99,8 @@ std::size_t Cp932CutLength(const unsigned char* text, std::size_t len, std::size
 // window. Returns the place, 0 when only showing or not placed.
 int ShowRanking(plat::Surface* bb, plat::Window* w, bool insertFlag, int mode);
 void DrawRankingScreen(plat::Surface* bb);
-// Entry from the closing scene (the caller has stopped the stream): state 100,
-// the ranking music, the result placed unless the round was quit; returns the
+// Entry from the closing scene (the caller has stopped the stream): the
+// ranking music, the result placed unless the round was quit; returns the
 // focused NameBox on the new row, or null.
 plat::InputBox* EnterRanking(plat::Window* w, plat::Surface* bb, int mode);
 // After Enter in the NameBox, which the scene controller has already removed:

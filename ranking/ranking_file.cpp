@@ -42,9 +42,6 @@ constexpr std::uint64_t kBackupMaxBytes = 16u * 1024u * 1024u;
 // lock held longer (a copy stopped inside its save) ends in the Retry box.
 constexpr int kLockWaitMs = 1500;
 
-// Row of the result placed since the last load and not yet saved; 0 when none.
-int pendingPlace = 0;
-
 // Enters an entry into a table as InsertResult does; returns its place, 0
 // when it does not place (the table then stays as it was).
 int PlaceEntry(RankingTableFields& t, const RankingEntry& entry) {
@@ -214,7 +211,7 @@ Found SaveOnce(const RankingEntry* result, const RankingTableFields& whole,
 
 void LoadRanking(plat::Window* owner) {
   RankingTable.count = 0;
-  pendingPlace = 0;
+  RankingPlace = 0;
   // Shared with the other copies' loads, apart from their saves: a file
   // rewritten in place is never read half written. Bounded, and regular
   // files only: a pipe, a device or a huge file under the name neither hangs
@@ -255,8 +252,8 @@ int InsertResult(int score, int mode) {
   entry.mode = mode;
   std::memcpy(entry.date, ResultDate, sizeof entry.date);
   entry.date[kRankingFieldBytes - 1] = '\0';
-  pendingPlace = PlaceEntry(RankingTable, entry);
-  return pendingPlace;
+  RankingPlace = PlaceEntry(RankingTable, entry);
+  return RankingPlace;
 }
 
 void SetEntryName(int place, const char* text) {
@@ -297,8 +294,8 @@ void SetEntryName(int place, const char* text) {
 }
 
 void SaveRanking(plat::Window* owner) {
-  const bool hasResult = pendingPlace >= 1 && pendingPlace <= RankingTable.count;
-  const RankingEntry result = hasResult ? RankingTable.rows[pendingPlace - 1] : RankingEntry{};
+  const bool hasResult = RankingPlace >= 1 && RankingPlace <= RankingTable.count;
+  const RankingEntry result = hasResult ? RankingTable.rows[RankingPlace - 1] : RankingEntry{};
   std::string lastWritten;
   RankingTableFields saved{};
   // Every failure is told: a result the player believes saved must be on the
@@ -316,5 +313,5 @@ void SaveRanking(plat::Window* owner) {
   }
   // The table as the file now holds it, with what other copies saved.
   RankingTable = saved;
-  pendingPlace = 0;
+  RankingPlace = 0;
 }

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "content/content.h"
+#include "game/input_boxes.h"
+#include "game/layout.h"
+#include "game/sjis.h"
 #include "platform/platform.h"
 #include "ranking/ranking.h"
-#include "round/round.h"
-#include "shell/shell.h"
-#include "shell/sjis.h"
 #include "sound/sound.h"
 
 namespace {
@@ -96,7 +96,6 @@ int ShowRanking(plat::Surface* bb, plat::Window* w, bool insertFlag, int mode) {
 }
 
 plat::InputBox* EnterRanking(plat::Window* w, plat::Surface* bb, int mode) {
-  SceneState = kSceneRanking;
   RankingPlace = 0;
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);

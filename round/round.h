@@ -1,52 +1,52 @@
-// The typing round: its variables, the judging of typed lines, the command
-// words, the line order, the clock, and the round screen.
+// The typing round: the judging of typed lines, the command words, the line
+// order and the clock (round_rules.cpp, free of the window), and the round
+// screen (round_screen.cpp).
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include "content/content.h"
+#include "game/state.h"
 #include "platform/platform.h"
 
-struct RoundStateFields {
-  std::int32_t block;  // of the current line: the mode's, or in the mixed mode the drawn line's
-  std::int32_t lineIndex;
-  std::int32_t partIndex;
-  std::int32_t writtenCount;
-  std::int32_t secondsLeft;
-  bool mixedFlag;  // a game of the mixed mode, until the ranking is left
-  bool quitFlag;   // a command word ended the round; not recorded
-};
-extern RoundStateFields RoundState;
-extern std::int32_t PartStatus[kParts];
-extern std::vector<std::int32_t> MixedPool;
+// The word typed in place of a line that ends the round at once, the part
+// statuses as they stand. The other command words are the endings' own
+// (EndingTable).
+constexpr const char* kQuitWord = "zatlemp";
 
-// The words typed in place of a line that end the round at once, and what
-// each does to the part statuses first.
-enum class CommandEffect {
-  kKeep,           // the statuses stay as typed so far
-  kAllWrittenBut,  // every part written except the listed ones
-  kOnlyWritten,    // only the listed parts written
-};
-constexpr int kNoPart = -1;
-struct CommandWord {
-  const char* word;
-  CommandEffect effect;
-  std::array<int, 2> parts;  // kNoPart where unused
-};
-constexpr int kCommandWordCount = 7;
-extern const CommandWord CommandWords[kCommandWordCount];
+// True when the typed text is the line: byte for byte, up to and including
+// the terminating zero of both. Either may be null, which matches nothing.
+bool Judge(const char* typed, const char* line);
 
-void StartRound(plat::Window* w);
-void SubmitAnswer(plat::Window* w);
-void ClockTick(plat::Window* w);
+// ------------------------------------------------------------ the rules
+// What one typed line did.
+enum class Answer { kRight, kWrong, kCommandWord };
+struct AnswerResult {
+  Answer answer;
+  bool roundOver;  // a command word, or the last part's turn
+};
+// Sets up RoundState for a round of the mode, every part unwritten.
+void PrepareRound(int mode);
+// Judges typed against the current line and moves the round on: the part's
+// status, the written count, the next part and, unless the round is over,
+// the next line.
+AnswerResult ApplyAnswer(const char* typed);
+// Applies a command word: true when typed is one; the round is then over.
+bool ApplyCommandWord(const char* typed);
 // The mixed mode's next line, into RoundState's block and lineIndex, taken
 // out of MixedPool (refilled first when refill is set); returns the
 // lines left in the pool.
 int PickMixedLine(bool refill);
 
-// Round screen.
+// ------------------------------------------------------------ the screen
+enum class RoundOutcome { kGoesOn, kOver };
+// The round screen of the mode chosen (MenuCursor), its clock running.
+void StartRound(plat::Window* w);
+// The line typed into InputText: judged, answered with a sound and, unless
+// the round is over, the screen for the next line.
+RoundOutcome SubmitAnswer(plat::Window* w);
+// Each second of a round: the clock drawn and counted down, kOver once it has
+// run out.
+RoundOutcome ClockTick(plat::Window* w);
+
 void DrawRoundBackground(plat::Surface* bb, plat::Window* w, int mode);
 void DrawClock(plat::Surface* bb, plat::Window* w);
 void DrawWrittenCounter(plat::Surface* bb, plat::Window* w);

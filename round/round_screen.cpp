@@ -1,5 +1,6 @@
 // The round screen: the mode's background, the clock, the written counter,
-// the part label and the scripture line with its readings.
+// the part label and the scripture line with its readings; the answer box;
+// the sound that answers each line.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,11 +10,13 @@
 #include <vector>
 
 #include "content/content.h"
+#include "game/drawing_state.h"
+#include "game/input_boxes.h"
+#include "game/layout.h"
+#include "game/sjis.h"
 #include "pictures/pictures.h"
 #include "round/round.h"
-#include "shell/drawing_state.h"
-#include "shell/shell.h"
-#include "shell/sjis.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -133,7 +136,8 @@ void DrawReadingRims(plat::Surface* bb, const LineGeometry& g,
         if (plat::RedOf(inkPixels[static_cast<std::size_t>(y) * w + x]) >= 128) continue;
         for (const auto& [dx, dy] : kRimOffsets) {
           const int rx = x + dx, ry = y + dy;
-          if (rx >= 0 && rx < w && ry >= 0 && ry < h) rim[static_cast<std::size_t>(ry) * w + rx] = 1;
+          if (rx >= 0 && rx < w && ry >= 0 && ry < h)
+            rim[static_cast<std::size_t>(ry) * w + rx] = 1;
         }
       }
     }
@@ -159,7 +163,57 @@ void BoxText(plat::Surface* bb, plat::Window* w, const plat::Rect& box, int x, i
   plat::InvalidateRect(w, &box);
 }
 
+void ReplaceAnswerBox(plat::Window* w) {
+  // Forget the handle first: destroying the focused box moves the focus to
+  // the main window, whose focus handler must not reach the dead box.
+  plat::InputBox* old = AnswerBox;
+  AnswerBox = nullptr;
+  plat::DestroyInputBox(old);
+  AnswerBox = CreateAnswerBox(w);
+  plat::SetFocusBox(AnswerBox);
+}
+
 }  // namespace
+
+void StartRound(plat::Window* w) {
+  DrawRoundBackground(BackBuffer, w, MenuCursor);
+  DrawClock(BackBuffer, w);
+  if (RoundState.mixedFlag) PickMixedLine(true);
+  DrawWrittenCounter(BackBuffer, w);
+  DrawFigure(BackBuffer, w, 0);
+  DrawScriptureLine(BackBuffer, w, RoundState.block, RoundState.lineIndex);
+  DrawPartLabel(BackBuffer, w, 0);
+  AnswerBox = CreateAnswerBox(w);
+  plat::SetFocusBox(AnswerBox);
+  plat::SetTimer(w, kClockTimerId, 1000);
+  StartStream("hannya3.wav");
+  plat::InvalidateRect(w, nullptr);
+}
+
+RoundOutcome SubmitAnswer(plat::Window* w) {
+  const AnswerResult result = ApplyAnswer(InputText);
+  if (result.answer != Answer::kCommandWord) {
+    EZS_Stop(kEffectRight);
+    EZS_Stop(kEffectWrong);
+    EZS_Play(result.answer == Answer::kRight ? kEffectRight : kEffectWrong, 0);
+  }
+  if (result.roundOver) return RoundOutcome::kOver;
+  DrawRoundBackground(BackBuffer, w, MenuCursor);
+  DrawWrittenCounter(BackBuffer, w);
+  DrawFigure(BackBuffer, w, RoundState.partIndex);
+  DrawScriptureLine(BackBuffer, w, RoundState.block, RoundState.lineIndex);
+  DrawPartLabel(BackBuffer, w, RoundState.partIndex);
+  ReplaceAnswerBox(w);
+  return RoundOutcome::kGoesOn;
+}
+
+RoundOutcome ClockTick(plat::Window* w) {
+  if (SceneState != Scene::kRound) return RoundOutcome::kGoesOn;
+  if (RoundState.secondsLeft < 0) return RoundOutcome::kOver;
+  DrawClock(BackBuffer, w);
+  RoundState.secondsLeft -= 1;
+  return RoundOutcome::kGoesOn;
+}
 
 void DrawRoundBackground(plat::Surface* bb, plat::Window* /*w*/, int mode) {
   if (mode < 0 || mode >= kModes) return;

@@ -1,12 +1,10 @@
 #include "sound/sound.h"
 
+#include "game/sjis.h"
 #include "platform/platform.h"
-#include "shell/sjis.h"
 
 const char* const kEffectFiles[kEffectSlotCount] = {"CHIMES2.WAV", "CHORD2.WAV",  "unmei2.WAV",
                                                     "GUNSHOT.WAV", "TESTSND.WAV", "dram.WAV"};
-
-SoundBinding SoundService;
 
 namespace {
 
@@ -27,7 +25,7 @@ int Fail(const char* messageUtf8) {
 
 void PrefetchKit() { plat::PrefetchProgramLibrary(kKitFile); }
 
-int bind() {
+int BindSoundKit() {
   SoundService = SoundBinding{};
   void* lib = plat::LoadProgramLibrary(kKitFile);
   if (!lib) return Fail("EZSOUND.DLL がロードできません。");
@@ -63,7 +61,7 @@ void StopStream() {
   EZS_CloseStream();
 }
 
-void unbind() {
+void UnbindSoundKit() {
   EZS_Release();
   if (SoundService.library) plat::FreeProgramLibrary(SoundService.library);
   SoundService = SoundBinding{};

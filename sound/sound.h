@@ -1,12 +1,13 @@
 // The sound service: the binding to the sound kit, loaded at run time, and
 // the kit's operations under their own names for the rest of the game. After
-// a failed bind every operation does nothing and returns 0: the game plays on
+// a failed BindSoundKit every operation does nothing and returns 0: the game plays on
 // in silence.
 #pragma once
 
 #include "ezsound/ezsound.h"
+#include "game/state.h"
 
-// The six effect slots, loaded by bind in this order.
+// The six effect slots, loaded by BindSoundKit in this order.
 enum EffectSlot : int {
   kEffectRight = 0,     // "CHIMES2.WAV": a line typed right
   kEffectWrong = 1,     // "CHORD2.WAV": a line typed wrong
@@ -18,13 +19,6 @@ enum EffectSlot : int {
 constexpr int kEffectSlotCount = 6;
 extern const char* const kEffectFiles[kEffectSlotCount];
 
-struct SoundBinding {
-  EzsFunctions table{};
-  void* library = nullptr;
-  bool bound = false;
-};
-extern SoundBinding SoundService;
-
 // The one background track. Starting opens file with a one-second buffer and
 // plays it looped; the kit refuses it while a track is open, so every start
 // follows a stop or comes where none is open. Stopping stops and closes it.
@@ -33,14 +27,14 @@ void StopStream();
 
 // At window creation: loads the kit, sets it up and loads the six effects.
 // 0 on success; -1 after telling the player what failed.
-int bind();
-// Starts loading the kit's library before the window is made, so that bind,
+int BindSoundKit();
+// Starts loading the kit's library before the window is made, so that BindSoundKit,
 // at the end of window creation, finds it mapped: SDL_mixer and its
-// decoders' libraries take about 10 ms to load. bind loads, checks and
+// decoders' libraries take about 10 ms to load. BindSoundKit loads, checks and
 // reports as it would without this.
 void PrefetchKit();
 // At window destruction: releases the kit and unloads its library.
-void unbind();
+void UnbindSoundKit();
 
 int EZS_GetVersion();
 int EZS_Init(void* window, int rate, int bits, int channels, int slots);

@@ -9,37 +9,21 @@
 #include <string>
 
 #include "content/content.h"
+#include "game/drawing_state.h"
+#include "game/layout.h"
+#include "game/sjis.h"
+#include "game/state.h"
 #include "pictures/pictures.h"
-#include "round/round.h"
-#include "shell/drawing_state.h"
-#include "shell/shell.h"
-#include "shell/sjis.h"
 #include "sound/sound.h"
 
 namespace {
 
-constexpr plat::Rect kSceneRect = kStoryTextRect;
+constexpr plat::Rect kSceneTextRect = kStoryTextRect;
 constexpr plat::Rect kListRect{50, 150, 430, 400};
 constexpr plat::Rect kCountRect = kAftermathCountRect;
 constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
 constexpr plat::Color kTextRim = plat::Rgb(24, 16, 8);  // sumi ink
 constexpr std::size_t kMaxJoined = 999;
-
-// The first entries that are drawn over the aftermath picture.
-bool OverAftermath(int entry) {
-  switch (entry) {
-    case kStoryLament:
-    case kStoryNickname:
-    case kStoryEndingLittleFingers:
-    case kStoryEndingMember:
-    case kStoryEndingTesticles:
-    case kStoryEndingOnlyMember:
-    case kStoryEndingEars:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Draws white text on a transparent background in the font, restoring the
 // surface's state afterwards. Over the aftermath picture the text gets a
@@ -70,48 +54,25 @@ void AppendLimited(std::string& s, const char* more) {
   s.append(more, std::min(room, std::strlen(more)));
 }
 
-void Scene(plat::Window* w, std::initializer_list<int> entries) {
-  ShowSceneText(BackBuffer, w, StoryFont, kSceneRect, entries);
+void StoryText(plat::Window* w, std::initializer_list<int> entries) {
+  ShowSceneText(BackBuffer, w, StoryFont, kSceneTextRect, entries);
 }
-
-// The ending by exactly which parts stayed unwritten, as the story entry
-// of its text; kStoryNickname opens the nickname ending.
-StoryEntry ChosenEnding() {
-  constexpr int kRight = kPartRightLittleFinger, kLeft = kPartLeftLittleFinger;
-  if (PartsExactlyHave(0, {kRight, kLeft}) || PartsExactlyHave(0, {kRight}) ||
-      PartsExactlyHave(0, {kLeft})) {
-    return kStoryEndingLittleFingers;
-  }
-  if (PartsExactlyHave(0, {kPartMember})) return kStoryEndingMember;
-  if (PartsExactlyHave(0, {kPartTesticles})) return kStoryEndingTesticles;
-  if (PartsExactlyHave(1, {kPartMember})) return kStoryEndingOnlyMember;
-  if (PartsExactlyHave(0, {kPartRightEar, kPartLeftEar})) return kStoryEndingEars;
-  return kStoryNickname;
-}
-
-void SelectEnding(plat::Window* w) {
-  const StoryEntry entry = ChosenEnding();
-  SceneState = entry == kStoryNickname ? kSceneNickname : kSceneEndingShown;
-  Scene(w, {entry});
-}
-
-void StartFinale(plat::Window* w);
 
 }  // namespace
 
-void EndRound(plat::Window* w, plat::InputBox* answerBox, plat::Surface* bb) {
-  SceneState = kSceneTimeToGo;
+void EndRound(plat::Window* w, plat::InputBox* answerBox) {
   plat::DestroyInputBox(answerBox);
   plat::SetFocusMain(w);
-  plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
-  ShowSceneText(bb, w, StoryFont, kSceneRect, {kStoryTimeToGo});
+  plat::PatBlt(BackBuffer, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
+  ShowSceneText(BackBuffer, w, StoryFont, kSceneTextRect, {kStoryTimeToGo});
   StopStream();
   plat::KillTimer(w, kClockTimerId);
 }
 
 void ShowIntroText(plat::Surface* bb, plat::Window* w, int entry) {
   plat::PatBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
-  DrawWhiteText(bb, StoryFont, StoryTable[entry], kSceneRect, plat::kDtCenter | plat::kDtWordBreak);
+  DrawWhiteText(bb, StoryFont, StoryTable[entry], kSceneTextRect,
+                plat::kDtCenter | plat::kDtWordBreak);
   plat::InvalidateRect(w, nullptr);
 }
 
@@ -135,7 +96,7 @@ void ShowSceneText(plat::Surface* bb, plat::Window* w, plat::Font* font, const p
   plat::InvalidateRect(w, nullptr);
 }
 
-void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed) {
+std::string MissingPartsText(bool framed) {
   std::string text = framed ? Sjis("「") : "";
   bool first = true;
   for (int k = 0; k < kParts; ++k) {
@@ -145,6 +106,11 @@ void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed) {
     first = false;
   }
   if (framed) AppendLimited(text, Sjis("なしソレンジ」"));
+  return text;
+}
+
+void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed) {
+  const std::string text = MissingPartsText(framed);
   plat::Font* font = RoundState.writtenCount > 40 ? StoryFont : ListSmallFont;
   // The list is only ever shown over the aftermath picture.
   DrawWhiteText(bb, font, text, kListRect, plat::kDtWordBreak, true);
@@ -152,12 +118,14 @@ void ShowMissingPartsList(plat::Surface* bb, plat::Window* w, bool framed) {
 }
 
 void DrawAftermathPicture(plat::Surface* bb, plat::Window* w) {
-  const int W = BunkatsuX.width;
-  const int H = BunkatsuX.height;
+  const int W = AftermathFigure.width;
+  const int H = AftermathFigure.height;
   const int figureLeft = (kBackBufferWidth - W) / 2;
   for (int i = 0; i < FigureWidth * FigureHeight; ++i) CoverageMask[i] = 0;
-  plat::BitBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, Haikei.context, 0, 0, plat::kSrcCopy);
-  plat::BitBlt(FigureCanvas, 0, 0, W, H, Haikei.context, figureLeft, kFigureTop, plat::kSrcCopy);
+  plat::BitBlt(bb, 0, 0, kBackBufferWidth, kBackBufferHeight, AftermathBackground.context, 0, 0,
+               plat::kSrcCopy);
+  plat::BitBlt(FigureCanvas, 0, 0, W, H, AftermathBackground.context, figureLeft, kFigureTop,
+               plat::kSrcCopy);
   for (int k = 0; k < kParts; ++k) {
     if (PartStatus[k] != 1) continue;
     const PictureSurface& mask = OutlineMasks[k];
@@ -170,7 +138,7 @@ void DrawAftermathPicture(plat::Surface* bb, plat::Window* w) {
           const int y = OutlinePartTable[k].y + j;
           if (x < 0 || x >= FigureWidth || y < 0 || y >= FigureHeight) continue;
           if (CoverageMask[x * FigureHeight + y] == 1) continue;
-          plat::BitBlt(FigureCanvas, x, y, 1, 1, BunkatsuX.context, x, y, plat::kSrcCopy);
+          plat::BitBlt(FigureCanvas, x, y, 1, 1, AftermathFigure.context, x, y, plat::kSrcCopy);
         }
       }
     }
@@ -185,81 +153,14 @@ void DrawAftermathPicture(plat::Surface* bb, plat::Window* w) {
   plat::InvalidateRect(w, nullptr);
 }
 
-bool PartsExactlyHave(int status, std::initializer_list<int> parts) {
-  for (int i = 0; i < kParts; ++i) {
-    bool listed = false;
-    for (int p : parts) listed = listed || p == i;
-    if (listed ? PartStatus[i] != status : PartStatus[i] == status) return false;
-  }
-  return true;
-}
-
-void StoryEnter(plat::Window* w) {
-  switch (SceneState) {
-    case kSceneTimeToGo:
-      SceneState = kSceneWarning;
-      Scene(w, {kStoryTimeToGo, kStoryWarning});
-      break;
-    case kSceneWarning:
-      SceneState = kSceneHoursLater;
-      Scene(w, {kStoryHoursLater});
-      EZS_Play(kEffectHours, 0);
-      break;
-    case kSceneHoursLater:
-      if (RoundState.writtenCount >= kParts) {
-        StartFinale(w);
-      } else {
-        SceneState = kSceneScream;
-        Scene(w, {kStoryScream});
-      }
-      break;
-    case kSceneScream:
-      SceneState = kScenePity;
-      Scene(w, {kStoryScream, kStoryPity});
-      break;
-    case kScenePity:
-      SceneState = kSceneAftermath;
-      DrawAftermathPicture(BackBuffer, w);
-      EZS_Play(kEffectFate, 0);
-      StartStream("nam.wav");
-      break;
-    case kSceneAftermath:
-      SceneState = kSceneLament;
-      Scene(w, {kStoryLament});
-      break;
-    case kSceneLament:
-      SceneState = kSceneLamentList;
-      ShowMissingPartsList(BackBuffer, w, false);
-      break;
-    case kSceneLamentList:
-      SceneState = kSceneLamentEnd;
-      Scene(w, {kStoryLament, kStoryListGap, kStoryListGap, kStoryListGap, kStoryLamentClosing});
-      ShowMissingPartsList(BackBuffer, w, false);
-      break;
-    case kSceneLamentEnd:
-      SelectEnding(w);
-      break;
-    case kSceneNickname:
-      SceneState = kSceneNicknameShown;
-      ShowMissingPartsList(BackBuffer, w, true);
-      break;
-    case kSceneNicknameShown:
-      SceneState = kSceneEndingShown;
-      Scene(w, {kStoryNickname, kStoryNicknameGap, kStoryNicknameGap, kStoryNicknameGap,
-                kStoryNicknameGap, kStoryNicknameClosing});
-      ShowMissingPartsList(BackBuffer, w, true);
-      break;
-    default:
-      break;
-  }
-}
-
 // ------------------------------------------------------------------ finale
 
 namespace {
 
 constexpr plat::Rect kFinaleRect{50, 320, 430, 400};
-static_assert(kStoryFinaleFirst + (kSceneFinaleLast - kSceneFinaleFirst) < kStoryEntries);
+static_assert(kStoryFinaleFirst +
+                  (SceneNumber(Scene::kFinaleLast) - SceneNumber(Scene::kFinaleFirst)) <
+              kStoryEntries);
 // The finale states where a picture or the music changes.
 constexpr int kFinaleDrumRoll = 154;  // the first picture, under a drum roll
 constexpr int kFinaleMusic = 155;     // the second picture, with the finale music
@@ -286,24 +187,17 @@ void ShowPicture(int n) {
                plat::kSrcCopy);
 }
 
-void StartFinale(plat::Window* w) {
-  SceneState = kSceneFinaleFirst;
-  plat::PatBlt(BackBuffer, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
-  FinaleText(w, kStoryFinaleFirst);
-}
-
-}  // namespace
-
-void FinaleEnter(plat::Window* w) {
-  if (SceneState == kSceneFinaleLast) {
-    SceneState = kSceneEndingShown;
+void ShowFinaleScene(plat::Window* w, Scene scene) {
+  if (scene == Scene::kEndingShown) {
     const PictureSurface& p = FinalePictures[kFinalePictures - 1];
     plat::BitBlt(BackBuffer, 0, 0, p.width, p.height, p.context, 0, 0, plat::kSrcCopy);
     plat::InvalidateRect(w, nullptr);
     return;
   }
-  SceneState += 1;
-  switch (SceneState) {
+  switch (SceneNumber(scene)) {
+    case SceneNumber(Scene::kFinaleFirst):
+      plat::PatBlt(BackBuffer, 0, 0, kBackBufferWidth, kBackBufferHeight, plat::kBlackness);
+      break;
     case kFinaleDrumRoll:
       EZS_SetVolume(kEffectDrumRoll, kDrumRollVolume);
       EZS_Play(kEffectDrumRoll, 1);
@@ -337,5 +231,100 @@ void FinaleEnter(plat::Window* w) {
     default:
       break;
   }
-  FinaleText(w, kStoryFinaleFirst + (SceneState - kSceneFinaleFirst));
+  FinaleText(w, kStoryFinaleFirst + (SceneNumber(scene) - SceneNumber(Scene::kFinaleFirst)));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ the scenes
+
+bool PartsExactlyHave(int status, std::initializer_list<int> parts) {
+  return StatusesExactly(PartStatus, status, parts);
+}
+
+Scene NextStoryScene(Scene scene) {
+  switch (scene) {
+    case Scene::kTimeToGo:
+      return Scene::kWarning;
+    case Scene::kWarning:
+      return Scene::kHoursLater;
+    case Scene::kHoursLater:
+      return RoundState.writtenCount >= kParts ? Scene::kFinaleFirst : Scene::kScream;
+    case Scene::kScream:
+      return Scene::kPity;
+    case Scene::kPity:
+      return Scene::kAftermath;
+    case Scene::kAftermath:
+      return Scene::kLament;
+    case Scene::kLament:
+      return Scene::kLamentList;
+    case Scene::kLamentList:
+      return Scene::kLamentEnd;
+    case Scene::kLamentEnd:
+      return ChooseEnding(PartStatus).nicknameFollows ? Scene::kNickname : Scene::kEndingShown;
+    case Scene::kNickname:
+      return Scene::kNicknameShown;
+    case Scene::kNicknameShown:
+    case Scene::kFinaleLast:
+      return Scene::kEndingShown;
+    default:
+      if (scene >= Scene::kFinaleFirst && scene < Scene::kFinaleLast) {
+        return static_cast<Scene>(SceneNumber(scene) + 1);
+      }
+      return scene;
+  }
+}
+
+void ShowStoryScene(plat::Window* w, Scene scene, Scene from) {
+  switch (scene) {
+    case Scene::kWarning:
+      StoryText(w, {kStoryTimeToGo, kStoryWarning});
+      break;
+    case Scene::kHoursLater:
+      StoryText(w, {kStoryHoursLater});
+      EZS_Play(kEffectHours, 0);
+      break;
+    case Scene::kScream:
+      StoryText(w, {kStoryScream});
+      break;
+    case Scene::kPity:
+      StoryText(w, {kStoryScream, kStoryPity});
+      break;
+    case Scene::kAftermath:
+      DrawAftermathPicture(BackBuffer, w);
+      EZS_Play(kEffectFate, 0);
+      StartStream("nam.wav");
+      break;
+    case Scene::kLament:
+      StoryText(w, {kStoryLament});
+      break;
+    case Scene::kLamentList:
+      ShowMissingPartsList(BackBuffer, w, false);
+      break;
+    case Scene::kLamentEnd:
+      StoryText(w,
+                {kStoryLament, kStoryListGap, kStoryListGap, kStoryListGap, kStoryLamentClosing});
+      ShowMissingPartsList(BackBuffer, w, false);
+      break;
+    case Scene::kNickname:
+      StoryText(w, {ChooseEnding(PartStatus).entry});
+      break;
+    case Scene::kNicknameShown:
+      ShowMissingPartsList(BackBuffer, w, true);
+      break;
+    case Scene::kEndingShown:
+      if (from == Scene::kFinaleLast) {
+        ShowFinaleScene(w, scene);
+      } else if (from == Scene::kNicknameShown) {
+        StoryText(w, {kStoryNickname, kStoryNicknameGap, kStoryNicknameGap, kStoryNicknameGap,
+                      kStoryNicknameGap, kStoryNicknameClosing});
+        ShowMissingPartsList(BackBuffer, w, true);
+      } else {
+        StoryText(w, {ChooseEnding(PartStatus).entry});
+      }
+      break;
+    default:
+      if (scene >= Scene::kFinaleFirst && scene <= Scene::kFinaleLast) ShowFinaleScene(w, scene);
+      break;
+  }
 }

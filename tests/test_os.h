@@ -41,6 +41,14 @@ inline void SetEnv(const char* name, const std::string& value) {
 #endif
 }
 
+inline void UnsetEnv(const char* name) {
+#ifdef _WIN32
+  _putenv_s(name, "");
+#else
+  unsetenv(name);
+#endif
+}
+
 }  // namespace testos
 
 #ifdef _WIN32

@@ -25,22 +25,22 @@ TEST_F(BitmapSet, FigureAndWorkingSurfaces) {
 TEST_F(BitmapSet, PicturesFitWhereTheyAreDrawn) {
   const plat::Rect client = plat::GetClientRect(window);
   const int screenW = plat::SurfaceWidth(BackBuffer), screenH = plat::SurfaceHeight(BackBuffer);
-  for (const PictureSurface* figure : {&Bunkatsu, &Bunmask, &BunkatsuX}) {
+  for (const PictureSurface* figure : {&DividedFigure, &FigureSilhouette, &AftermathFigure}) {
     ASSERT_NE(figure->context, nullptr);
     EXPECT_EQ(figure->width, kFigureWidth);
     EXPECT_EQ(figure->height, kFigureHeight);
   }
   // The plectrum is laid over the menu through its mask.
-  ASSERT_NE(Bachi.context, nullptr);
-  EXPECT_EQ(BachiMask.width, Bachi.width);
-  EXPECT_EQ(BachiMask.height, Bachi.height);
+  ASSERT_NE(Plectrum.context, nullptr);
+  EXPECT_EQ(PlectrumMask.width, Plectrum.width);
+  EXPECT_EQ(PlectrumMask.height, Plectrum.height);
   // The logo at (80, 10) above the lute at (130, 170), both inside the window.
   EXPECT_LE(80 + Logo.width, client.right);
   EXPECT_LE(10 + Logo.height, 170);
-  EXPECT_LE(130 + Biwa.width, client.right);
-  EXPECT_LE(170 + Biwa.height, client.bottom);
+  EXPECT_LE(130 + Lute.width, client.right);
+  EXPECT_LE(170 + Lute.height, client.bottom);
   // Whole screens: the aftermath background and the finale's last picture.
-  for (const PictureSurface* whole : {&Haikei, &FinalePictures[kFinalePictures - 1]}) {
+  for (const PictureSurface* whole : {&AftermathBackground, &FinalePictures[kFinalePictures - 1]}) {
     EXPECT_EQ(whole->width, screenW);
     EXPECT_EQ(whole->height, screenH);
   }
@@ -101,7 +101,7 @@ TEST_F(BitmapSet, EveryMaskLiesOnTheFigureWhereTheTablePlacesIt) {
       for (int j = 0; j < mask.height; ++j) {
         if (plat::GetPixel(mask.context, i, j) == white) continue;
         ++all;
-        on += plat::GetPixel(Bunmask.context, part.x + i, part.y + j) == white;
+        on += plat::GetPixel(FigureSilhouette.context, part.x + i, part.y + j) == white;
       }
     }
     return all > 0 ? static_cast<double>(on) / all : 0.0;
@@ -140,7 +140,7 @@ TEST_F(BitmapSet, EachPartLiesInsideItsOutlineWhereTheTablesPutThem) {
 
 TEST_F(BitmapSet, ReleasedWithTheWindow) {
   headless::CloseWindow();
-  EXPECT_EQ(Bunkatsu.context, nullptr);
+  EXPECT_EQ(DividedFigure.context, nullptr);
   EXPECT_EQ(FigureCanvas, nullptr);
   EXPECT_EQ(SavedScreen, nullptr);
   EXPECT_EQ(CoverageMask, nullptr);

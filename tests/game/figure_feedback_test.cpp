@@ -71,17 +71,17 @@ TEST_F(FigureFeedback, BackPartWrongLeavesTheFrontPartItLiesBehindPaleYellow) {
       ++turn;
     }
     // the back part's result is painted now; the next part is red
-    ASSERT_EQ(HighlightIndex, c.back + 1);
+    ASSERT_EQ(RoundState.partIndex, c.back + 1);
     const std::set<Px> front = InnerPixels(c.front), back = OwnPixels(c.back);
     EXPECT_GE(front.size() * 3, PartPixels(c.front).size()) << "part " << c.front;
     EXPECT_FALSE(back.empty()) << "part " << c.back;
     int yellow = 0, grey = 0;
     for (Px p : front) {
-      const plat::Color plain = plat::GetPixel(Bunkatsu.context, p.x, p.y);
+      const plat::Color plain = plat::GetPixel(DividedFigure.context, p.x, p.y);
       yellow += plat::GetPixel(FigureCanvas, p.x, p.y) == Blend(plain, 255, 255, 150);
     }
     for (Px p : back) {
-      const plat::Color plain = plat::GetPixel(Bunkatsu.context, p.x, p.y);
+      const plat::Color plain = plat::GetPixel(DividedFigure.context, p.x, p.y);
       grey += plat::GetPixel(FigureCanvas, p.x, p.y) == Blend(plain, 220, 220, 220);
     }
     EXPECT_EQ(yellow, static_cast<int>(front.size())) << "part " << c.front;
@@ -115,7 +115,7 @@ TEST_F(FigureFeedback, TheCurrentFarSidePartIsRingedOnTheScreenOnly) {
   int ringed = 0;
   for (int k = 0; k < kParts; ++k) {
     SCOPED_TRACE(plat::Cp932ToUtf8(BodyPartTable[k].label));
-    ASSERT_EQ(HighlightIndex, k);
+    ASSERT_EQ(RoundState.partIndex, k);
     const Seen screen = look(BackBuffer, 150, 60, 200, 261);
     EXPECT_EQ(look(FigureCanvas, 0, 0, 200, 261).pixels, 0) << "the ring is not on the canvas";
     if (OutlinePartTable[k].present == 1) {

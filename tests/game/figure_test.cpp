@@ -31,7 +31,7 @@ plat::Color Blend(plat::Color o, int r, int g, int b) {
 }
 
 plat::Color Canvas(Px p) { return plat::GetPixel(FigureCanvas, p.x, p.y); }
-plat::Color Plain(Px p) { return plat::GetPixel(Bunkatsu.context, p.x, p.y); }
+plat::Color Plain(Px p) { return plat::GetPixel(DividedFigure.context, p.x, p.y); }
 
 TEST_F(Figure, WorkedTintValues) {
   struct Case {
@@ -101,7 +101,7 @@ TEST_F(Figure, ResultColoursAfterTurns) {
     if (!later.contains(p)) {
       EXPECT_EQ(Canvas(p), Blend(Plain(p), 220, 220, 220));
     }
-  EXPECT_EQ(HighlightIndex, 3);
+  EXPECT_EQ(RoundState.partIndex, 3);
   std::set<Px> others;
   for (int k = 0; k < 60; ++k)
     if (k != 3)
@@ -148,13 +148,13 @@ TEST_F(Figure, LaidOverTheBackgroundThroughTheSilhouette) {
   StartRoundInMode(0);
   // Background and figure alone, without the line drawn over them.
   DrawRoundBackground(BackBuffer, window, 0);
-  DrawFigure(BackBuffer, window, true);
+  DrawFigure(BackBuffer, window, 0);
   const plat::Surface* bg = RoundBackgrounds[0].context;
   int inside = 0, outside = 0;
   for (int x = 0; x < FigureWidth; ++x)
     for (int y = 0; y < FigureHeight; ++y) {
       const plat::Color shown = BackPixel(150 + x, 60 + y);
-      if (plat::GetPixel(Bunmask.context, x, y) == plat::Rgb(255, 255, 255)) {
+      if (plat::GetPixel(FigureSilhouette.context, x, y) == plat::Rgb(255, 255, 255)) {
         ASSERT_EQ(shown, Canvas({x, y})) << x << "," << y;
         ++inside;
       } else {

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "content/content.h"
+#include "game/layout.h"
 #include "menus/menus.h"
 #include "pictures/pictures.h"
 #include "platform/cp932.h"
@@ -21,9 +23,15 @@
 #include "shell/shell.h"
 #include "tests/test_os.h"
 
+// For the messages of failed checks: the scene's number.
+inline std::ostream& operator<<(std::ostream& os, Scene s) { return os << SceneNumber(s); }
+
 namespace gametest {
 
-inline std::string RecorderDir() { return std::string(SUMIBARA_BIN_DIR) + "/../recorder"; }
+inline std::string RecorderDir() {
+  // Forward slashes on every system, as the build writes the folder.
+  return (std::filesystem::path(SUMIBARA_BIN_DIR) / ".." / "recorder").generic_string();
+}
 
 // The recording kit's log, reached through the library the game loaded.
 struct Recorder {
@@ -94,6 +102,23 @@ class GameTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   virtual void BeforeCreate() {}
+
+  // Another fresh run of the program in the same test: the window closed,
+  // the program's state reset, the test's folder emptied, a new window.
+  void NewGame() {
+    if (headless::MainWindow()) headless::CloseWindow();
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      std::filesystem::remove_all(entry.path());
+    }
+    headless::Reset();
+    ResetProgramState();
+    headless::SetProgramDir(RecorderDir());
+    if (rec.clear) rec.clear();
+    rec.mark = 0;
+    BeforeCreate();
+    window = CreateGameWindow();
+    ASSERT_NE(window, nullptr);
+  }
 
   void Enter(int times = 1) {
     if (times > 0) headless::PressKey(plat::kVkReturn, times);

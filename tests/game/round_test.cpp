@@ -45,7 +45,7 @@ TEST_F(Round, JudgingOfTypedTexts) {
     EXPECT_EQ(RoundState.partIndex, 1);
     EXPECT_EQ(RoundState.lineIndex, 1);
     EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 0", "Stop 1", c.sound}));
-    EXPECT_EQ(SceneState, kSceneRound);
+    EXPECT_EQ(SceneState, Scene::kRound);
     EXPECT_EQ(headless::BoxTextUtf8(AnswerBox), "") << "a fresh box for every line";
   }
 }
@@ -53,8 +53,7 @@ TEST_F(Round, JudgingOfTypedTexts) {
 TEST_F(Round, EveryModeTypesItsOwnBlockAgainstItsOwnClock) {
   for (int m = 0; m < kModes; ++m) {
     SCOPED_TRACE(m);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(m);
     const ModeRow& row = ModeTable[m];
     EXPECT_EQ(RoundState.secondsLeft, row.timeLimit);
@@ -104,8 +103,7 @@ TEST_F(Round, CommandWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(0);
     TypeRight();
     TypeWrong();
@@ -115,7 +113,7 @@ TEST_F(Round, CommandWords) {
     EXPECT_TRUE(RoundState.quitFlag);
     EXPECT_EQ(RoundState.writtenCount, c.writtenAfter);
     EXPECT_EQ(RoundState.partIndex, 4);
-    EXPECT_EQ(SceneState, kSceneTimeToGo);
+    EXPECT_EQ(SceneState, Scene::kTimeToGo);
     EXPECT_EQ(AnswerBox, nullptr);
     EXPECT_FALSE(headless::TimerActive(kClockTimerId));
     for (const std::string& l : rec.Since()) EXPECT_NE(l.rfind("Play", 0), 0u) << l;
@@ -130,12 +128,15 @@ TEST_F(Round, CommandWords) {
       for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], bare.contains(k) ? 0 : 1) << k;
     }
   }
-  // The round tries exactly the words of its table, in table order: a word
-  // added there fails here until its effect is written down above.
-  ASSERT_EQ(std::size(CommandWords), std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_STREQ(CommandWords[i].word, cases[i].word) << i;
+  // The round knows exactly these words: one added to the endings fails
+  // here until its effect is written down above.
+  std::set<std::string> known{kQuitWord};
+  for (const EndingRow& row : EndingTable) {
+    if (row.commandWord) known.insert(row.commandWord);
   }
+  std::set<std::string> listed;
+  for (const Case& c : cases) listed.insert(c.word);
+  EXPECT_EQ(known, listed);
 }
 
 TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
@@ -153,7 +154,7 @@ TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
   EXPECT_EQ(PartStatus[59], 1);
   EXPECT_EQ(RoundState.partIndex, 60);
   EXPECT_EQ(RoundState.writtenCount, 2);
-  EXPECT_EQ(SceneState, kSceneTimeToGo);
+  EXPECT_EQ(SceneState, Scene::kTimeToGo);
   EXPECT_EQ(AnswerBox, nullptr);
   EXPECT_EQ(headless::LiveBoxCount(), 0);
   auto since = rec.Since();
@@ -203,8 +204,7 @@ TEST_F(Round, ClockSequence) {
   for (const Case c : {Case{0, "5:00"}, Case{1, "6:20"}}) {
     const int limit = ModeTable[c.mode].timeLimit;
     SCOPED_TRACE(limit);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(c.mode);
     EXPECT_EQ(ClockBox(), RenderedClock(c.start));
     headless::AdvanceTime(1000);  // tick 1: the limit again
@@ -218,10 +218,10 @@ TEST_F(Round, ClockSequence) {
     EXPECT_EQ(ClockBox(), RenderedClock("0:01"));
     headless::AdvanceTime(1000);  // tick T + 1
     EXPECT_EQ(ClockBox(), RenderedClock("0:00"));
-    EXPECT_EQ(SceneState, kSceneRound);
+    EXPECT_EQ(SceneState, Scene::kRound);
     EXPECT_EQ(RoundState.secondsLeft, -1);
     headless::AdvanceTime(1000);  // tick T + 2 ends the round
-    EXPECT_EQ(SceneState, kSceneTimeToGo);
+    EXPECT_EQ(SceneState, Scene::kTimeToGo);
     EXPECT_FALSE(headless::TimerActive(kClockTimerId));
     for (const int status : PartStatus) EXPECT_EQ(status, 0);
   }
@@ -260,7 +260,7 @@ TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   EXPECT_EQ(seen.size(), 60u);
   EXPECT_GE(blocks.size(), 3u);
   EXPECT_EQ(RoundState.writtenCount, 60);
-  EXPECT_EQ(SceneState, kSceneTimeToGo);
+  EXPECT_EQ(SceneState, Scene::kTimeToGo);
 }
 
 }  // namespace

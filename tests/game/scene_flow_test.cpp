@@ -30,7 +30,7 @@ void ExpectOneStreamAtATime(const std::vector<std::string>& lines) {
 using SceneFlow = GameTest;
 
 TEST_F(SceneFlow, TitleMusicStartsOnceByTheTimer) {
-  EXPECT_EQ(SceneState, kSceneTitle);
+  EXPECT_EQ(SceneState, Scene::kTitle);
   EXPECT_TRUE(headless::TimerActive(kTitleMusicTimerId));
   headless::AdvanceTime(150);
   EXPECT_FALSE(headless::TimerActive(kTitleMusicTimerId));
@@ -42,7 +42,7 @@ TEST_F(SceneFlow, TitleMusicStartsOnceByTheTimer) {
 TEST_F(SceneFlow, EnterBeforeTheTimerLeavesTheTitleWithoutMusic) {
   Enter();  // within 100 ms: to the mode menu
   headless::AdvanceTime(500);
-  EXPECT_EQ(SceneState, kSceneModeMenu);
+  EXPECT_EQ(SceneState, Scene::kModeMenu);
   EXPECT_FALSE(Has(rec.Lines(), "OpenStream gion5.wav 1000"));
 }
 
@@ -58,7 +58,7 @@ TEST_F(SceneFlow, BindCallsInOrder) {
 
 TEST_F(SceneFlow, MenusWrapBothWays) {
   struct Case {
-    int state;
+    Scene state;
     int presses;
     unsigned key;
     int expected;
@@ -73,13 +73,13 @@ TEST_F(SceneFlow, MenusWrapBothWays) {
   Down();
   EXPECT_EQ(MenuCursor, 0);
   Enter();
-  ASSERT_EQ(SceneState, kSceneModeMenu);
+  ASSERT_EQ(SceneState, Scene::kModeMenu);
   const int back = kMenuItems - 1;
-  const Case cases[] = {{kSceneModeMenu, 1, plat::kVkUp, back},
-                        {kSceneModeMenu, 1, plat::kVkDown, 0},
-                        {kSceneModeMenu, back, plat::kVkDown, back},
-                        {kSceneModeMenu, 1, plat::kVkDown, 0},
-                        {kSceneModeMenu, kMenuItems + 1, plat::kVkUp, back}};
+  const Case cases[] = {{Scene::kModeMenu, 1, plat::kVkUp, back},
+                        {Scene::kModeMenu, 1, plat::kVkDown, 0},
+                        {Scene::kModeMenu, back, plat::kVkDown, back},
+                        {Scene::kModeMenu, 1, plat::kVkDown, 0},
+                        {Scene::kModeMenu, kMenuItems + 1, plat::kVkUp, back}};
   for (const Case& c : cases) {
     headless::PressKey(c.key, c.presses);
     EXPECT_EQ(MenuCursor, c.expected) << "after " << c.presses << " x key " << c.key;
@@ -93,7 +93,7 @@ TEST_F(SceneFlow, BackItemReturnsToTitleWithoutStoppingTheMusic) {
   Up();  // 戻る
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, kSceneTitle);
+  EXPECT_EQ(SceneState, Scene::kTitle);
   EXPECT_EQ(MenuCursor, 0);
   EXPECT_TRUE(rec.Since().empty()) << rec.Since().front();
 }
@@ -104,25 +104,25 @@ TEST_F(SceneFlow, ModeChoiceAndIntroductions) {
   Down(1);
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, kSceneIntroFirst);
+  EXPECT_EQ(SceneState, Scene::kIntroFirst);
   EXPECT_EQ(RoundState.block, 1);
   EXPECT_EQ(RoundState.secondsLeft, ModeTable[1].timeLimit);
   EXPECT_FALSE(RoundState.mixedFlag);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream", "Play 3 0"}));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, kSceneIntroSecond);
+  EXPECT_EQ(SceneState, Scene::kIntroSecond);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 3", "Play 3 0"}));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, kSceneRound);
+  EXPECT_EQ(SceneState, Scene::kRound);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"OpenStream hannya3.wav 1000", "PlayStream 1"}));
   EXPECT_NE(AnswerBox, nullptr);
   EXPECT_EQ(headless::FocusedBox(), AnswerBox);
   EXPECT_TRUE(headless::TimerActive(kClockTimerId));
   // Enter on the main window during a round changes nothing.
   plat::SendMessage(window, plat::kWmKeyDown, plat::kVkReturn, 0);
-  EXPECT_EQ(SceneState, kSceneRound);
+  EXPECT_EQ(SceneState, Scene::kRound);
   ExpectOneStreamAtATime(rec.Lines());
 }
 
@@ -131,13 +131,13 @@ TEST_F(SceneFlow, RankingFromTheTitleAndBackRestartsTheTitleMusic) {
   Down();
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, kSceneRanking);
+  EXPECT_EQ(SceneState, Scene::kRanking);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
                                                    "OpenStream hours4.wav 1000", "PlayStream 1"}));
   EXPECT_EQ(NameBox, nullptr);
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, kSceneTitle);
+  EXPECT_EQ(SceneState, Scene::kTitle);
   EXPECT_EQ(MenuCursor, 0);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
                                                    "OpenStream gion5.wav 1000", "PlayStream 1"}));
@@ -176,25 +176,24 @@ TEST_F(SceneFlow, TheGameAfterACommandWordIsAWholeRound) {
   };
   for (const Case c : {Case{0, "zatlemp"}, Case{5, "fundax"}}) {
     SCOPED_TRACE(c.word);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(c.firstMode);
     Type(c.word);
-    while (SceneState != kSceneRanking) Enter();
+    while (SceneState != Scene::kRanking) Enter();
     ASSERT_EQ(NameBox, nullptr);
     Enter();
-    ASSERT_EQ(SceneState, kSceneTitle);
+    ASSERT_EQ(SceneState, Scene::kTitle);
     StartRoundInMode(0);
-    ASSERT_EQ(SceneState, kSceneRound);
+    ASSERT_EQ(SceneState, Scene::kRound);
     for (int k = 0; k < 60; ++k) {
-      ASSERT_EQ(SceneState, kSceneRound) << "ended before line " << k;
+      ASSERT_EQ(SceneState, Scene::kRound) << "ended before line " << k;
       EXPECT_EQ(RoundState.block, 0);
       EXPECT_EQ(RoundState.lineIndex, k);
       EXPECT_EQ(RoundState.partIndex, k);
       TypeRight();
     }
     EXPECT_EQ(RoundState.writtenCount, 60);
-    while (SceneState != kSceneRanking) Enter();
+    while (SceneState != Scene::kRanking) Enter();
     EXPECT_NE(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, 1);
   }
@@ -232,7 +231,7 @@ TEST_F(SceneFlow, ARunAfterAPlayedGameStartsAsTheFirst) {
   const auto firstCalls = rec.Lines();
 
   Type("wuslane");  // the game ends with every part written
-  while (SceneState != kSceneRanking) Enter();
+  while (SceneState != Scene::kRanking) Enter();
   headless::CloseWindow();
 
   headless::Reset();

@@ -21,14 +21,14 @@ std::set<std::string> Held() {
   const auto note = [&](const PictureSurface& p, const std::string& name) {
     if (plat::HoldsPixels(p.context)) held.insert(name);
   };
-  note(Bunkatsu, "BUNKATSU");
-  note(Bunmask, "BUNMASK");
-  note(BunkatsuX, "BUNKATSUX");
-  note(Bachi, "BACHI");
-  note(BachiMask, "BACHIMASK");
-  note(Biwa, "BIWA");
+  note(DividedFigure, "BUNKATSU");
+  note(FigureSilhouette, "BUNMASK");
+  note(AftermathFigure, "BUNKATSUX");
+  note(Plectrum, "BACHI");
+  note(PlectrumMask, "BACHIMASK");
+  note(Lute, "BIWA");
   note(Logo, "LOGO");
-  note(Haikei, "HAIKEI");
+  note(AftermathBackground, "HAIKEI");
   for (int k = 0; k < kParts; ++k) {
     note(PartMasks[k], "part mask");
     note(OutlineMasks[k], "outline mask");
@@ -48,28 +48,28 @@ TEST_F(ScenePictures, EachSceneHoldsOnlyWhatItDrawsAgain) {
   EXPECT_EQ(Held(), kCursor);
   Up();
   Enter();
-  ASSERT_EQ(SceneState, kSceneModeMenu);
+  ASSERT_EQ(SceneState, Scene::kModeMenu);
   Down(2);
   EXPECT_EQ(Held(), kCursor);
   Enter(3);  // mode 2, both introductions, the round
-  ASSERT_EQ(SceneState, kSceneRound);
+  ASSERT_EQ(SceneState, Scene::kRound);
   const std::set<std::string> round = {"BUNKATSU", "BUNMASK", "part mask", ModeTable[2].background};
   EXPECT_EQ(Held(), round);
   for (int k = 0; k < kParts; ++k) k % 2 ? TypeWrong() : TypeRight();
-  EXPECT_EQ(SceneState, kSceneTimeToGo);
+  EXPECT_EQ(SceneState, Scene::kTimeToGo);
   EXPECT_EQ(Held(), std::set<std::string>{});
-  while (SceneState != kSceneAftermath) Enter();
+  while (SceneState != Scene::kAftermath) Enter();
   EXPECT_EQ(Held(), std::set<std::string>{});
   // What the aftermath shows was drawn from its pictures before they went.
   const plat::Color ground = BackPixel(5, 395);
-  plat::Surface* haikei = Haikei.context;
+  plat::Surface* haikei = AftermathBackground.context;
   EXPECT_EQ(ground, plat::GetPixel(haikei, 5, 395));
 }
 
 TEST_F(ScenePictures, TheFinaleHoldsNoneOfItsPicturesOnceShown) {
   StartRoundInMode(0);
   for (int k = 0; k < kParts; ++k) TypeRight();
-  while (SceneState != kSceneEndingShown) {
+  while (SceneState != Scene::kEndingShown) {
     Enter();
     EXPECT_EQ(Held(), std::set<std::string>{}) << SceneState;
   }

@@ -23,7 +23,7 @@ class StoryGame : public GameTest {
   }
   // From the end of a round to state 70, where the ending is chosen.
   void ToEndingChoice() {
-    while (SceneState != kSceneLamentEnd && SceneState != kSceneFinaleFirst) Enter();
+    while (SceneState != Scene::kLamentEnd && SceneState != Scene::kFinaleFirst) Enter();
   }
   std::vector<plat::Color> SceneRectPixels() {
     std::vector<plat::Color> px;
@@ -89,14 +89,13 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    NewGame();
     PlayLeaving(c.unwritten);
     EXPECT_EQ(RoundState.writtenCount, 60 - static_cast<int>(c.unwritten.size()));
     ToEndingChoice();
-    ASSERT_EQ(SceneState, kSceneLamentEnd);
+    ASSERT_EQ(SceneState, Scene::kLamentEnd);
     Enter();
-    EXPECT_EQ(SceneState, c.ending == kStoryNickname ? kSceneNickname : kSceneEndingShown);
+    EXPECT_EQ(SceneState, c.ending == kStoryNickname ? Scene::kNickname : Scene::kEndingShown);
     EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({c.ending}));
   }
 }
@@ -113,25 +112,28 @@ TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
       {"tordekaph", kStoryEndingEars},
       {"wuslane", kFinale},
   };
-  // Every word of the round's table, so that a new one needs its ending here.
-  for (const CommandWord& word : CommandWords) {
-    SCOPED_TRACE(word.word);
-    ASSERT_TRUE(endings.contains(word.word)) << "no ending written down for this word";
-    const int ending = endings.at(word.word);
-    TearDown();
-    SetUp();
+  // Every word the round knows, so that a new one needs its ending here.
+  std::vector<std::string> words{kQuitWord};
+  for (const EndingRow& row : EndingTable) {
+    if (row.commandWord) words.emplace_back(row.commandWord);
+  }
+  for (const std::string& word : words) {
+    SCOPED_TRACE(word);
+    ASSERT_TRUE(endings.contains(word)) << "no ending written down for this word";
+    const int ending = endings.at(word);
+    NewGame();
     StartRoundInMode(0);
-    Type(word.word);
+    Type(word);
     ToEndingChoice();
     if (ending == kFinale) {
-      EXPECT_EQ(SceneState, kSceneFinaleFirst);
+      EXPECT_EQ(SceneState, Scene::kFinaleFirst);
     } else {
-      ASSERT_EQ(SceneState, kSceneLamentEnd);
+      ASSERT_EQ(SceneState, Scene::kLamentEnd);
       Enter();
       EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({ending}));
     }
     // Shown, but not recorded.
-    while (SceneState != kSceneRanking) Enter();
+    while (SceneState != Scene::kRanking) Enter();
     EXPECT_EQ(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, 0);
     EXPECT_FALSE(std::filesystem::exists("ranking.dat"));
@@ -143,16 +145,15 @@ TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
 TEST_F(StoryGame, MissingPartsListIsSmallUpToFortyWritten) {
   for (const int written : {40, 41}) {
     SCOPED_TRACE(written);
-    TearDown();
-    SetUp();
+    NewGame();
     std::set<int> unwritten;
     for (int k = written; k < 60; ++k) unwritten.insert(k);
     PlayLeaving(unwritten);
-    while (SceneState != kSceneLament) Enter();
+    while (SceneState != Scene::kLament) Enter();
     plat::Surface* before = plat::CreateSurface(480, 400);
     plat::BitBlt(before, 0, 0, 480, 400, BackBuffer, 0, 0, plat::kSrcCopy);
     Enter();
-    ASSERT_EQ(SceneState, kSceneLamentList);
+    ASSERT_EQ(SceneState, Scene::kLamentList);
     const auto shown = SceneRectPixels();
     // The same list drawn over the same screen at counts far from the limit.
     auto listAt = [&](int count) {
@@ -171,7 +172,7 @@ TEST_F(StoryGame, MissingPartsListIsSmallUpToFortyWritten) {
 
 TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
   PlayLeaving({5, 6, 7});
-  EXPECT_EQ(SceneState, kSceneTimeToGo);
+  EXPECT_EQ(SceneState, Scene::kTimeToGo);
   // Entry 2 on black after the round.
   EXPECT_EQ(BackPixel(20, 20), plat::Rgb(0, 0, 0));
   struct Step {
@@ -196,10 +197,10 @@ TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
         "PlayStream 1"}},
   };
   for (const Step& s : steps) {
-    ASSERT_EQ(SceneState, s.before);
+    ASSERT_EQ(SceneNumber(SceneState), s.before);
     rec.Mark();
     Enter();
-    EXPECT_EQ(SceneState, s.after);
+    EXPECT_EQ(SceneNumber(SceneState), s.after);
     EXPECT_EQ(rec.Since(), s.calls) << "Enter in " << s.before;
   }
   EXPECT_NE(NameBox, nullptr);
@@ -208,9 +209,9 @@ TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
 TEST_F(StoryGame, HoldingEnterAdvancesOneScenePerRepeat) {
   PlayLeaving({0});
   Enter(3);
-  EXPECT_EQ(SceneState, kSceneScream);
+  EXPECT_EQ(SceneState, Scene::kScream);
   Enter(2);
-  EXPECT_EQ(SceneState, kSceneAftermath);
+  EXPECT_EQ(SceneState, Scene::kAftermath);
 }
 
 TEST_F(StoryGame, AftermathPictureShowsWrittenPartsOnly) {
@@ -219,7 +220,7 @@ TEST_F(StoryGame, AftermathPictureShowsWrittenPartsOnly) {
   // SavedScreen holds the aftermath picture: written parts from BUNKATSUX,
   // tinted unless their outline record is absent; unwritten ones show HAIKEI.
   const BodyPart& belly = OutlinePartTable[11];
-  int haikeiPixels = 0;
+  int backgroundPixels = 0;
   for (int i = 0; i < OutlineMasks[11].width; ++i)
     for (int j = 0; j < OutlineMasks[11].height; ++j) {
       const int x = belly.x + i, y = belly.y + j;
@@ -234,10 +235,10 @@ TEST_F(StoryGame, AftermathPictureShowsWrittenPartsOnly) {
       }
       if (elsewhere) continue;
       EXPECT_EQ(plat::GetPixel(SavedScreen, 140 + x, 60 + y),
-                plat::GetPixel(Haikei.context, 140 + x, 60 + y));
-      ++haikeiPixels;
+                plat::GetPixel(AftermathBackground.context, 140 + x, 60 + y));
+      ++backgroundPixels;
     }
-  EXPECT_GT(haikeiPixels, 100);
+  EXPECT_GT(backgroundPixels, 100);
   // A written part with a tint: the chest, part 7, has tinted pixels.
   int tinted = 0;
   const BodyPart& chest = BodyPartTable[7];
@@ -255,7 +256,7 @@ TEST_F(StoryGame, FinaleStepByStep) {
   Type("wuslane");
   EXPECT_EQ(RoundState.writtenCount, 60);
   Enter(2);  // 40 -> 41 -> 42
-  ASSERT_EQ(SceneState, kSceneHoursLater);
+  ASSERT_EQ(SceneState, Scene::kHoursLater);
   struct Step {
     int before;
     std::vector<std::string> calls;
@@ -285,7 +286,7 @@ TEST_F(StoryGame, FinaleStepByStep) {
       {170, {}},
   };
   for (const Step& s : steps) {
-    ASSERT_EQ(SceneState, s.before);
+    ASSERT_EQ(SceneNumber(SceneState), s.before);
     rec.Mark();
     Enter();
     EXPECT_EQ(rec.Since(), s.calls) << "Enter in " << s.before;
@@ -294,14 +295,14 @@ TEST_F(StoryGame, FinaleStepByStep) {
       EXPECT_EQ(BackPixel(12 + 100, 15 + 100), plat::GetPixel(FinalePictures[0].context, 100, 100));
     }
   }
-  EXPECT_EQ(SceneState, kSceneEndingShown);
+  EXPECT_EQ(SceneState, Scene::kEndingShown);
   // PERFECT6 alone covers the screen.
   for (int y = 0; y < 375; y += 37)
     for (int x = 0; x < 474; x += 47)
       EXPECT_EQ(ScreenPixel(x, y), plat::GetPixel(FinalePictures[5].context, x, y));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, kSceneRanking);
+  EXPECT_EQ(SceneState, Scene::kRanking);
   EXPECT_EQ(NameBox, nullptr);  // a command-word round is not recorded
 }
 
@@ -309,8 +310,8 @@ TEST_F(StoryGame, FinaleAfterSixtyRightLinesIsRecorded) {
   PlayLeaving({});
   Enter(2);
   Enter();
-  EXPECT_EQ(SceneState, kSceneFinaleFirst);
-  while (SceneState != kSceneRanking) Enter();
+  EXPECT_EQ(SceneState, Scene::kFinaleFirst);
+  while (SceneState != Scene::kRanking) Enter();
   ASSERT_NE(NameBox, nullptr);
   EXPECT_EQ(RankingPlace, 1);
 }
@@ -344,7 +345,7 @@ TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
     std::set<int> bare;
     for (int k = 0; k < row - 1; ++k) bare.insert(k);
     PlayLeaving(bare);
-    while (SceneState != kSceneRanking) Enter();
+    while (SceneState != Scene::kRanking) Enter();
     ASSERT_NE(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, row);
     EXPECT_EQ(headless::FocusedBox(), NameBox);
@@ -357,10 +358,10 @@ TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
     EXPECT_EQ(InkIn(CellTop(row)), 0);
     Enter();  // confirms the name
     EXPECT_EQ(NameBox, nullptr);
-    EXPECT_EQ(SceneState, kSceneRanking);
+    EXPECT_EQ(SceneState, Scene::kRanking);
     EXPECT_GT(InkIn(box), 10) << "the stored name is drawn in its cell";
     Enter();  // back to the title
-    EXPECT_EQ(SceneState, kSceneTitle);
+    EXPECT_EQ(SceneState, Scene::kTitle);
   }
   EXPECT_TRUE(std::filesystem::exists("ranking.dat"));
 }
@@ -369,12 +370,12 @@ TEST_F(StoryGame, NameBoxOnTheTenthRow) {
   // Nine results above: a round with no part written places tenth.
   for (int g = 0; g < 9; ++g) {
     PlayLeaving({});
-    while (SceneState != kSceneRanking) Enter();
+    while (SceneState != Scene::kRanking) Enter();
     Enter();
     Enter();
   }
   PlayLeaving({0, 1, 2});
-  while (SceneState != kSceneRanking) Enter();
+  while (SceneState != Scene::kRanking) Enter();
   ASSERT_EQ(RankingPlace, 10);
   const int caretOnly = InkIn(BelowTheCellTop(10));
   headless::CommitText("僧");

@@ -31,7 +31,7 @@ TEST_F(TextLegibility, TitleAfterManyCursorMovesEqualsTheFreshTitle) {
     Down();
     Up();
   }
-  ASSERT_EQ(SceneState, 10);
+  ASSERT_EQ(SceneState, Scene::kTitle);
   const std::vector<plat::Color> after = Frame();
   int differ = 0;
   for (std::size_t i = 0; i < fresh.size(); ++i) differ += fresh[i] != after[i];
@@ -151,7 +151,7 @@ TEST_F(StoryText, EndingsStayLegibleWhereTheyCrossTheFigure) {
   struct Case {
     const char* name;
     std::set<int> unwritten;
-    int scene;  // the state whose screen is measured
+    int scene;  // the scene whose screen is measured
   };
   const std::vector<Case> cases = {
       {"little fingers", {23, 32}, 90},
@@ -163,10 +163,9 @@ TEST_F(StoryText, EndingsStayLegibleWhereTheyCrossTheFigure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    NewGame();
     PlayLeaving(c.unwritten);
-    while (SceneState != c.scene) Enter();
+    while (SceneNumber(SceneState) != c.scene) Enter();
     const Contrast m = TextOverBrightPicture();
     EXPECT_GT(m.textPixels, 40);
     EXPECT_GE(m.ratio, 4.5);
@@ -246,8 +245,7 @@ TEST_F(RoundReadings, ReadingsStayLegibleWhereTheyFallOnTheFiguresLines) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
-    TearDown();
-    SetUp();
+    NewGame();
     StartRoundInMode(k.mode);
     for (int t = 0; t < k.turns; ++t) TypeRight();
     const ReadingContrast c = ReadingsOverTheFigure(window);
@@ -281,7 +279,7 @@ TEST_F(StoryText, NameBeingTypedSitsOnTheBaselineOfItsRow) {
     std::set<int> bare;
     for (int k = 0; k < row - 1; ++k) bare.insert(k);
     PlayLeaving(bare);
-    while (SceneState != 100) Enter();
+    while (SceneState != Scene::kRanking) Enter();
     ASSERT_EQ(RankingPlace, row);
     // The left of the name column of the row, within its grid lines: the
     // centred name's first character, clear of the caret after its last.

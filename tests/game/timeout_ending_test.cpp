@@ -13,15 +13,15 @@ TEST_F(TimedOut, AtPart23TheRestIsListedInTheNickname) {
   for (int k = 0; k < 23; ++k) TypeRight();
   ASSERT_EQ(RoundState.partIndex, 23);
   headless::AdvanceTime(302 * 1000);  // the limit, then two more ticks
-  ASSERT_EQ(SceneState, kSceneTimeToGo);
+  ASSERT_EQ(SceneState, Scene::kTimeToGo);
   EXPECT_EQ(RoundState.writtenCount, 23);
   for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], k < 23 ? 1 : 0) << k;
-  while (SceneState != kSceneLamentEnd) Enter();
+  while (SceneState != Scene::kLamentEnd) Enter();
   Enter();
-  EXPECT_EQ(SceneState, kSceneNickname) << "the nickname ending";
+  EXPECT_EQ(SceneState, Scene::kNickname) << "the nickname ending";
   // The framed list drawn at 72 is exactly the labels of parts 23 to 59.
   Enter();
-  ASSERT_EQ(SceneState, kSceneNicknameShown);
+  ASSERT_EQ(SceneState, Scene::kNicknameShown);
   plat::Surface* expected = plat::CreateSurface(480, 400);
   plat::BitBlt(expected, 0, 0, 480, 400, SavedScreen, 0, 0, plat::kSrcCopy);
   ShowSceneText(expected, window, StoryFont, kStoryTextRect, {kStoryNickname});

@@ -2,6 +2,7 @@
 // confirmation of a name, and the entry from the closing scene.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -81,10 +82,8 @@ class RankingScreenTest : public ranking_test::TempDirTest {
       BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
     bb_ = plat::CreateSurface(480, 400);
     plat::SelectFont(bb_, BaseFont);
-    std::memset(&RankingTable, 0, sizeof RankingTable);
+    ResetProgramState();
     std::strcpy(ResultDate, "2031/04/05");
-    RoundState = RoundStateFields{};
-    RankingPlace = 0;
   }
   void TearDown() override {
     plat::DestroySurface(bb_);
@@ -284,12 +283,10 @@ TEST_F(RankingScreenTest, EntryFromTheClosingScene) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     WritePlainFile(full);
-    SceneState = kSceneEndingShown;
     RankingPlace = 7;
     RoundState.quitFlag = c.quit;
     RoundState.writtenCount = c.written;
     plat::InputBox* box = EnterRanking(window_, bb_, 3);
-    EXPECT_EQ(SceneState, kSceneRanking);
     EXPECT_EQ(RankingPlace, c.place);
     EXPECT_EQ(box != nullptr, c.place != 0);
     if (box != nullptr) {
@@ -298,12 +295,37 @@ TEST_F(RankingScreenTest, EntryFromTheClosingScene) {
       plat::DestroyInputBox(box);
     }
     EXPECT_EQ(ReadPlainFile(), full) << "nothing is written before the name";
-    // The result's date is today's, as "%Y/%m/%d".
-    char today[40];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(today, sizeof today, "%Y/%m/%d", std::localtime(&now));
-    EXPECT_STREQ(ResultDate, today);
   }
+}
+
+// The result's date is the player's, in the player's time zone: two zones 26
+// hours apart never share a date, so a date taken in any other zone fails one
+// of them.
+TEST_F(RankingScreenTest, TheResultIsDatedInThePlayersTimeZone) {
+  struct Case {
+    const char* tz;  // POSIX form: the offset is west of UTC
+    int hoursEastOfUtc;
+  };
+  const Case cases[] = {{"EAS-14", 14}, {"WES+12", -12}};
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    testos::SetEnv("TZ", c.tz);
+    tzset();
+    plat::InputBox* box = EnterRanking(window_, bb_, 0);
+    if (box != nullptr) plat::DestroyInputBox(box);
+    const std::time_t there = std::time(nullptr) + c.hoursEastOfUtc * 3600;
+    char expected[40];
+    std::strftime(expected, sizeof expected, "%Y/%m/%d", std::gmtime(&there));
+    EXPECT_STREQ(ResultDate, expected);
+  }
+  if (old) {
+    testos::SetEnv("TZ", saved);
+  } else {
+    testos::UnsetEnv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace

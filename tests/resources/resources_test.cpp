@@ -17,7 +17,7 @@
 
 #include "bmp_file.h"
 #include "content/content.h"
-#include "shell/layout.h"
+#include "game/layout.h"
 
 namespace restest {
 namespace {

@@ -36,7 +36,7 @@ void Shot(const std::string& name) {
   }
 }
 
-std::string Scene() { return "scene" + std::to_string(SceneState); }
+std::string SceneName() { return "scene" + std::to_string(SceneNumber(SceneState)); }
 std::string Item() { return "item" + std::to_string(MenuCursor); }
 std::string RoundMode() { return "round-mode" + std::to_string(MenuCursor); }
 
@@ -76,14 +76,14 @@ void ToRound(int m) {
 // Plays a round to its end by the pattern (true: right line) or a command word.
 void PlayPattern(const std::string& pattern) {
   for (char c : pattern) {
-    if (SceneState != kSceneRound) break;
+    if (SceneState != Scene::kRound) break;
     TypeLine(c == '1');
   }
 }
 
 void StoryToRanking(const std::string& prefix) {
-  for (int guard = 0; guard < 40 && SceneState != kSceneRanking; ++guard) {
-    Shot(prefix + "-" + Scene());
+  for (int guard = 0; guard < 40 && SceneState != Scene::kRanking; ++guard) {
+    Shot(prefix + "-" + SceneName());
     Enter();
   }
   Shot(prefix + "-ranking");
@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
     Key(plat::kVkDown);
   } while (MenuCursor != 0);
   Enter();  // mode 0
-  Shot("intro-" + Scene());
+  Shot("intro-" + SceneName());
   Enter();
-  Shot("intro-" + Scene());
+  Shot("intro-" + SceneName());
   Enter();
   Shot(RoundMode() + "-start");
   headless::SetComposition("まかはんにゃ");
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   headless::AdvanceTime(1000 * (RoundState.secondsLeft + 1));
   Shot(RoundMode() + "-clock-0-00");
   headless::AdvanceTime(1000);
-  Shot("round-end-" + Scene());
+  Shot("round-end-" + SceneName());
   StoryToRanking("nickname");
   // Name entry on the ranking screen.
   headless::CommitText("住職");
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     headless::CommitText(e.word);
     Enter();
     // Straight to the ending text.
-    while (SceneState != kSceneEndingShown && SceneState != kSceneRanking) Enter();
+    while (SceneState != Scene::kEndingShown && SceneState != Scene::kRanking) Enter();
     Shot(std::string("ending-") + e.name);
   }
 
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   for (int g = 0; g < 11; ++g) {
     ToRound(g % 5);
     PlayPattern(std::string(static_cast<std::size_t>(g * 5 % 61), '1') + std::string(60, '0'));
-    while (SceneState != kSceneRanking) Enter();
+    while (SceneState != Scene::kRanking) Enter();
     headless::CommitText(g % 2 ? "ソレンジ" : "小僧");
     Enter();
     if (g == 10) Shot("ranking-full");

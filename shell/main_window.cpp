@@ -1,17 +1,16 @@
 // The main window: creation and destruction of everything that lives with it
-// (fonts, BackBuffer, pictures, sound), painting, focus, and the Enter filter
-// of the input boxes.
+// (fonts, BackBuffer, pictures, sound), painting, focus, and which pictures
+// each scene keeps decoded.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "content/content.h"
-#include "menus/menus.h"
+#include "game/layout.h"
+#include "game/sjis.h"
 #include "pictures/pictures.h"
 #include "platform/cp932.h"
-#include "round/round.h"
 #include "shell/shell.h"
-#include "shell/sjis.h"
 #include "sound/sound.h"
 
 namespace {
@@ -28,31 +27,12 @@ constexpr FontSpec kFonts[] = {
     {&ListSmallFont, 11, 400}, {&FinaleFont, 16, 400},
 };
 
-void InputLineProc(plat::InputBox* box, unsigned vk) {
-  if (vk != plat::kVkReturn) return;
-  plat::GetInputBoxText(box, InputText, sizeof InputText);
-  // May destroy the box; the layer then passes the key on no further.
-  plat::SendMessage(plat::GetInputBoxParent(box), plat::kWmUser,
-                    static_cast<std::uintptr_t>(plat::GetInputBoxId(box)), 0);
-}
-
-// Once the scene has changed (or the window has drawn its first), the
-// pictures that the scene does not draw again are given back: it has drawn
-// what it shows already. Not game state: it only says which pictures were
-// last kept decoded.
-int PicturesScene = -1;
-
 void OnCreate(plat::Window* w) {
-  MainWindow = w;
+  GameWindow = w;
   PicturesScene = -1;
-  SceneState = kSceneTitle;
-  MenuCursor = 0;
-  ResetRound();
-  RoundState.block = 0;
-  for (auto& s : PartStatus) s = 0;
 
   const char* face = Sjis("ＭＳ 明朝");
-  for (const FontSpec& f : kFonts) *f.font = MakeFont(f.height, face, f.weight);
+  for (const FontSpec& f : kFonts) *f.font = plat::CreateFont(f.height, f.weight, face);
   if (!plat::HaveJapaneseFont()) {
     // Written in ASCII: without a Japanese font nothing else could be read.
     plat::MessageBox(nullptr,
@@ -65,14 +45,14 @@ void OnCreate(plat::Window* w) {
   BackBuffer = plat::CreateSurface(kBackBufferWidth, kBackBufferHeight);
   LoadBitmapSet(BackBuffer);
   plat::SelectFont(BackBuffer, BaseFont);
-  DrawTitleScreen(BackBuffer, w, kSceneTitle, 0);
+  StartScenes(w);
   plat::SetTimer(w, kTitleMusicTimerId, 100);
-  static_cast<void>(bind());  // a failed bind has told the player; the game plays on silent
+  static_cast<void>(BindSoundKit());  // a failed bind has told the player; the game plays on silent
   SavedMasterVolume = EZS_GetDSoundVol();
 }
 
 void OnDestroy(plat::Window* w) {
-  unbind();
+  UnbindSoundKit();
   for (const FontSpec& f : kFonts) {
     plat::DeleteFont(*f.font);
     *f.font = nullptr;
@@ -84,7 +64,7 @@ void OnDestroy(plat::Window* w) {
   NameBox = nullptr;
   plat::KillTimer(w, kClockTimerId);
   plat::KillTimer(w, kTitleMusicTimerId);
-  MainWindow = nullptr;
+  GameWindow = nullptr;
   plat::PostQuitMessage(0);
 }
 
@@ -97,9 +77,9 @@ void OnPaint(plat::Window* w) {
 }
 
 void OnSetFocus() {
-  if (SceneState == kSceneRound && AnswerBox) {
+  if (SceneState == Scene::kRound && AnswerBox) {
     plat::SetFocusBox(AnswerBox);
-  } else if (SceneState == kSceneRanking && NameBox) {
+  } else if (SceneState == Scene::kRanking && NameBox) {
     plat::SetFocusBox(NameBox);
   }
 }
@@ -124,7 +104,7 @@ std::intptr_t HandleMessage(plat::Window* w, unsigned msg, std::uintptr_t wParam
       return 0;
     case plat::kWmTimer:
       if (wParam == kTitleMusicTimerId) {
-        if (SceneState == kSceneTitle) StartStream("gion5.wav");
+        if (SceneState == Scene::kTitle) StartStream("gion5.wav");
         plat::KillTimer(w, kTitleMusicTimerId);
       } else {
         SceneTimer(w, static_cast<unsigned>(wParam));
@@ -139,11 +119,11 @@ std::intptr_t HandleMessage(plat::Window* w, unsigned msg, std::uintptr_t wParam
 }
 
 void KeepScenePictures() {
-  if (SceneState == PicturesScene) return;
-  PicturesScene = SceneState;
+  if (SceneNumber(SceneState) == PicturesScene) return;
+  PicturesScene = SceneNumber(SceneState);
   unsigned keep = kNoPictures;
-  if (SceneState == kSceneTitle || SceneState == kSceneModeMenu) keep = kTitlePictures;
-  if (SceneState == kSceneRound) keep = kRoundPictures;
+  if (SceneState == Scene::kTitle || SceneState == Scene::kModeMenu) keep = kTitlePictures;
+  if (SceneState == Scene::kRound) keep = kRoundPictures;
   KeepOnlyPictures(keep, MenuCursor);
 }
 
@@ -154,32 +134,7 @@ std::intptr_t MainWindowProc(plat::Window* w, unsigned msg, std::uintptr_t wPara
   return result;
 }
 
-plat::InputBox* CreateBox(plat::Window* w, int x, int y, int width, int height, int id,
-                          plat::Font* font, unsigned style) {
-  plat::InputBox* b = plat::CreateInputBox(w, x, y, width, height, id, font, style);
-  plat::SetInputBoxFilter(b, InputLineProc);
-  return b;
-}
-
 }  // namespace
-
-plat::Font* MakeFont(int height, const char* faceCp932, int weight) {
-  return plat::CreateFont(height, weight, faceCp932);
-}
-
-plat::InputBox* CreateAnswerBox(plat::Window* w) {
-  const plat::Rect client = plat::GetClientRect(w);
-  return CreateBox(w, 0, client.bottom - 30, client.right, 30, kAnswerBoxId, AnswerFont,
-                   plat::kBoxClientEdge);
-}
-
-// Where the layout puts it, whether the box centres its text or, as the
-// system's edit control, puts it at its top.
-plat::InputBox* CreateNameBox(plat::Window* w, int row) {
-  const plat::Rect r = NameBoxRect(row);
-  return CreateBox(w, r.left, r.top, r.right - r.left, r.bottom - r.top, kNameBoxId, BaseFont,
-                   plat::kBoxCenter);
-}
 
 plat::Window* CreateGameWindow() {
   InitContentTables();

@@ -1,22 +1,9 @@
-// Every program-wide variable of the game, each with the value the program
-// starts with, grouped by the subsystem that owns it; and the two ways they
-// are put back: ResetRound as the title screen returns, ResetProgramState for
-// another fresh run in the same process.
-//
-// Defined with the code that fills them, because they live from window
-// creation to destruction and are released there: the pictures
-// (pictures/bitmap_set.cpp) and the sound kit's binding (sound/sound.cpp).
-// The content tables are constant once filled.
+#include "game/state.h"
+
 #include <cstring>
 
-#include "menus/menus.h"
-#include "pictures/pictures.h"
-#include "ranking/ranking.h"
-#include "round/round.h"
-#include "shell/shell.h"
-
-// Main window: what lives with it, and the text of the input boxes.
-plat::Window* MainWindow = nullptr;
+// The main window.
+plat::Window* GameWindow = nullptr;
 plat::Surface* BackBuffer = nullptr;
 plat::Font* AnswerFont = nullptr;
 plat::Font* LineFont = nullptr;
@@ -28,26 +15,52 @@ plat::Font* ListSmallFont = nullptr;
 plat::Font* FinaleFont = nullptr;
 char InputText[256] = {};
 int SavedMasterVolume = 0;
+int PicturesScene = -1;
 
-// Scene controller.
-int SceneState = kSceneTitle;
-int MenuCursor = 0;  // once a mode is chosen, that mode until the title returns
+// The scene controller.
+Scene SceneState = Scene::kTitle;
+int MenuCursor = 0;
 plat::InputBox* AnswerBox = nullptr;
 plat::InputBox* NameBox = nullptr;
 
-// Round.
+// The round.
 RoundStateFields RoundState = {};
 std::int32_t PartStatus[kParts] = {};
-std::vector<std::int32_t> MixedPool;  // kept between games, refilled by a mixed round
+std::vector<std::int32_t> MixedPool;
+std::mt19937 MixedRandom;
 
-// Menus and figure.
+// The menus.
 int LastCursorItem = 0;
-int HighlightIndex = 0;
 
-// Ranking.
+// The pictures.
+PictureSurface DividedFigure = {};
+PictureSurface FigureSilhouette = {};
+PictureSurface AftermathFigure = {};
+PictureSurface Plectrum = {};
+PictureSurface PlectrumMask = {};
+PictureSurface Lute = {};
+PictureSurface Logo = {};
+PictureSurface PartMasks[kParts] = {};
+PictureSurface OutlineMasks[kParts] = {};
+PictureSurface AftermathBackground = {};
+PictureSurface RoundBackgrounds[kModes] = {};
+PictureSurface FinalePictures[kFinalePictures] = {};
+int FigureWidth = 0;
+int FigureHeight = 0;
+std::int32_t* CoverageMask = nullptr;
+plat::Surface* FigureCanvas = nullptr;
+plat::Surface* SavedScreen = nullptr;
+
+// The ranking.
 RankingTableFields RankingTable = {};
 char ResultDate[kRankingFieldBytes] = {};
 std::int32_t RankingPlace = 0;
+
+// The sound.
+SoundBinding SoundService;
+
+// The game's text.
+std::map<const char*, std::string> SjisLiterals;
 
 void ResetRound() {
   RoundState.lineIndex = 0;
@@ -58,12 +71,14 @@ void ResetRound() {
 }
 
 void ResetProgramState() {
-  // In the order above. The window's own (fonts, BackBuffer) are null again
-  // once it is destroyed.
+  // In the order above. What lives with the window (its handle, the fonts,
+  // the BackBuffer, the pictures, the sound binding) is null again once the
+  // window is destroyed; SjisLiterals stays, see its declaration.
   std::memset(InputText, 0, sizeof InputText);
   SavedMasterVolume = 0;
+  PicturesScene = -1;
 
-  SceneState = kSceneTitle;
+  SceneState = Scene::kTitle;
   MenuCursor = 0;
   AnswerBox = nullptr;
   NameBox = nullptr;
@@ -77,9 +92,9 @@ void ResetProgramState() {
   RoundState.secondsLeft = 0;
   for (auto& status : PartStatus) status = 0;
   MixedPool.clear();
+  MixedRandom.seed(std::mt19937::default_seed);
 
   LastCursorItem = 0;
-  HighlightIndex = 0;
 
   RankingTable = {};
   std::memset(ResultDate, 0, sizeof ResultDate);

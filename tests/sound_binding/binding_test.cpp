@@ -65,7 +65,7 @@ class BindingTest : public ::testing::Test {
     reset();
   }
   void TearDown() override {
-    unbind();
+    UnbindSoundKit();
     if (rec_) plat::FreeProgramLibrary(rec_);
   }
   std::string Log() const { return log_(); }
@@ -78,14 +78,14 @@ class BindingTest : public ::testing::Test {
 };
 
 TEST_F(BindingTest, BindSetsUpTheKitAndLoadsTheSixEffectsInOrder) {
-  EXPECT_EQ(bind(), 0);
+  EXPECT_EQ(BindSoundKit(), 0);
   EXPECT_EQ(Log(), kBindCalls);
   EXPECT_EQ(headless::MessageBoxCount(), 0);
   EXPECT_TRUE(SoundService.bound);
 }
 
 TEST_F(BindingTest, EveryOperationReachesTheKitWithItsArguments) {
-  ASSERT_EQ(bind(), 0);
+  ASSERT_EQ(BindSoundKit(), 0);
   master_(-700);
   clear_();
   struct Case {
@@ -129,7 +129,7 @@ TEST_F(BindingTest, EveryOperationReachesTheKitWithItsArguments) {
 }
 
 TEST_F(BindingTest, TheRecorderRefusesASecondStreamAsTheKitDoes) {
-  ASSERT_EQ(bind(), 0);
+  ASSERT_EQ(BindSoundKit(), 0);
   clear_();
   EXPECT_EQ(EZS_OpenStream("gion5.wav", 1000), 1);
   EXPECT_EQ(EZS_OpenStream("hours4.wav", 1000), 0);
@@ -137,7 +137,7 @@ TEST_F(BindingTest, TheRecorderRefusesASecondStreamAsTheKitDoes) {
 }
 
 TEST_F(BindingTest, AStreamStartsAndStopsInTheKitsOrder) {
-  ASSERT_EQ(bind(), 0);
+  ASSERT_EQ(BindSoundKit(), 0);
   clear_();
   StartStream("nam.wav");
   StopStream();
@@ -148,9 +148,9 @@ TEST_F(BindingTest, AStreamStartsAndStopsInTheKitsOrder) {
 }
 
 TEST_F(BindingTest, UnbindReleasesTheKitLastAndSilencesTheGame) {
-  ASSERT_EQ(bind(), 0);
+  ASSERT_EQ(BindSoundKit(), 0);
   clear_();
-  unbind();
+  UnbindSoundKit();
   EXPECT_EQ(Log(), "Release\n");
   EXPECT_FALSE(SoundService.bound);
   EXPECT_EQ(SoundService.library, nullptr);
@@ -162,9 +162,9 @@ TEST_F(BindingTest, UnbindReleasesTheKitLastAndSilencesTheGame) {
 TEST(BindingUnload, UnbindUnloadsTheLibrary) {
   headless::Reset();
   headless::SetProgramDir(RECORDER_DIR);
-  ASSERT_EQ(bind(), 0);
+  ASSERT_EQ(BindSoundKit(), 0);
   ASSERT_TRUE(RecorderLoaded()) << "loaded while bound";
-  unbind();
+  UnbindSoundKit();
   EXPECT_FALSE(RecorderLoaded()) << "still loaded after unbind";
 }
 
@@ -194,7 +194,7 @@ TEST_P(BindFailureTest, ShowsItsMessageAndLeavesTheGameSilent) {
   }
   if (c.failingOp) fail_(c.failingOp);
 
-  EXPECT_EQ(bind(), -1);
+  EXPECT_EQ(BindSoundKit(), -1);
   ASSERT_EQ(headless::MessageBoxCount(), 1);
   EXPECT_EQ(headless::LastMessageBox().textUtf8, c.message);
   EXPECT_EQ(headless::LastMessageBox().type, plat::kMbOk | plat::kMbIconStop);
@@ -208,7 +208,7 @@ TEST_P(BindFailureTest, ShowsItsMessageAndLeavesTheGameSilent) {
   EXPECT_EQ(EZS_Play(0, 0), 0);
   EXPECT_EQ(EZS_SetVolume(5, -1500), 0);
   EXPECT_EQ(EZS_GetDSoundVol(), 0);
-  unbind();
+  UnbindSoundKit();
   EXPECT_EQ(Log(), c.kitCalls);
   if (!empty.empty()) rmdir(empty.c_str());
 }
