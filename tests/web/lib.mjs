@@ -78,7 +78,8 @@ export async function processKey(g, code = 'Enter') {
 
 export async function canvas(g) {
   const b64 = await g.page.evaluate(() => {
-    const c = document.getElementById('screen');
+    // The game's frame at one pixel a game pixel, whatever the page's scale.
+    const c = Module.sumibaraPage.frame;
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
