@@ -164,17 +164,22 @@
   });
 
   // ---- sound: mute (the button or F8) and volume, kept in localStorage.
+  // The volume is a slider of the page's own, which never takes the
+  // keyboard (a press on it is a press on the page, kept from the focus).
   var muteButton = document.getElementById('mute'), volume = document.getElementById('volume');
+  var level = document.getElementById('volume-level');
   function remembered(key, fallback) {
     try { var v = localStorage.getItem(key); return v === null ? fallback : v; } catch (e) { return fallback; }
   }
   function remember(key, value) { try { localStorage.setItem(key, value); } catch (e) { /* kept for this visit */ } }
   var muted = remembered('sumibara.muted', '0') === '1';
-  volume.value = String(Math.max(0, Math.min(100, +remembered('sumibara.volume', '80') || 0)));
+  var percent = Math.max(0, Math.min(100, Math.round(+remembered('sumibara.volume', '80')) || 0));
   function applySound() {
+    level.style.width = percent + '%';
+    volume.setAttribute('aria-valuenow', String(percent));
     muteButton.textContent = muted ? '音を出す (F8)' : '音を消す (F8)';
     muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
-    var v = +volume.value / 100;
+    var v = percent / 100;
     if (window.Module && Module.sumibaraAudio) Module.sumibaraAudio.setPlayerVolume(muted ? 0 : v * v);
   }
   function toggleMute() {
@@ -183,7 +188,20 @@
     applySound();
   }
   muteButton.addEventListener('click', function () { toggleMute(); backToGame(); });
-  volume.addEventListener('input', function () { remember('sumibara.volume', volume.value); applySound(); });
+  function volumeAt(e) {
+    var r = volume.getBoundingClientRect();
+    percent = Math.max(0, Math.min(100, Math.round(100 * (e.clientX - r.left) / Math.max(1, r.width))));
+    applySound();
+  }
+  volume.addEventListener('pointerdown', function (e) {
+    if (e.button !== 0) return;
+    if (volume.setPointerCapture) volume.setPointerCapture(e.pointerId);
+    volumeAt(e);
+  });
+  volume.addEventListener('pointermove', function (e) {
+    if (volume.hasPointerCapture && volume.hasPointerCapture(e.pointerId)) volumeAt(e);
+  });
+  volume.addEventListener('pointerup', function () { remember('sumibara.volume', String(percent)); });
   // Before the game's own keys: F8 is the page's.
   window.addEventListener('keydown', function (e) {
     if (e.code !== 'F8' || e.repeat) return;

@@ -73,6 +73,7 @@ Module.sumibaraPage = (function () {
     canvas.style.imageRendering = sharp ? 'auto' : '';
     stats.scale = sharp ? devH / clientH : k;
     stats.sharp = sharp;
+    stats.fitFor = window.innerWidth + 'x' + window.innerHeight + '@' + dpr;
     if (want !== mag || canvas.width !== clientW * want || canvas.height !== clientH * want) {
       mag = want;
       canvas.width = clientW * mag; canvas.height = clientH * mag;
@@ -94,10 +95,12 @@ Module.sumibaraPage = (function () {
   window.addEventListener('resize', fit);
   // A window moved to a screen of another density changes devicePixelRatio
   // without a resize: the query for the present ratio tells when it stops
-  // matching, and a new one is made for the new ratio.
+  // matching, and a new one is made for the new ratio. The page holds the
+  // query: one held only by its own listener may be collected, silently.
+  var densityQuery = null;
   (function followDensity() {
     if (!window.matchMedia) return;
-    var q = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var q = densityQuery = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
     var once = function () {
       if (q.removeEventListener) q.removeEventListener('change', once); else q.removeListener(once);
       fit();
@@ -105,6 +108,15 @@ Module.sumibaraPage = (function () {
     };
     if (q.addEventListener) q.addEventListener('change', once); else q.addListener(once);
   })();
+  // Chromium tells a new ratio surely as a new size of the canvas in device
+  // pixels; a refit that changes nothing stops there.
+  if (typeof ResizeObserver === 'function') {
+    try {
+      new ResizeObserver(function () {
+        if (stats.fitFor !== window.innerWidth + 'x' + window.innerHeight + '@' + (window.devicePixelRatio || 1)) fit();
+      }).observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) { /* the resolution query alone */ }
+  }
   document.addEventListener('fullscreenchange', fit);
 
   // ---- keys
@@ -228,8 +240,7 @@ Module.sumibaraPage = (function () {
   // The page's own text fields keep the keyboard; nothing else of the page
   // ever takes it from the game. A press on the margin, the guide or a
   // button keeps the focus where it is (the button's click still comes),
-  // so a composition under way goes on; the volume slider, which needs its
-  // press to drag, gives the keyboard back when it is let go.
+  // so a composition under way goes on.
   var unseen = false;  // typing went past the line since it last had text
   function isTextField(el) {
     if (!el || el === input) return false;
@@ -237,29 +248,22 @@ Module.sumibaraPage = (function () {
     return el.tagName === 'INPUT' &&
         /^(text|search|email|number|password|url|tel)$/i.test(el.type || 'text');
   }
-  function isSlider(el) { return el && el.tagName === 'INPUT' && el.type === 'range'; }
   document.addEventListener('mousedown', function (e) {
-    if (e.target === canvas || isTextField(e.target) || isSlider(e.target)) return;
+    if (e.target === canvas || isTextField(e.target)) return;
     e.preventDefault();
   }, true);
-  ['change', 'pointerup'].forEach(function (kind) {
-    document.addEventListener(kind, function (e) {
-      if (isSlider(e.target)) setTimeout(focusTarget, 0);
-    }, true);
-  });
   // Focus that left for the page itself (a script, a control the press did
   // not keep from it) comes back at once.
   document.addEventListener('focusout', function (e) {
     if (e.target !== canvas && e.target !== input) return;
     setTimeout(function () {
       var here = document.activeElement;
-      if (!document.hasFocus() || isTextField(here) || isSlider(here)) return;
+      if (!document.hasFocus() || isTextField(here)) return;
       if (here !== target()) focusTarget();
     }, 0);
   }, true);
   document.addEventListener('focusin', function (e) {
-    if (e.target === canvas || e.target === input || isTextField(e.target) || isSlider(e.target))
-      return;
+    if (e.target === canvas || e.target === input || isTextField(e.target)) return;
     setTimeout(focusTarget, 0);
   }, true);
 

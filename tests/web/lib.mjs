@@ -13,10 +13,13 @@ export const W = 474, H = 375;
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // headless false: a window on $DISPLAY, which the input method serves.
-export async function start(webDir, { headless = true } = {}) {
-  const server = await serve(webDir);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+// hostName: the page under that name, served from 127.0.0.2, which no
+// browser counts as a secure context (no Web Locks there).
+export async function start(webDir, { headless = true, hostName = '' } = {}) {
+  const server = await serve(webDir, 0, hostName ? '127.0.0.2' : '127.0.0.1');
+  const url = `http://${hostName || '127.0.0.1'}:${server.address().port}/`;
   const args = ['--mute-audio'];
+  if (hostName) args.push(`--host-resolver-rules=MAP ${hostName} 127.0.0.2`);
   // Chromium's sandbox needs user namespaces that root may not have here.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   if (!headless) args.push('--window-position=0,0', '--window-size=1100,950', '--no-first-run');
