@@ -147,7 +147,9 @@ Module.sumibaraStore = (function () {
           return id;
         }
         if (performance.now() >= until) return -3;
-        return new Promise(function (r) { setTimeout(r, 5 + Math.random() * 20); }).then(attempt);
+        // At once, without a timer: a tab behind another has its timers
+        // held back by the second, its transactions not.
+        return attempt();
       });
     }
     return attempt().catch(function (e) { api.lastError = String(e); return -2; });

@@ -2,6 +2,7 @@
 // Chromium (puppeteer-core over Debian's chromium), the input method through
 // the DevTools protocol, the canvas read back, and frames compared with the
 // headless backend's.
+import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { serve } from '../../scripts/web/serve.mjs';
@@ -31,10 +32,21 @@ export async function start(webDir, { headless = true, hostName = '' } = {}) {
     async close() { await browser.close(); server.close(); } };
 }
 
+// A page in a window of its own: shown, with its timers at full speed, as
+// a tab behind another is not.
+async function pageInWindow(env, context) {
+  const cdp = await env.browser.target().createCDPSession();
+  const { targetId } = await cdp.send('Target.createTarget', { url: 'about:blank', newWindow: true,
+    ...(context ? { browserContextId: context.id } : {}) });
+  await cdp.detach();
+  const target = await env.browser.waitForTarget((t) => t._targetId === targetId);
+  return target.page();
+}
+
 // A page of the game; init runs before the page's own scripts (a clock made
 // faster, storage made to fail).
-export async function openGame(env, { init, query = '', context } = {}) {
-  const page = await (context || env.browser).newPage();
+export async function openGame(env, { init, query = '', context, newWindow = false } = {}) {
+  const page = newWindow ? await pageInWindow(env, context) : await (context || env.browser).newPage();
   if (env.headless !== false) await page.setViewport({ width: 1000, height: 850 });
   const log = [];
   page.on('console', (m) => log.push(m.text()));
@@ -136,4 +148,19 @@ export async function storedRanking(g) {
     return v === undefined ? null : btoa(String.fromCharCode.apply(null, v));
   });
   return b64 === null ? null : Buffer.from(b64, 'base64');
+}
+
+// From the title to the name box: a round whose clock runs out at once (the
+// page opened with fastClock), then Enter through the aftermath.
+export async function toNameBox(g, factor = 200) {
+  await g.page.bringToFront();  // a tab behind another has its timers slowed
+  await settle(g);
+  await key(g, 'Enter', 4);
+  await settle(g);
+  await g.page.evaluate((f) => window.sumibaraClock(f), factor);
+  await g.page.waitForFunction(() => Module.sumibaraPage.stats.boxes === 0, { timeout: 20000 });
+  await g.page.evaluate(() => window.sumibaraClock(1));
+  for (let i = 0; i < 100 && !(await stats(g)).focusBox; ++i) { await key(g, 'Enter'); await settle(g, 40); }
+  assert.ok((await stats(g)).focusBox, 'no name box');
+  await g.page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
 }

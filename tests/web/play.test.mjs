@@ -178,6 +178,12 @@ test('the game fills the window at 85 % of its limiting side or more, sharp at e
     assert.ok(ime.top >= 344 && ime.bottom <= 376 && ime.left >= -1 && ime.left < 474,
       `${name}: the input method's field is at ${JSON.stringify(ime)} in client pixels`);
   }
+  // A window smaller than the game: one device pixel a game pixel still,
+  // never a picture too small to read.
+  await g.page.setViewport({ width: 300, height: 200, deviceScaleFactor: 1 });
+  await fitted(g.page);
+  const small = await shown(g.page);
+  assert.deepEqual([small.devW, small.devH, small.sharp], [474, 375, false]);
   await ctx.close();
 });
 
@@ -206,6 +212,201 @@ test('a change of device pixel ratio refits the game through the resolution quer
     expectFit(s, `at ${dpr}`);
     assert.ok(s.h / s.innerH >= 0.85, `at ${dpr}: ${s.h} of ${s.innerH} px`);
     assert.equal(await blocksExact(page), 0, `at ${dpr}`);
+  }
+  await ctx.close();
+});
+
+// ---- the ranking taken out and put back
+
+async function downloadsTo(ctx) {
+  const dir = mkdtempSync(`${tmpdir()}/sumibara-download-`);
+  const cdp = await env.browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, browserContextId: ctx.id });
+  return dir;
+}
+async function downloaded(dir, name) {
+  for (let i = 0; i < 50 && !readdirSync(dir).includes(name); ++i) await L.sleep(100);
+  return readFileSync(`${dir}/${name}`);
+}
+const stored = (g, name) => g.page.evaluate(async (n) => {
+  const v = await Module.sumibaraStore.get(n);
+  return v === undefined ? null : Array.from(v);
+}, name);
+const storedNames = (g) => g.page.evaluate(() => Module.sumibaraStore.keys());
+async function uploadBytes(g, bytes) {
+  const file = `${mkdtempSync(`${tmpdir()}/sumibara-upload-`)}/ranking.dat`;
+  writeFileSync(file, Buffer.from(bytes));
+  await g.page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  await (await g.page.$('#ranking-file')).uploadFile(file);
+  await g.page.waitForFunction(() => document.getElementById('status').textContent !== '', { timeout: 10000 });
+  return g.page.evaluate(() => document.getElementById('status').textContent);
+}
+
+test('an upload that is no ranking changes nothing; a ranking replaced by one stays downloadable', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  const mine = Array.from(readFileSync(`${refDir}/game-ranking.dat`));
+  await g.page.evaluate((b) => Module.sumibaraStore.put('ranking.dat', Uint8Array.from(b)), mine);
+  // What the game's reader alone would take (four fields to a record),
+  // with words where its numbers go.
+  const commas = Array.from(Buffer.from('abc,def,ghi,jkl,'), (c) => (c + 0x5a) & 0xff);
+  const refused = [['an empty file', []], ['text', Array.from(Buffer.from('hello, world\n'))],
+    ['fields that only have the right commas', commas], ['random bytes', Array.from({ length: 600 }, (_, i) => (i * 37 + 11) & 0xff)],
+    ['a ranking cut short', mine.slice(0, mine.length - 3)]];
+  for (const [what, bytes] of refused) {
+    const said = await uploadBytes(g, bytes);
+    assert.match(said, /記録はそのまま/, `${what}: ${said}`);
+    assert.deepEqual(await stored(g, 'ranking.dat'), mine, `${what} changed the ranking`);
+    assert.deepEqual(await storedNames(g), ['ranking.dat'], `${what} left a record`);
+  }
+
+  // Another player's ranking: the one it replaces is kept, named on the
+  // page and in the list, and downloads as it was.
+  const other = Array.from(Buffer.from('100,1,X,2026/12/01,'), (c) => (c + 0x5a) & 0xff);
+  const said = await uploadBytes(g, other);
+  assert.match(said, /読み込みました.*ranking\.dat\.old/, said);
+  assert.deepEqual(await stored(g, 'ranking.dat'), other);
+  assert.deepEqual(await stored(g, 'ranking.dat.old'), mine);
+  // Put back again: the earlier copy is never overwritten.
+  await uploadBytes(g, mine);
+  assert.deepEqual(await stored(g, 'ranking.dat.old'), mine);
+  assert.deepEqual(await stored(g, 'ranking.dat.old.2'), other);
+
+  const dir = await downloadsTo(ctx);
+  await g.page.click('button[data-record="ranking.dat.old.2"]');
+  assert.deepEqual(Array.from(await downloaded(dir, 'ranking.dat.old.2')), other);
+  await ctx.close();
+});
+
+test('every record the game set aside can be downloaded from the page', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  const records = { 'ranking.dat': [1, 2, 3], 'ranking.dat.bad': [9, 9], 'ranking.dat.bad.2': [1, 2, 3] };
+  for (const [name, bytes] of Object.entries(records))
+    await g.page.evaluate((n, b) => Module.sumibaraStore.put(n, Uint8Array.from(b)), name, bytes);
+  await g.page.reload();
+  await g.page.waitForFunction(() => document.querySelectorAll('#records button').length === 2, { timeout: 20000 });
+  const dir = await downloadsTo(ctx);
+  for (const name of ['ranking.dat.bad', 'ranking.dat.bad.2']) {
+    await g.page.click(`button[data-record="${name}"]`);
+    assert.deepEqual(Array.from(await downloaded(dir, name)), records[name], name);
+  }
+  await ctx.close();
+});
+
+// ranking.dat's text: CP932 with every byte raised by 0x5A.
+function rankingText(bytes) {
+  return new TextDecoder('shift_jis').decode(Uint8Array.from(bytes, (b) => (b - 0x5a) & 0xff));
+}
+
+test('two tabs of a plain http page (no Web Locks) saving at once keep both results, 20 of 20', async () => {
+  const plain = await L.start(webDir, { hostName: 'sumibara.test' });
+  try {
+    const ctx = await plain.browser.createBrowserContext();
+    // Two windows: both reach their name boxes at once, at full speed.
+    const a = await L.openGame(plain, { context: ctx, init: [L.fastClock, 1], newWindow: true });
+    const b = await L.openGame(plain, { context: ctx, init: [L.fastClock, 1], newWindow: true });
+    assert.deepEqual(await a.page.evaluate(() => [location.hostname, isSecureContext, !!navigator.locks]),
+      ['sumibara.test', false, false], 'the page is not on an insecure origin');
+    const lost = [];
+    for (let i = 0; i < 20; ++i) {
+      const names = [`甲${i}`, `乙${i}`];
+      await Promise.all([[a, names[0]], [b, names[1]]].map(async ([g, name]) => {
+        await L.toNameBox(g, 1000);
+        await L.commit(g, name);
+        await L.settle(g, 60);
+      }));
+      // Both Enters at the same moment of the wall clock, within a
+      // millisecond of each other: the two saves overlap.
+      const at = Date.now() + 150;
+      await Promise.all([a, b].map((g) => g.page.evaluate((t) => {
+        setTimeout(() => document.dispatchEvent(new KeyboardEvent('keydown',
+          { key: 'Enter', code: 'Enter', bubbles: true, cancelable: true })), t - Date.now());
+      }, at)));
+      await L.sleep(200);
+      await Promise.all([L.settle(a), L.settle(b)]);
+      const text = rankingText(await L.storedRanking(a));
+      if (!names.every((n) => text.includes(`,${n},`))) lost.push(`${i}: ${text.slice(0, 60)}`);
+      await Promise.all([a, b].map(async (g) => { await L.key(g, 'Enter'); await L.settle(g); }));
+    }
+    assert.deepEqual(lost, [], `results lost in ${lost.length} of 20`);
+    await ctx.close();
+  } finally {
+    await plain.close();
+  }
+});
+
+test('mute and volume: a button and F8, heard in the output, kept over a reload', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  await L.key(g, 'ArrowDown');  // a key: the page may start its sound
+  await L.key(g, 'ArrowUp');
+  // The title music's loudest sample over a few reads of the output.
+  const peak = async () => {
+    await L.sleep(120);  // what the output held before has passed the analyser
+    let p = 0;
+    for (let i = 0; i < 8; ++i) { p = Math.max(p, await g.page.evaluate(() => Module.sumibaraAudio.level())); await L.sleep(25); }
+    return p;
+  };
+  await g.page.waitForFunction(() => Module.sumibaraAudio.level() > 0.01, { timeout: 10000 });
+  const full = await peak();
+  const button = () => g.page.$eval('#mute', (b) => [b.textContent, b.getAttribute('aria-pressed')]);
+  await L.key(g, 'F8');
+  assert.equal(await peak(), 0, 'F8 did not mute');
+  assert.deepEqual(await button(), ['音を出す (F8)', 'true']);
+  await g.page.click('#mute');
+  assert.ok(await peak() > full / 4, 'the button did not bring the sound back');
+  // The slider from four fifths to one: the sound a sixteenth as strong
+  // (the music's own loudness moves, hence the room).
+  const r = await g.page.$eval('#volume', (v) => v.getBoundingClientRect().toJSON());
+  await g.page.mouse.click(r.left + r.width * 0.2, r.top + r.height / 2);
+  const low = await peak();
+  assert.ok(low > 0 && low < full / 4, `volume at a fifth: peak ${low}, at four fifths ${full}`);
+  await g.page.click('#mute');
+
+  await g.page.reload();
+  await g.page.waitForFunction(() => Module.sumibaraPage && Module.sumibaraPage.stats.frames > 0, { timeout: 60000 });
+  assert.deepEqual(await button(), ['音を出す (F8)', 'true'], 'mute forgotten over a reload');
+  assert.equal(await g.page.$eval('#volume', (v) => v.getAttribute('aria-valuenow')), '20');
+  await L.settle(g);
+  await L.key(g, 'ArrowDown');
+  await L.key(g, 'ArrowUp');
+  await g.page.waitForFunction(() => Module.sumibaraAudio.state().stream && Module.sumibaraAudio.state().stream.sounding,
+    { timeout: 10000 });
+  assert.equal(await peak(), 0, 'sound after the reload while muted');
+  await ctx.close();
+});
+
+test('the page: its icon, title and description, the guide, the dictionary files to download', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const page = await ctx.newPage();
+  await page.goto(env.url);
+  const head = await page.evaluate(async () => {
+    const icon = document.querySelector('link[rel="icon"]');
+    const res = await fetch(icon.href);
+    const png = new Uint8Array(await res.arrayBuffer());
+    return { title: document.title, description: document.querySelector('meta[name="description"]').content,
+      iconType: res.headers.get('content-type'), iconPng: png[1] === 0x50 && png[2] === 0x4e && png[3] === 0x47,
+      guide: document.getElementById('guide').textContent,
+      buttons: Array.from(document.querySelectorAll('#bar button'), (b) => b.textContent) };
+  });
+  assert.match(head.title, /Sumibara/);
+  assert.ok(head.description.length > 20, head.description);
+  assert.deepEqual([head.iconType, head.iconPng], ['image/png', true]);
+  for (const what of [/日本語入力/, /「ー」/, /一行まるごと/, /Enter\s*は二回/, /sumibara-mozc\.txt/, /sumibara-msime\.txt/])
+    assert.match(head.guide, what);
+  assert.ok(head.buttons.includes('記録を書き出す') && head.buttons.includes('記録を読み込む'), head.buttons.join());
+  // The dictionaries as the desktop build makes them: Mozc's tab-separated
+  // UTF-8, Microsoft IME's UTF-16 with its byte-order mark.
+  const dir = await downloadsTo(ctx);
+  for (const [name, check] of [['sumibara-mozc.txt', (b) => /^[^\t\n]+\t[^\t\n]+\t名詞$/m.test(b.toString('utf8'))],
+    ['sumibara-msime.txt', (b) => b[0] === 0xff && b[1] === 0xfe && b.length > 1000]]) {
+    await page.click(`a[href="${name}"]`);
+    const bytes = await downloaded(dir, name);
+    assert.ok(check(bytes), `${name}: not the dictionary file`);
   }
   await ctx.close();
 });
