@@ -150,10 +150,23 @@ function expectFit(s, name) {
 const fitted = (page) => page.waitForFunction(() => Module.sumibaraPage.stats.fitFor ===
   `${innerWidth}x${innerHeight}@${devicePixelRatio}`, { timeout: 5000 });
 
-test('the game fills the window at 85 % of its limiting side or more, sharp at every scale', async () => {
+// Where the page last told the input method its composition stands, in
+// the page's pixels: the <input> that carries it, or EditContext's
+// selection bounds (recorded as the page hands them over).
+function recordBounds() {
+  if (typeof EditContext !== 'function') return;
+  const update = EditContext.prototype.updateSelectionBounds;
+  EditContext.prototype.updateSelectionBounds = function (r) {
+    window.sumibaraSelectionBounds = { top: r.top, bottom: r.bottom, left: r.left };
+    return update.call(this, r);
+  };
+}
+
+for (const [how, query] of [['EditContext', ''], ['a focused <input>', '?editcontext=0']])
+test(`the game fills the window at 85 % of its limiting side or more, sharp at every scale (${how})`, async () => {
   const windows = [[1366, 657], [1440, 789], [1536, 730], [1920, 969], [2560, 1329]];
   const ctx = await env.browser.createBrowserContext();
-  const g = await L.openGame(env, { context: ctx, query: '?editcontext=0' });
+  const g = await L.openGame(env, { context: ctx, query, init: recordBounds });
   await toRound(g);  // the input line on: the input method's place is checked too
   for (const deviceScaleFactor of [1, 1.25, 1.5, 2]) for (const [width, height] of windows) {
     const name = `${width}x${height} at ${deviceScaleFactor}`;
@@ -171,7 +184,8 @@ test('the game fills the window at 85 % of its limiting side or more, sharp at e
     // 345 to 375), where its candidate window opens.
     const ime = await g.page.evaluate(() => {
       const c = document.getElementById('screen').getBoundingClientRect();
-      const f = document.getElementById('ime').getBoundingClientRect();
+      const field = document.getElementById('ime');
+      const f = field ? field.getBoundingClientRect() : window.sumibaraSelectionBounds;
       const k = c.height / 375;
       return { top: (f.top - c.top) / k, bottom: (f.bottom - c.top) / k, left: (f.left - c.left) / k };
     });
@@ -184,6 +198,32 @@ test('the game fills the window at 85 % of its limiting side or more, sharp at e
   await fitted(g.page);
   const small = await shown(g.page);
   assert.deepEqual([small.devW, small.devH, small.sharp], [474, 375, false]);
+  await ctx.close();
+});
+
+test('the full-screen button gives the game the screen; F11 stays the browser\'s', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  const before = await shown(g.page);
+  await g.page.click('#fullscreen');
+  await g.page.waitForFunction(() => !!document.fullscreenElement, { timeout: 5000 });
+  await fitted(g.page);
+  const full = await shown(g.page);
+  assert.ok(Math.max(full.w / full.innerW, full.h / full.innerH) >= 0.85, JSON.stringify(full));
+  expectFit(full, 'full screen');
+  assert.ok(await g.page.evaluate(() => document.activeElement.id === 'screen'), 'the button kept the keyboard');
+  await g.page.click('#fullscreen');
+  await g.page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 });
+  await fitted(g.page);
+  assert.equal((await shown(g.page)).h, before.h);
+  // The game leaves F11 to the browser (its default is not taken).
+  const taken = await g.page.evaluate(() => {
+    const e = new KeyboardEvent('keydown', { key: 'F11', code: 'F11', bubbles: true, cancelable: true });
+    document.getElementById('screen').dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  assert.equal(taken, false, 'the page took F11 from the browser');
   await ctx.close();
 });
 
