@@ -8,8 +8,9 @@ ExternalProject_Add(host_tools
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${_host_dir}/embed_resources ${_host_dir}/sumibara_synth)
-foreach(_tool embed_resources sumibara_synth)
+  BUILD_BYPRODUCTS ${_host_dir}/embed_resources ${_host_dir}/sumibara_synth
+    ${_host_dir}/make_dictionary)
+foreach(_tool embed_resources sumibara_synth make_dictionary)
   add_executable(${_tool} IMPORTED GLOBAL)
   set_target_properties(${_tool} PROPERTIES IMPORTED_LOCATION ${_host_dir}/${_tool})
   add_dependencies(${_tool} host_tools)

@@ -101,4 +101,17 @@ foreach(f index.html page.js)
     DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/${f})
   list(APPEND _page ${SUMIBARA_WEB_DIR}/${f})
 endforeach()
+# The game's icon, and its dictionary for the players' input methods as
+# downloads.
+add_custom_command(OUTPUT ${SUMIBARA_WEB_DIR}/sumibara.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/desktop/sumibara.png
+    ${SUMIBARA_WEB_DIR}/sumibara.png
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/desktop/sumibara.png)
+add_custom_command(OUTPUT ${SUMIBARA_WEB_DIR}/sumibara-mozc.txt ${SUMIBARA_WEB_DIR}/sumibara-msime.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SUMIBARA_WEB_DIR}
+  COMMAND make_dictionary ${SUMIBARA_WEB_DIR}/sumibara-mozc.txt ${SUMIBARA_WEB_DIR}/sumibara-msime.txt
+  DEPENDS make_dictionary
+  COMMENT "The dictionary of the game's lines")
+list(APPEND _page ${SUMIBARA_WEB_DIR}/sumibara.png ${SUMIBARA_WEB_DIR}/sumibara-mozc.txt
+  ${SUMIBARA_WEB_DIR}/sumibara-msime.txt)
 add_custom_target(sumibara_web_page ALL DEPENDS ${_page})

@@ -4,8 +4,9 @@
 // resumes it); until then the game runs and its sounds are silent.
 Module.sumibaraAudio = (function () {
   'use strict';
-  var ctx = null, master = null, analyser = null;
+  var ctx = null, master = null, player = null, analyser = null;
   var masterVolume = 0;
+  var playerGain = 1;  // the page's mute and volume, after the game's own
   var slots = [];
   var stream = null;
   var log = [];  // operations that start sound, for the page's tests
@@ -112,10 +113,13 @@ Module.sumibaraAudio = (function () {
       try { ctx = new C(); } catch (e) { return 0; }
       master = ctx.createGain();
       master.gain.value = gainOf(masterVolume);
+      player = ctx.createGain();
+      player.gain.value = playerGain;
+      master.connect(player);
       analyser = ctx.createAnalyser();
       analyser.fftSize = 2048;
-      master.connect(analyser);
-      master.connect(ctx.destination);
+      player.connect(analyser);
+      player.connect(ctx.destination);
       slots = new Array(Math.max(0, Math.min(64, count | 0))).fill(null);
       return 1;
     },
@@ -124,7 +128,7 @@ Module.sumibaraAudio = (function () {
       slots.forEach(function (v) { if (v) disconnect(v); });
       if (stream) disconnect(stream);
       slots = []; stream = null;
-      ctx.close(); ctx = null; master = analyser = null;
+      ctx.close(); ctx = null; master = player = analyser = null;
       return 1;
     },
     DeleteWave: function (slot) {
@@ -241,6 +245,12 @@ Module.sumibaraAudio = (function () {
       if (slots[slot]) disconnect(slots[slot]);
       slots[slot] = v;
       return 1;
+    },
+    // For the page: the player's volume, 0 (muted) to 1, over whatever the
+    // game sets.
+    setPlayerVolume: function (v) {
+      playerGain = Math.max(0, Math.min(1, +v || 0));
+      if (player) player.gain.value = playerGain;
     },
     // For the page: the context waits for a key before it runs.
     resume: function () { if (ctx && ctx.state === 'suspended') ctx.resume(); },

@@ -3,8 +3,9 @@
 // survives reloads and browser restarts. Each call waits for its
 // transaction to complete (ASYNCIFY); a refused or failed one reads as
 // refused or as a failed write, never as success. The lock on a file is the
-// Web Lock named after it, shared by the page's tabs, so that their loads
-// and saves keep apart as the desktop's copies do.
+// Web Lock named after it, shared by the page's tabs (or, where the page has
+// no Web Locks, a lease of that name in the same database), so that their
+// loads and saves keep apart as the desktop's copies do.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -32,7 +33,7 @@ EM_ASYNC_JS(int, sbStoreWrite, (const char* name, const char* data, int len), {
 EM_ASYNC_JS(int, sbStoreKeepAside, (const char* name, const char* base, double max), {
   return await Module.sumibaraStore.keepAside(UTF8ToString(name), UTF8ToString(base), max);
 });
-// A lock id (0: the browser has no Web Locks), -2 refused, -3 busy.
+// A lock id, -2 refused, -3 busy.
 EM_ASYNC_JS(int, sbStoreLock, (const char* name, int exclusive, int waitMs), {
   return await Module.sumibaraStore.lock(UTF8ToString(name), !!exclusive, waitMs);
 });
@@ -63,7 +64,7 @@ FileRead ReadRecord(const std::string& name, std::size_t maxBytes, std::string* 
 }  // namespace
 
 struct FileLock {
-  int id = 0;  // 0: held by no Web Lock (the browser has none)
+  int id = 0;
   std::string name;
 };
 

@@ -1,13 +1,22 @@
-// The page's half of the browser backend (web_backend.cpp): the canvas at a
-// whole-number scale, keys as the game's key codes, focus, the input
-// method's composition (EditContext on the canvas where the browser has it,
-// else a focused <input> that carries it), and the queue of events the
-// program's loop waits on. Nothing runs while no event comes and no timer
-// is due: there is no animation frame loop.
+// The page's half of the browser backend (web_backend.cpp): the game's frame
+// shown as large as the window allows (a whole-number scale of device
+// pixels where that fills the window, else nearest-neighbour to the next
+// whole factor and a smooth step down), keys as the game's key codes, focus
+// kept on the game whatever on the page was clicked, the input method's
+// composition (EditContext on the canvas where the browser has it, else a
+// focused <input> that carries it), and the queue of events the program's
+// loop waits on. Nothing runs while no event comes and no timer is due:
+// there is no animation frame loop.
 Module.sumibaraPage = (function () {
   'use strict';
   var canvas = document.getElementById('screen');
-  var g = canvas.getContext('2d', { alpha: false });
+  // The game's frame at one pixel a game pixel; the visible canvas holds it
+  // magnified `mag` times, nearest-neighbour.
+  var frame = document.createElement('canvas');
+  frame.width = 474; frame.height = 375;
+  var g = frame.getContext('2d', { alpha: false });
+  var shown = canvas.getContext('2d', { alpha: false });
+  var mag = 1;
   var image = null, image32 = null;
   var queue = [], wake = null, wakeTimer = 0;
   var textOn = false, boxRect = [0, 0, 0, 0], clauseRect = [0, 0, 0, 0];
@@ -29,21 +38,86 @@ Module.sumibaraPage = (function () {
     if (wake) { var w = wake; wake = null; clearTimeout(wakeTimer); w(); }
   }
 
-  // ---- scale: the largest whole number of device pixels a game pixel
-  // that fits the window, never below one.
+  // ---- scale. s device pixels a game pixel fit the room the window leaves
+  // under the page's bar. A whole number k of them is used when it loses
+  // little of that room (each game pixel a k x k square, the canvas's own
+  // pixels magnified by the browser unsmoothed); otherwise the frame is
+  // drawn at the next whole factor above s and the browser smooths it down
+  // to s: sharp edges, no uneven pixel widths.
   var clientW = 474, clientH = 375;
+  var WHOLE_ENOUGH = 0.94;
+  function room() {
+    var holder = document.getElementById('holder') || canvas;
+    var bar = document.getElementById('bar');
+    var top = holder.getBoundingClientRect().top + (window.scrollY || 0);
+    var below = bar ? bar.offsetHeight + 8 : 0;
+    return { w: Math.max(1, document.documentElement.clientWidth - 16),
+             h: Math.max(1, window.innerHeight - top - below - 4) };
+  }
   function fit() {
     var dpr = window.devicePixelRatio || 1;
-    var room = document.getElementById('stage') || document.body;
-    var availW = Math.max(1, window.innerWidth - 16) * dpr;
-    var availH = Math.max(1, window.innerHeight - (room.offsetTop || 0) - 48) * dpr;
-    var k = Math.max(1, Math.floor(Math.min(availW / clientW, availH / clientH)));
-    canvas.style.width = (clientW * k / dpr) + 'px';
-    canvas.style.height = (clientH * k / dpr) + 'px';
-    stats.scale = k;
+    var r = room();
+    var s = Math.min(r.w * dpr / clientW, r.h * dpr / clientH);
+    var k = Math.floor(s), sharp = s > 1 && k < s * WHOLE_ENOUGH;
+    var devW, devH, want;
+    if (sharp) {
+      devW = Math.floor(clientW * s); devH = Math.floor(clientH * s);
+      want = Math.ceil(s);
+    } else {
+      k = Math.max(1, k);
+      devW = clientW * k; devH = clientH * k;
+      want = 1;
+    }
+    canvas.style.width = (devW / dpr) + 'px';
+    canvas.style.height = (devH / dpr) + 'px';
+    canvas.style.imageRendering = sharp ? 'auto' : '';
+    stats.scale = sharp ? devH / clientH : k;
+    stats.sharp = sharp;
+    stats.fitFor = window.innerWidth + 'x' + window.innerHeight + '@' + dpr;
+    if (want !== mag || canvas.width !== clientW * want || canvas.height !== clientH * want) {
+      mag = want;
+      canvas.width = clientW * mag; canvas.height = clientH * mag;
+      show(0, clientH);
+    }
     placeInput();
   }
+  // Rows [top, bottom) of the frame onto the visible canvas.
+  function show(top, bottom) {
+    if (bottom <= top) return;
+    if (mag === 1) {
+      shown.drawImage(frame, 0, top, clientW, bottom - top, 0, top, clientW, bottom - top);
+      return;
+    }
+    shown.imageSmoothingEnabled = false;
+    shown.drawImage(frame, 0, top, clientW, bottom - top, 0, top * mag, clientW * mag,
+                    (bottom - top) * mag);
+  }
   window.addEventListener('resize', fit);
+  // A window moved to a screen of another density changes devicePixelRatio
+  // without a resize: the query for the present ratio tells when it stops
+  // matching, and a new one is made for the new ratio. The page holds the
+  // query: one held only by its own listener may be collected, silently.
+  var densityQuery = null;
+  (function followDensity() {
+    if (!window.matchMedia) return;
+    var q = densityQuery = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var once = function () {
+      if (q.removeEventListener) q.removeEventListener('change', once); else q.removeListener(once);
+      fit();
+      followDensity();
+    };
+    if (q.addEventListener) q.addEventListener('change', once); else q.addListener(once);
+  })();
+  // Chromium tells a new ratio surely as a new size of the canvas in device
+  // pixels; a refit that changes nothing stops there.
+  if (typeof ResizeObserver === 'function') {
+    try {
+      new ResizeObserver(function () {
+        if (stats.fitFor !== window.innerWidth + 'x' + window.innerHeight + '@' + (window.devicePixelRatio || 1)) fit();
+      }).observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) { /* the resolution query alone */ }
+  }
+  document.addEventListener('fullscreenchange', fit);
 
   // ---- keys
   var named = { Enter: 13, NumpadEnter: 13, ArrowUp: 38, ArrowDown: 40, ArrowLeft: 37,
@@ -64,11 +138,29 @@ Module.sumibaraPage = (function () {
   }
   function onKeyDown(e) {
     if (Module.sumibaraAudio) Module.sumibaraAudio.resume();
+    if (isTextField(e.target)) return;  // a text field of the page's own
     // Every key of a composition, the confirming Enter included, is the
     // input method's (Chromium reports them as 229 "Process").
-    if (e.isComposing || e.keyCode === 229 || e.key === 'Process' || composing) return;
+    if (e.isComposing || e.keyCode === 229 || e.key === 'Process' || composing) {
+      unseen = false;
+      return;
+    }
     var vk = vkOf(e);
-    if (!vk) return;
+    if (!vk || e.code === 'F11') return;  // F11: the browser's full screen
+    // A key that found the game without the keyboard went past the input
+    // method: what it typed never reached the line. The game takes the
+    // keyboard back, and no Enter judges that line until it has seen text.
+    if (textOn && !hasKeyboard()) {
+      focusTarget();
+      if (vk === 13 || (e.key && e.key.length === 1 && !e.ctrlKey && !e.altKey)) {
+        unseen = true;
+        e.preventDefault();
+        if (vk === 13) return;
+      }
+    } else if (textOn && vk === 13 && unseen) {
+      e.preventDefault();
+      return;
+    }
     var mods = (e.ctrlKey ? 1 : 0) | (e.shiftKey ? 2 : 0);
     // A paste arrives as the paste event, with the clipboard's text.
     if ((e.ctrlKey && vk === 86) || (e.shiftKey && vk === 45)) return;
@@ -138,21 +230,57 @@ Module.sumibaraPage = (function () {
     if (document.hidden) deactivate();
   });
 
+  function target() { return textOn && !useEditContext ? input : canvas; }
   function focusTarget() {
-    var want = textOn && !useEditContext ? input : canvas;
+    var want = target();
     if (document.activeElement !== want) want.focus({ preventScroll: true });
   }
+  function hasKeyboard() { return document.activeElement === target(); }
+
+  // The page's own text fields keep the keyboard; nothing else of the page
+  // ever takes it from the game. A press on the margin, the guide or a
+  // button keeps the focus where it is (the button's click still comes),
+  // so the input method stays with the game. (Chromium's window itself
+  // confirms a composition under way on any press, as typed: its text
+  // still reaches the line.)
+  var unseen = false;  // typing went past the line since it last had text
+  function isTextField(el) {
+    if (!el || el === input) return false;
+    if (el.isContentEditable || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') return true;
+    return el.tagName === 'INPUT' &&
+        /^(text|search|email|number|password|url|tel)$/i.test(el.type || 'text');
+  }
+  document.addEventListener('mousedown', function (e) {
+    if (e.target === canvas || isTextField(e.target)) return;
+    e.preventDefault();
+  }, true);
+  // Focus that left for the page itself (a script, a control the press did
+  // not keep from it) comes back at once.
+  document.addEventListener('focusout', function (e) {
+    if (e.target !== canvas && e.target !== input) return;
+    setTimeout(function () {
+      var here = document.activeElement;
+      if (!document.hasFocus() || isTextField(here)) return;
+      if (here !== target()) focusTarget();
+    }, 0);
+  }, true);
+  document.addEventListener('focusin', function (e) {
+    if (e.target === canvas || e.target === input || isTextField(e.target)) return;
+    setTimeout(focusTarget, 0);
+  }, true);
 
   // ---- composition
   function chars(s) { return Array.from(s).length; }
   function commit(text) {
     composing = false;
+    if (text) unseen = false;
     stats.composition = '';
     if (text && !cancelling) push(2, [], text);
   }
   function compose(text, caretUnits, clauseStart, clauseLength) {
     if (cancelling) return;
     composing = text.length > 0;
+    if (composing) unseen = false;
     stats.composition = text;
     stats.clause = [clauseStart, clauseLength];
     var caret = caretUnits < 0 ? -1 : chars(text.slice(0, caretUnits));
@@ -256,6 +384,10 @@ Module.sumibaraPage = (function () {
 
   return {
     stats: stats,
+    // The game's frame as drawn, one pixel a game pixel (for the tests).
+    frame: frame,
+    // For the page's own controls: the keyboard back to the game.
+    focusGame: focusTarget,
     wait: function (deadline) {
       if (queue.length) return Promise.resolve();
       // stats.waiting: the loop has handled all it had (no file operation
@@ -280,7 +412,8 @@ Module.sumibaraPage = (function () {
     },
     openWindow: function (w, h) {
       clientW = w; clientH = h;
-      canvas.width = w; canvas.height = h;
+      frame.width = w; frame.height = h;
+      canvas.width = w * mag; canvas.height = h * mag;
       image = g.createImageData(w, h);
       image32 = new Uint32Array(image.data.buffer);
       fit();
@@ -293,6 +426,7 @@ Module.sumibaraPage = (function () {
       var src = HEAPU32.subarray((pixels >> 2) + top * w, (pixels >> 2) + bottom * w);
       for (var i = 0, o = top * w; i < src.length; ++i) image32[o + i] = src[i] | 0xFF000000;
       g.putImageData(image, 0, 0, 0, top, w, bottom - top);
+      show(top, bottom);
       stats.frames++;
       stats.lastFrameAt = performance.now();
       if (stats.frames === 1) stats.firstFrameAt = stats.lastFrameAt;
@@ -302,6 +436,7 @@ Module.sumibaraPage = (function () {
     tellState: function (boxes, focusBox) { stats.boxes = boxes; stats.focusBox = !!focusBox; },
     textInput: function (on, l, t, r, b) {
       textOn = !!on;
+      unseen = false;
       boxRect = [l, t, r, b];
       clauseRect = [l, t, r, b];
       if (edit) canvas.editContext = textOn ? edit : null;

@@ -1,7 +1,11 @@
 // The page's storage for small files (files_web.cpp): IndexedDB database
 // "sumibara", object store "files", a record a file name holding its bytes.
 // Every failure is an answer (refused, or a write that did not happen),
-// never an exception. Locks are Web Locks, shared by the page's tabs.
+// never an exception. Locks are Web Locks, shared by the page's tabs; where
+// the page has none (a plain http address other than this machine's) they
+// are leases kept in the database's store "locks", taken and given back in
+// read-write transactions, which the browser runs one after another for
+// all the page's tabs.
 Module.sumibaraStore = (function () {
   'use strict';
   var dbPromise = null;
@@ -9,8 +13,12 @@ Module.sumibaraStore = (function () {
     if (dbPromise) return dbPromise;
     dbPromise = new Promise(function (resolve, reject) {
       var req;
-      try { req = indexedDB.open('sumibara', 1); } catch (e) { reject(e); return; }
-      req.onupgradeneeded = function () { req.result.createObjectStore('files'); };
+      try { req = indexedDB.open('sumibara', 2); } catch (e) { reject(e); return; }
+      req.onupgradeneeded = function () {
+        var db = req.result;
+        if (!db.objectStoreNames.contains('files')) db.createObjectStore('files');
+        if (!db.objectStoreNames.contains('locks')) db.createObjectStore('locks');
+      };
       req.onsuccess = function () {
         var db = req.result;
         db.onversionchange = function () { db.close(); dbPromise = null; };
@@ -87,11 +95,82 @@ Module.sumibaraStore = (function () {
       });
     });
   }
+  // Every name in the store.
+  function keys() {
+    return open().then(function (db) {
+      return new Promise(function (resolve, reject) {
+        var tx = db.transaction('files', 'readonly');
+        var req = tx.objectStore('files').getAllKeys();
+        tx.oncomplete = function () { resolve(req.result.map(String)); };
+        tx.onerror = tx.onabort = function () { reject(tx.error || req.error); };
+      });
+    });
+  }
+
+  // ---- leases, where the browser has no Web Locks. A lease that its tab
+  // never gave back (the tab closed inside a save) runs out after LEASE_MS,
+  // far longer than any save holds one.
+  var LEASE_MS = 10000;
+  var tabKey = Date.now().toString(36) + Math.random().toString(36).slice(2);
+  // One read-write transaction on the name's lease record: change(holders,
+  // now) edits the live holders and answers; the record is written back.
+  function onLease(name, change) {
+    return open().then(function (db) {
+      return new Promise(function (resolve, reject) {
+        var tx = db.transaction('locks', 'readwrite');
+        var st = tx.objectStore('locks'), answer;
+        st.get(name).onsuccess = function (e) {
+          var now = Date.now(), was = (e.target.result && e.target.result.holders) || {};
+          var live = {};
+          Object.keys(was).forEach(function (k) { if (was[k].until > now) live[k] = was[k]; });
+          answer = change(live, now);
+          if (Object.keys(live).length) st.put({ holders: live }, name); else st.delete(name);
+        };
+        tx.oncomplete = function () { resolve(answer); };
+        tx.onerror = tx.onabort = function () { reject(tx.error); };
+      });
+    });
+  }
+  function lease(name, exclusive, waitMs, id) {
+    var key = tabKey + ':' + id, until = performance.now() + Math.max(0, waitMs);
+    function attempt() {
+      return onLease(name, function (live, now) {
+        var ks = Object.keys(live);
+        var free = exclusive ? ks.length === 0 : ks.every(function (k) { return !live[k].exclusive; });
+        if (free) live[key] = { exclusive: exclusive, until: now + LEASE_MS };
+        return free;
+      }).then(function (held) {
+        if (held) {
+          locks[id] = function () {
+            onLease(name, function (live) { delete live[key]; }).catch(function () {});
+          };
+          return id;
+        }
+        if (performance.now() >= until) return -3;
+        // At once, without a timer: a tab behind another has its timers
+        // held back by the second, its transactions not.
+        return attempt();
+      });
+    }
+    return attempt().catch(function (e) { api.lastError = String(e); return -2; });
+  }
+
   var locks = {}, nextLock = 1;
   var api = {
     lastError: '',
     get: get,
     put: put,
+    keys: keys,
+    // True when bytes are a ranking file as the game writes one.
+    isRanking: function (bytes) {
+      if (!bytes || !bytes.length) return false;
+      var p = _malloc(bytes.length);
+      if (!p) return false;
+      HEAPU8.set(bytes, p);
+      var ok = _sumibara_is_ranking(p, bytes.length) === 1;
+      _free(p);
+      return ok;
+    },
     // -1 missing, -2 refused, else the size; the first max bytes go to a
     // malloc'd block at *out, their count to *outLen.
     readInto: function (name, max, out, outLen) {
@@ -117,11 +196,11 @@ Module.sumibaraStore = (function () {
     },
     // The Web Lock named after the file, shared or exclusive, waited for at
     // most waitMs: its id until unlock(id), -3 when another holds it longer,
-    // -2 when the browser refuses it. 0 when the browser has no Web Locks
-    // (outside a secure context): one tab then goes on without.
+    // -2 when the browser refuses it. Without Web Locks (outside a secure
+    // context), the lease of the same name in the database.
     lock: function (name, exclusive, waitMs) {
-      if (!navigator.locks || !navigator.locks.request) return Promise.resolve(0);
       var id = nextLock++;
+      if (!navigator.locks || !navigator.locks.request) return lease(name, exclusive, waitMs, id);
       return new Promise(function (answer) {
         var opts = { mode: exclusive ? 'exclusive' : 'shared' }, timer = null;
         if (waitMs > 0) {

@@ -15,6 +15,7 @@ out="$dist/sumibara-web"
 rm -rf "$out" "$dist/sumibara-web.zip"
 mkdir -p "$out"
 cp "$build"/web/{index.html,page.js,sumibara.js,sumibara.wasm,sumibara.data} "$out/"
+cp "$build"/web/{sumibara.png,sumibara-mozc.txt,sumibara-msime.txt} "$out/"
 cp "$root/docs/release/README-web.txt" "$out/README.txt"
 # Apache reads this; other hosts know .wasm already or are told in README.txt.
 printf 'AddType application/wasm .wasm\nAddType application/octet-stream .data\n' >"$out/.htaccess"

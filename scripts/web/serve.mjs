@@ -1,4 +1,5 @@
-// A static server for the browser build, on 127.0.0.1 only: the right MIME
+// A static server for the browser build, on 127.0.0.1 only (another
+// loopback address when asked): the right MIME
 // types (application/wasm above all), gzip when the browser takes it, and
 // caching by validation (ETag), as a plain static host does.
 //   node serve.mjs DIR [PORT]     prints "http://127.0.0.1:PORT/"
@@ -14,7 +15,7 @@ const types = {
   '.json': 'application/json', '.opus': 'audio/ogg', '.ogg': 'audio/ogg',
 };
 
-export function serve(dir, port = 0) {
+export function serve(dir, port = 0, host = '127.0.0.1') {
   const root = resolve(dir);
   const zipped = new Map();  // path -> {mtime, body}
   const server = createServer(async (req, res) => {
@@ -45,7 +46,7 @@ export function serve(dir, port = 0) {
       res.writeHead(404).end();
     }
   });
-  return new Promise((ok) => server.listen(port, '127.0.0.1', () => ok(server)));
+  return new Promise((ok) => server.listen(port, host, () => ok(server)));
 }
 
 if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {

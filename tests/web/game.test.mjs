@@ -117,18 +117,7 @@ test('a composition left open when the clock runs out never reaches the name box
 });
 
 // The name box after a round that ran out of time (a clock made faster).
-async function toNameBox(g) {
-  await g.page.bringToFront();  // a tab behind another has its timers slowed
-  await L.settle(g);
-  await L.key(g, 'Enter', 4);
-  await L.settle(g);
-  await g.page.evaluate(() => window.sumibaraClock(200));
-  await g.page.waitForFunction(() => Module.sumibaraPage.stats.boxes === 0, { timeout: 20000 });
-  await g.page.evaluate(() => window.sumibaraClock(1));
-  for (let i = 0; i < 100 && !(await L.stats(g)).focusBox; ++i) { await L.key(g, 'Enter'); await L.settle(g, 40); }
-  assert.ok((await L.stats(g)).focusBox, 'no name box');
-  await g.page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
-}
+const toNameBox = L.toNameBox;
 
 test('storage that refuses to write: the Retry/Cancel box, and Retry saves once it takes', async () => {
   const ctx = await env.browser.createBrowserContext();

@@ -3,6 +3,7 @@
 // over WebDriver BiDi), the input method through the DevTools protocol
 // (Chromium only), the canvas read back, and frames compared with the
 // headless backend's.
+import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { serve } from '../../scripts/web/serve.mjs';
@@ -15,10 +16,12 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // headless false: a window on $DISPLAY, which the input method serves.
 // browser 'firefox': Debian's firefox-esr; env: the browser's environment
-// (a sound server, for one).
-export async function start(webDir, { headless = true, browser: engine = 'chromium', env } = {}) {
-  const server = await serve(webDir);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+// (a sound server, for one). hostName (Chromium): the page under that name,
+// served from 127.0.0.2, which no browser counts as a secure context (no Web
+// Locks there).
+export async function start(webDir, { headless = true, browser: engine = 'chromium', env, hostName = '' } = {}) {
+  const server = await serve(webDir, 0, hostName ? '127.0.0.2' : '127.0.0.1');
+  const url = `http://${hostName || '127.0.0.1'}:${server.address().port}/`;
   if (engine === 'firefox') {
     const ff = await puppeteer.launch({
       browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless,
@@ -32,6 +35,7 @@ export async function start(webDir, { headless = true, browser: engine = 'chromi
       async close() { await ff.close(); server.close(); } };
   }
   const args = ['--mute-audio'];
+  if (hostName) args.push(`--host-resolver-rules=MAP ${hostName} 127.0.0.2`);
   // Chromium's sandbox needs user namespaces that root may not have here.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   if (!headless) args.push('--window-position=0,0', '--window-size=1100,950', '--no-first-run');
@@ -43,10 +47,21 @@ export async function start(webDir, { headless = true, browser: engine = 'chromi
     async close() { await browser.close(); server.close(); } };
 }
 
+// A page in a window of its own: shown, with its timers at full speed, as
+// a tab behind another is not.
+async function pageInWindow(env, context) {
+  const cdp = await env.browser.target().createCDPSession();
+  const { targetId } = await cdp.send('Target.createTarget', { url: 'about:blank', newWindow: true,
+    ...(context ? { browserContextId: context.id } : {}) });
+  await cdp.detach();
+  const target = await env.browser.waitForTarget((t) => t._targetId === targetId);
+  return target.page();
+}
+
 // A page of the game; init runs before the page's own scripts (a clock made
 // faster, storage made to fail).
-export async function openGame(env, { init, query = '', context } = {}) {
-  const page = await (context || env.browser).newPage();
+export async function openGame(env, { init, query = '', context, newWindow = false } = {}) {
+  const page = newWindow ? await pageInWindow(env, context) : await (context || env.browser).newPage();
   if (env.headless !== false) await page.setViewport({ width: 1000, height: 850 });
   const log = [];
   page.on('console', (m) => log.push(m.text()));
@@ -94,7 +109,8 @@ export async function processKey(g, code = 'Enter') {
 
 export async function canvas(g) {
   const b64 = await g.page.evaluate(() => {
-    const c = document.getElementById('screen');
+    // The game's frame at one pixel a game pixel, whatever the page's scale.
+    const c = Module.sumibaraPage.frame;
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
@@ -173,4 +189,19 @@ export async function storedRanking(g) {
     return v === undefined ? null : btoa(String.fromCharCode.apply(null, v));
   });
   return b64 === null ? null : Buffer.from(b64, 'base64');
+}
+
+// From the title to the name box: a round whose clock runs out at once (the
+// page opened with fastClock), then Enter through the aftermath.
+export async function toNameBox(g, factor = 200) {
+  await g.page.bringToFront();  // a tab behind another has its timers slowed
+  await settle(g);
+  await key(g, 'Enter', 4);
+  await settle(g);
+  await g.page.evaluate((f) => window.sumibaraClock(f), factor);
+  await g.page.waitForFunction(() => Module.sumibaraPage.stats.boxes === 0, { timeout: 20000 });
+  await g.page.evaluate(() => window.sumibaraClock(1));
+  for (let i = 0; i < 100 && !(await stats(g)).focusBox; ++i) { await key(g, 'Enter'); await settle(g, 40); }
+  assert.ok((await stats(g)).focusBox, 'no name box');
+  await g.page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
 }

@@ -1,6 +1,7 @@
 // Run by mozc.sh (as its own user, with ibus and Mozc on $DISPLAY): the page
-// in a Chromium or Firefox window, typed through Mozc with real X keys
-// (xdotool).
+// in a Chromium, Firefox or WebKit window, typed through Mozc with real X
+// keys (xdotool), after real presses on the page's margin and one of its
+// buttons (not in WebKit).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -63,6 +64,26 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
     await keys('Return', 'Return', 'Return', 'Return');
     await L.settle(g);
     assert.ok((await L.stats(g)).focusBox, 'the round has no input line');
+    // Stray presses of the real mouse on the page before the line: its
+    // margin and one of its buttons (there is no ranking yet: it downloads
+    // nothing). A press in the middle of a composition is not tried here:
+    // Chromium's window confirms the composition itself on any press, as
+    // typed, before the page hears of it.
+    const onScreen = (x, y) => g.page.evaluate((x, y) => [x + window.screenX + (window.outerWidth - window.innerWidth),
+      y + window.screenY + (window.outerHeight - window.innerHeight)], x, y);
+    const strayClicks = async () => {
+      const r = await g.page.evaluate(() => {
+        const c = document.getElementById('screen').getBoundingClientRect();
+        const b = document.getElementById('save-ranking').getBoundingClientRect();
+        return { margin: [c.left / 2, c.top + 40], button: [b.left + b.width / 2, b.top + b.height / 2] };
+      });
+      for (const [x, y] of [r.button, r.margin]) {
+        const [sx, sy] = await onScreen(x, y);
+        xdo('mousemove', String(Math.round(sx)), String(Math.round(sy)), 'click', '1');
+        await L.sleep(250);
+      }
+    };
+    if (!webkit) await strayClicks();
     const before = await L.canvas(g);
     xdo('key', '--delay', '90', 'm', 'a', 'k', 'a', 'h', 'a', 'n', 'n', 'n', 'y', 'a', 'h', 'a', 'r', 'a');
     await waitFor(g, 'the kana composition', async () => (await composition(g)) === 'まかはんにゃはら');

@@ -36,34 +36,6 @@ test('storage refused: the page says results cannot be kept, and the game still 
   await ctx.close();
 });
 
-test('the canvas at the largest whole-number scale of device pixels that fits, unsmoothed', async () => {
-  // viewport, device pixel ratio -> game pixels per device pixel
-  const cases = [[[1000, 850, 1], 2], [[600, 480, 1], 1], [[300, 200, 1], 1], [[1000, 850, 2], 4],
-    [[1500, 1250, 1.5], 4]];
-  const ctx = await env.browser.createBrowserContext();
-  const page = await ctx.newPage();
-  await page.goto(env.url);
-  await page.waitForFunction(() => window.Module && Module.sumibaraPage &&
-    Module.sumibaraPage.stats.frames > 0, { timeout: 60000 });
-  for (const [[width, height, deviceScaleFactor], k] of cases) {
-    await page.setViewport({ width, height, deviceScaleFactor });
-    // The page refits on its resize event; the case is read once that came.
-    await page.waitForFunction((k) => Module.sumibaraPage.stats.scale === k &&
-      Math.round(document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio) === 474 * k,
-    { timeout: 5000 }, k).catch(() => {});
-    const got = await page.evaluate(() => {
-      const c = document.getElementById('screen');
-      const r = c.getBoundingClientRect();
-      return { scale: Module.sumibaraPage.stats.scale, w: Math.round(r.width * devicePixelRatio),
-        h: Math.round(r.height * devicePixelRatio), rendering: getComputedStyle(c).imageRendering,
-        cw: c.width, ch: c.height };
-    });
-    assert.deepEqual(got, { scale: k, w: 474 * k, h: 375 * k, rendering: 'pixelated', cw: 474, ch: 375 },
-      `viewport ${width}x${height} at ${deviceScaleFactor}`);
-  }
-  await ctx.close();
-});
-
 test('without WebAudio the game says so once and plays on silent', async () => {
   const ctx = await env.browser.createBrowserContext();
   const page = await ctx.newPage();
