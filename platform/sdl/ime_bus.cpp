@@ -5,10 +5,12 @@
 #include <dbus/dbus.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #endif
 
@@ -95,6 +97,17 @@ bool IsSignal(DBusMessage* m, const char* interface, const char* member) {
 
 bool ImeBus::Open(Sink sink) {
   if (conn_) return true;
+  // Only a session bus that is there: without one libdbus would launch a
+  // bus of its own for the display.
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!address || !*address) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (!runtime || !*runtime || ::stat((std::string(runtime) + "/bus").c_str(), &st) != 0 ||
+        !S_ISSOCK(st.st_mode)) {
+      return false;
+    }
+  }
   DBusError err;
   dbus_error_init(&err);
   conn_ = dbus_bus_get_private(DBUS_BUS_SESSION, &err);

@@ -262,19 +262,21 @@ void SdlBackend::OwnImeKey(const SDL_SysWMmsg& msg) {
     case sdlime::KeyResult::kPassed:
       break;
   }
-  if (release || n <= 0) return;
-  // Latin-1 from XLookupString; control characters are keys, not text.
-  std::string utf8;
-  for (int i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(buf[i]);
-    if (c < 0x20 || c == 0x7F) return;
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
+  if (release) return;
+  // The character the key's keysym stands for: Unicode keysyms, Latin-1
+  // ones, and what XLookupString makes of the rest (the keypad's digits).
+  // Control characters are keys, not text.
+  char32_t cp = 0;
+  if (sym >= 0x01000100 && sym <= 0x0110FFFF) {
+    cp = static_cast<char32_t>(sym - 0x01000000);
+  } else if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
+    cp = static_cast<char32_t>(sym);
+  } else if (n == 1) {
+    cp = static_cast<unsigned char>(buf[0]);
   }
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return;
+  std::string utf8;
+  plat::AppendUtf8(utf8, cp);
   keyText_ = utf8;
 #else
   (void)msg;
