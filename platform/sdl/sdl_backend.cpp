@@ -263,14 +263,12 @@ void SdlBackend::OwnImeKey(const SDL_SysWMmsg& msg) {
       break;
   }
   if (release) return;
-  // The character the key's keysym stands for: Unicode keysyms, Latin-1
-  // ones, and what XLookupString makes of the rest (the keypad's digits).
-  // Control characters are keys, not text.
+  // The character the key stands for: a Unicode keysym's (none with Ctrl),
+  // or the Latin-1 one XLookupString gives (Ctrl applied: a control
+  // character). Control characters are keys, not text.
   char32_t cp = 0;
   if (sym >= 0x01000100 && sym <= 0x0110FFFF) {
-    cp = static_cast<char32_t>(sym - 0x01000000);
-  } else if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
-    cp = static_cast<char32_t>(sym);
+    if ((key.state & ControlMask) == 0) cp = static_cast<char32_t>(sym - 0x01000000);
   } else if (n == 1) {
     cp = static_cast<unsigned char>(buf[0]);
   }
