@@ -8,8 +8,9 @@
 #   switch   the game starts under one framework; it stops mid-round with a
 #            composition open and the other one takes its place (the player's
 #            switch)
-# In restart and switch the line must be empty once the framework is back
-# (the old composition dropped, nothing of it committed). Then the first line
+# In restart and switch the line must be empty as soon as the framework is
+# gone, and still once it is back (the old composition dropped, nothing of it
+# committed). Then the first line
 # of the Heart Sutra is typed and converted; it must read exactly 摩か般若波羅
 # (nothing left over in front of it) and be judged right.
 # Runs as root: Mozc refuses root, so everything but the X server runs as an
@@ -95,13 +96,14 @@ mozc_session
 
 other() { [ "$1" = ibus ] && echo fcitx5 || echo ibus; }
 # The framework's daemon (the last pid mozc_framework started), stopped as a
-# crash or a restart would stop it.
+# crash stops it: killed, with no word to its clients (stopped politely it
+# would clear their compositions itself).
 start_framework() {  # FRAMEWORK
   mozc_framework "$1"
   im_pid=${pids##* }
 }
 stop_framework() {
-  kill "$im_pid" 2>/dev/null
+  kill -KILL "$im_pid" 2>/dev/null
   t=0
   while kill -0 "$im_pid" 2>/dev/null; do t=$((t + 1)); [ $t -ge 50 ] && fail "the framework does not stop"; sleep 0.1; done
 }
@@ -138,11 +140,13 @@ case $case in
     xdotool key --delay 90 m a k a
     shows 'まか' --whole || fail "the composition does not show before the restart"
     stop_framework
+    # The composition goes with the framework, at once.
+    shows '' --whole || { shoot left-over; fail "the composition stays in the line after the framework stopped"; }
     [ "$case" = switch ] && fw=$(other "$fw")
     start_framework "$fw"
     mozc_on "$fw"
-    # What was left of the composition is gone from the line.
-    shows '' --whole || { shoot left-over; fail "the old composition stays in the line"; }
+    # Nothing of it comes back with the new framework.
+    shows '' --whole || { shoot left-over; fail "the old composition is back in the line"; }
     ;;
 esac
 echo "$first then $fw: typing the first line"
