@@ -5,10 +5,12 @@
 #include <dbus/dbus.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -117,12 +119,16 @@ bool ImeBus::Open(Sink sink) {
   }
   dbus_connection_set_exit_on_disconnect(conn_, FALSE);
   sink_ = std::move(sink);
-  // Every name's owner changes (the services' and their unique names), and
-  // the input contexts' signals.
-  dbus_bus_add_match(conn_,
-                     "type='signal',sender='org.freedesktop.DBus',"
-                     "interface='org.freedesktop.DBus',member='NameOwnerChanged'",
-                     nullptr);
+  // The two services' names as they come and go (a service that dies loses
+  // them), and the input contexts' signals.
+  for (const char* name : {kPortal, kDaemon}) {
+    const std::string rule =
+        std::string(
+            "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+            "member='NameOwnerChanged',arg0='") +
+        name + "'";
+    dbus_bus_add_match(conn_, rule.c_str(), nullptr);
+  }
   dbus_bus_add_match(conn_, "type='signal',interface='org.freedesktop.IBus.InputContext'", nullptr);
   serviceSeen_ = dbus_bus_name_has_owner(conn_, kPortal, nullptr) ||
                  dbus_bus_name_has_owner(conn_, kDaemon, nullptr);
@@ -133,7 +139,12 @@ bool ImeBus::Open(Sink sink) {
   }
   stop_ = false;
   pending_ = false;
+  // The watcher takes no signal: they stay with the game's own threads.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
   watcher_ = std::thread([this, fd] { Watch(fd); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   TryMakeContext();
   return true;
 }
@@ -209,7 +220,7 @@ void ImeBus::Handle(DBusMessage* m) {
                                DBUS_TYPE_STRING, &now, DBUS_TYPE_INVALID)) {
       return;
     }
-    if (HasContext() && owner_ == name && !*now) DropContext();
+    if (HasContext() && owner_ == before && !*now) DropContext();
     if (*now && (std::strcmp(name, kPortal) == 0 || std::strcmp(name, kDaemon) == 0)) {
       serviceSeen_ = true;
     }
