@@ -3,10 +3,10 @@
 // method's composition and committed text, focus, close), the clock and the
 // clipboard. Everything else lives in platform/window/.
 //
-// On X11 the input method is the game's own client of it over the session
-// bus (ime_bus.h) wherever there is a session bus: SDL's text events stay
-// off, the keys go through that client, and the keys it lets pass give their
-// text here.
+// On X11, where the session names ibus or fcitx and has a session bus, the
+// input method is the game's own client of it (ime_bus.h): SDL's text events
+// stay off, the keys go through that client, and the keys it lets pass give
+// their text here.
 //
 // Frames go straight into the window's own surface (shared memory on X11):
 // no SDL_Renderer, so no OpenGL driver is ever loaded for a picture that
@@ -204,6 +204,13 @@ bool SdlBackend::InitVideo(const char* className) {
 
 void SdlBackend::OpenImeBus() {
 #ifdef SUMIBARA_HAVE_X11
+  // Only where SDL would use its own bus front ends (and turns XIM off):
+  // the session names ibus or fcitx. Any other input method stays SDL's,
+  // through XIM.
+  const char* modifiers = std::getenv("XMODIFIERS");
+  if (!modifiers || (!std::strstr(modifiers, "@im=ibus") && !std::strstr(modifiers, "@im=fcitx"))) {
+    return;
+  }
   wakeEvent_ = SDL_RegisterEvents(1);
   if (wakeEvent_ == static_cast<Uint32>(-1)) return;
   sdlime::Sink sink;
