@@ -212,7 +212,10 @@ void ImeBus::Dispatch() {
 }
 
 void ImeBus::Handle(DBusMessage* m) {
+  const char* sender = dbus_message_get_sender(m);
   if (IsSignal(m, "org.freedesktop.DBus", "NameOwnerChanged")) {
+    // Only the bus itself tells who owns a name.
+    if (!sender || std::strcmp(sender, "org.freedesktop.DBus") != 0) return;
     const char* name = nullptr;
     const char* before = nullptr;
     const char* now = nullptr;
@@ -220,16 +223,16 @@ void ImeBus::Handle(DBusMessage* m) {
                                DBUS_TYPE_STRING, &now, DBUS_TYPE_INVALID)) {
       return;
     }
-    if (HasContext() && owner_ == before && !*now) DropContext();
+    // Gone, or taken over by another process (a --replace): either way the
+    // context went with the old owner.
+    if (HasContext() && owner_ == before) DropContext();
     if (*now && (std::strcmp(name, kPortal) == 0 || std::strcmp(name, kDaemon) == 0)) {
       serviceSeen_ = true;
     }
     return;
   }
-  if (!HasContext() || owner_ != (dbus_message_get_sender(m) ? dbus_message_get_sender(m) : "") ||
-      context_ != (dbus_message_get_path(m) ? dbus_message_get_path(m) : "")) {
-    return;
-  }
+  const char* path = dbus_message_get_path(m);
+  if (!HasContext() || !sender || owner_ != sender || !path || context_ != path) return;
   DBusMessageIter it;
   std::string text;
   int selStart = 0, selLength = 0;
