@@ -624,14 +624,16 @@ void SdlBackend::Handle(const SDL_Event& ev) {
       break;
     case SDL_KEYDOWN: {
       const unsigned vk = VirtualKeyOf(ev.key.keysym.sym);
-      if (!vk) break;
       // SDL still reports the key that the input method used to convert or
       // confirm its composition; it must not reach the box as Enter.
-      if (composing_ && vk == plat::kVkReturn) break;
-      unsigned mods = plat::wnd::kModNone;
-      if (ev.key.keysym.mod & KMOD_CTRL) mods |= plat::wnd::kModCtrl;
-      if (ev.key.keysym.mod & KMOD_SHIFT) mods |= plat::wnd::kModShift;
-      plat::wnd::OnKeyDown(vk, mods, ev.key.repeat != 0);
+      if (vk && !(composing_ && vk == plat::kVkReturn)) {
+        unsigned mods = plat::wnd::kModNone;
+        if (ev.key.keysym.mod & KMOD_CTRL) mods |= plat::wnd::kModCtrl;
+        if (ev.key.keysym.mod & KMOD_SHIFT) mods |= plat::wnd::kModShift;
+        plat::wnd::OnKeyDown(vk, mods, ev.key.repeat != 0);
+      }
+      // The key's text (the game's own input method client), as SDL sends
+      // it: after the key.
       FlushKeyText();
       break;
     }
