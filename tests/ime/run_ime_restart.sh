@@ -96,8 +96,8 @@ mozc_session
 
 other() { [ "$1" = ibus ] && echo fcitx5 || echo ibus; }
 # The framework's daemon (the last pid mozc_framework started), stopped as a
-# crash stops it: killed, with no word to its clients (stopped politely it
-# would clear their compositions itself).
+# crash stops it: killed, with no word to its clients. (A TERM leaves the
+# composition in the line just the same when the game does not drop it.)
 start_framework() {  # FRAMEWORK
   mozc_framework "$1"
   im_pid=${pids##* }
