@@ -128,7 +128,8 @@ class SdlBackend final : public Backend {
   void Redraw();
   void Handle(const SDL_Event& ev);
   void Composition(const char* text, int start, int length);
-  // The game's own input method client (X11 with a session bus).
+  // The game's own input method client (X11, a session that names ibus or
+  // fcitx, a session bus).
   void OpenImeBus();
   void OwnImeKey(const SDL_SysWMmsg& msg);
   void PlaceImeCursor();
