@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libx11-dev
+  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libx11-dev libdbus-1-dev
   fonts-ipafont-mincho
   libgtest-dev libgmock-dev
 )

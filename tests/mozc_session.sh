@@ -3,7 +3,7 @@
 # driver's own. The driver sets work (a folder of that user's with home/ and
 # run/ in it) and fail() first.
 #   mozc_session: a home, runtime folder and session bus of the test's own
-#     under $work. At exit every pid in $pids is stopped, and so is the
+#     under $work (with bus_config set, the bus runs with that configuration). At exit every pid in $pids is stopped, and so is the
 #     Mozc server of this home (it detaches itself: it is found by its home).
 #   mozc_framework ibus|fcitx5: the framework started with Mozc as its one
 #     engine, waited for until Mozc is taken; im is its name for XMODIFIERS
@@ -21,7 +21,9 @@ mozc_session() {
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
   mkdir -p "$XDG_CONFIG_HOME/mozc" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
+  set -- --session
+  [ -n "${bus_config:-}" ] && set -- --config-file="$bus_config"
+  dbus-daemon "$@" --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
   pids="$pids $!"
   i=0
   until [ -s "$work/bus" ]; do i=$((i + 1)); [ $i -gt 50 ] && fail "no session bus"; sleep 0.1; done

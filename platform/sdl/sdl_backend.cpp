@@ -3,10 +3,20 @@
 // method's composition and committed text, focus, close), the clock and the
 // clipboard. Everything else lives in platform/window/.
 //
+// On X11, where the session names ibus or fcitx and has a session bus, the
+// input method is the game's own client of it (ime_bus.h): SDL's text events
+// stay off, the keys go through that client, and the keys it lets pass give
+// their text here.
+//
 // Frames go straight into the window's own surface (shared memory on X11):
 // no SDL_Renderer, so no OpenGL driver is ever loaded for a picture that
 // only needs copying at a whole factor.
 #include <SDL.h>
+#ifdef SUMIBARA_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -18,6 +28,7 @@
 
 #include "platform/bmp.h"
 #include "platform/cp932.h"
+#include "platform/sdl/ime_bus.h"
 #include "platform/sdl/x11_clipboard.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window_internal.h"
@@ -117,6 +128,12 @@ class SdlBackend final : public Backend {
   void Redraw();
   void Handle(const SDL_Event& ev);
   void Composition(const char* text, int start, int length);
+  // The game's own input method client (X11, a session that names ibus or
+  // fcitx, a session bus).
+  void OpenImeBus();
+  void OwnImeKey(const SDL_SysWMmsg& msg);
+  void PlaceImeCursor();
+  void FlushKeyText();
   // Window pixels to client pixels at the whole factor (floor, so that a
   // drag left of the window stays left of it).
   int Unscale(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
@@ -136,6 +153,13 @@ class SdlBackend final : public Backend {
   bool shown_ = false;
   bool painted_ = false;
   bool composing_ = false;
+  sdlime::ImeBus ime_;
+  bool ownIme_ = false;           // keys go through ime_, not SDL's front end
+  bool textOn_ = false;           // an input box takes text
+  Uint32 wakeEvent_ = 0;          // ime_ has something to read
+  bool swallowKey_ = false;       // the input method took the key SDL reports next
+  std::string keyText_;           // the text of a key it let pass, after the key
+  SDL_Rect imeRect_{0, 0, 0, 0};  // the clause, in window pixels
   SDL_Cursor* ibeam_ = nullptr;
 };
 
@@ -175,7 +199,119 @@ bool SdlBackend::InitVideo(const char* className) {
   // Text input starts switched on; it belongs to the input boxes only.
   SDL_StopTextInput();
   videoOk_ = true;
+  if (driver == "x11") OpenImeBus();
   return true;
+}
+
+void SdlBackend::OpenImeBus() {
+#ifdef SUMIBARA_HAVE_X11
+  // Only where SDL would use its own bus front ends (and turns XIM off):
+  // the session names ibus or fcitx. Any other input method stays SDL's,
+  // through XIM.
+  const char* modifiers = std::getenv("XMODIFIERS");
+  if (!modifiers || (!std::strstr(modifiers, "@im=ibus") && !std::strstr(modifiers, "@im=fcitx"))) {
+    return;
+  }
+  wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ == static_cast<Uint32>(-1)) return;
+  sdlime::Sink sink;
+  sink.preedit = [this](const std::string& text, int caret, int selStart, int selLength) {
+    if (!textOn_) return;
+    if (selLength > 0) {
+      Composition(text.c_str(), selStart, selLength);
+    } else {
+      Composition(text.c_str(), caret, -1);
+    }
+  };
+  sink.commit = [this](const std::string& text) {
+    if (!textOn_) return;
+    composing_ = false;
+    plat::wnd::OnTextInput(text.c_str());
+  };
+  sink.lost = [this] {
+    // Whatever was being composed went with the input method: nothing of it
+    // is committed, the line shows what was typed before it.
+    if (composing_) Composition("", 0, -1);
+  };
+  const Uint32 wake = wakeEvent_;
+  sink.wake = [wake] {
+    SDL_Event ev{};
+    ev.type = wake;
+    SDL_PushEvent(&ev);
+  };
+  if (!ime_.Open(std::move(sink))) return;
+  ownIme_ = true;
+  // The key events as X sent them: keysym, keycode and state for the input
+  // method, before SDL reports the key.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
+}
+
+// A key press or release of the window while an input box takes text: to
+// the input method first; SDL's report of it follows (SDL_KEYDOWN/UP).
+void SdlBackend::OwnImeKey(const SDL_SysWMmsg& msg) {
+#ifdef SUMIBARA_HAVE_X11
+  if (msg.subsystem != SDL_SYSWM_X11) return;
+  const XEvent& xe = msg.msg.x11.event;
+  if (xe.type != KeyPress && xe.type != KeyRelease) return;
+  FlushKeyText();
+  swallowKey_ = false;
+  if (!textOn_) return;
+  XKeyEvent key = xe.xkey;
+  char buf[32] = {};
+  KeySym sym = NoSymbol;
+  const int n = XLookupString(&key, buf, sizeof buf - 1, &sym, nullptr);
+  const bool release = xe.type == KeyRelease;
+  switch (ime_.ProcessKey(static_cast<unsigned>(sym), key.keycode, key.state, release)) {
+    case sdlime::KeyResult::kTaken:
+    case sdlime::KeyResult::kDropped:
+      swallowKey_ = true;
+      return;
+    case sdlime::KeyResult::kPassed:
+      break;
+  }
+  if (release) return;
+  // The character the key stands for: a Unicode keysym's (none with Ctrl),
+  // or the Latin-1 one XLookupString gives (Ctrl applied: a control
+  // character). Control characters are keys, not text.
+  char32_t cp = 0;
+  if (sym >= 0x01000100 && sym <= 0x0110FFFF) {
+    if ((key.state & ControlMask) == 0) cp = static_cast<char32_t>(sym - 0x01000000);
+  } else if (n == 1) {
+    cp = static_cast<unsigned char>(buf[0]);
+  }
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return;
+  std::string utf8;
+  plat::AppendUtf8(utf8, cp);
+  keyText_ = utf8;
+#else
+  (void)msg;
+#endif
+}
+
+void SdlBackend::FlushKeyText() {
+  if (keyText_.empty()) return;
+  const std::string text = std::move(keyText_);
+  keyText_.clear();
+  if (textOn_) plat::wnd::OnTextInput(text.c_str());
+}
+
+// The clause's place on the screen, for the input method's list.
+void SdlBackend::PlaceImeCursor() {
+#ifdef SUMIBARA_HAVE_X11
+  if (!ownIme_ || !window_) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  int x = 0, y = 0;
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    Window child = None;
+    Display* dpy = info.info.x11.display;
+    XTranslateCoordinates(dpy, info.info.x11.window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+  } else {
+    SDL_GetWindowPosition(window_, &x, &y);
+  }
+  ime_.SetCursor(x + imeRect_.x, y + imeRect_.y, imeRect_.w, imeRect_.h);
+#endif
 }
 
 bool SdlBackend::MakeNativeWindow(const char* caption, int iconGroup, int cw, int ch) {
@@ -247,6 +383,13 @@ void SdlBackend::CloseWindow() {
     SDL_FreeCursor(ibeam_);
     ibeam_ = nullptr;
   }
+  if (ownIme_) {
+    ime_.Close();
+    ownIme_ = false;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  }
+  textOn_ = false;
+  keyText_.clear();
   if (window_) SDL_DestroyWindow(window_);
   surface_ = nullptr;
   window_ = nullptr;
@@ -437,6 +580,20 @@ void SdlBackend::WaitEvents(std::int64_t deadlineMs) {
 }
 
 void SdlBackend::Handle(const SDL_Event& ev) {
+  if (ownIme_) {
+    if (ev.type == wakeEvent_) {
+      ime_.Dispatch();
+      return;
+    }
+    if (ev.type == SDL_SYSWMEVENT) {
+      if (ev.syswm.msg) OwnImeKey(*ev.syswm.msg);
+      return;
+    }
+    if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && swallowKey_) {
+      swallowKey_ = false;
+      return;
+    }
+  }
   switch (ev.type) {
     case SDL_QUIT:
       plat::wnd::OnCloseRequested();
@@ -447,9 +604,12 @@ void SdlBackend::Handle(const SDL_Event& ev) {
           plat::wnd::OnCloseRequested();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          // After SDL's own front end has taken the focus for its context.
+          if (ownIme_) ime_.Focus(true);
           plat::wnd::OnWindowActivated();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (ownIme_) ime_.Focus(false);
           plat::wnd::OnWindowDeactivated();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -465,14 +625,17 @@ void SdlBackend::Handle(const SDL_Event& ev) {
       break;
     case SDL_KEYDOWN: {
       const unsigned vk = VirtualKeyOf(ev.key.keysym.sym);
-      if (!vk) break;
       // SDL still reports the key that the input method used to convert or
       // confirm its composition; it must not reach the box as Enter.
-      if (composing_ && vk == plat::kVkReturn) break;
-      unsigned mods = plat::wnd::kModNone;
-      if (ev.key.keysym.mod & KMOD_CTRL) mods |= plat::wnd::kModCtrl;
-      if (ev.key.keysym.mod & KMOD_SHIFT) mods |= plat::wnd::kModShift;
-      plat::wnd::OnKeyDown(vk, mods, ev.key.repeat != 0);
+      if (vk && !(composing_ && vk == plat::kVkReturn)) {
+        unsigned mods = plat::wnd::kModNone;
+        if (ev.key.keysym.mod & KMOD_CTRL) mods |= plat::wnd::kModCtrl;
+        if (ev.key.keysym.mod & KMOD_SHIFT) mods |= plat::wnd::kModShift;
+        plat::wnd::OnKeyDown(vk, mods, ev.key.repeat != 0);
+      }
+      // The key's text (the game's own input method client), as SDL sends
+      // it: after the key.
+      FlushKeyText();
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -545,12 +708,25 @@ void SdlBackend::StartTextInput(const plat::Rect& box) {
   if (!videoOk_) return;
   SDL_Rect r{box.left * scale_, box.top * scale_, (box.right - box.left) * scale_,
              (box.bottom - box.top) * scale_};
+  if (ownIme_) {
+    textOn_ = true;
+    imeRect_ = r;
+    PlaceImeCursor();
+    return;
+  }
   SDL_SetTextInputRect(&r);
   SDL_StartTextInput();
 }
 
 void SdlBackend::StopTextInput() {
   composing_ = false;
+  if (ownIme_) {
+    // As SDL does: the input method forgets what it was composing.
+    if (textOn_) ime_.Reset();
+    textOn_ = false;
+    keyText_.clear();
+    return;
+  }
   if (videoOk_) SDL_StopTextInput();
 }
 
@@ -559,6 +735,11 @@ void SdlBackend::PlaceCandidateWindow(const plat::Rect& clause) {
   SDL_Rect r{clause.left * scale_, clause.top * scale_,
              std::max(1, clause.right - clause.left) * scale_,
              std::max(1, clause.bottom - clause.top) * scale_};
+  if (ownIme_) {
+    imeRect_ = r;
+    PlaceImeCursor();
+    return;
+  }
   SDL_SetTextInputRect(&r);
 }
 
@@ -567,7 +748,11 @@ void SdlBackend::CancelComposition() {
   // Resets the input context while it still has the focus: the input method
   // forgets the composition (fcitx5), or commits it at once (ibus), which the
   // window layer then keeps out of the next box.
-  if (videoOk_) SDL_ClearComposition();
+  if (ownIme_) {
+    ime_.Reset();
+  } else if (videoOk_) {
+    SDL_ClearComposition();
+  }
 }
 
 void SdlBackend::SetTextPointer(bool overText) {

@@ -33,7 +33,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   mkdir -p "$work/game" "$work/home" "$work/run" "$work/refs" "$work/tools/resources"
   cp "$prog" "$bindir/libezsound.so" "$bindir"/*.wav "$bindir"/*.WAV "$work/game/" &&
     cp "$0" "$tests/ime/box_shows.py" "$tests/realgame/check_frame.py" "$tests/ranking_text.py" \
-      "$tests/mozc_session.sh" "$fastclock" "$work/tools/" &&
+      "$tests/mozc_session.sh" "$tests/ime/ime_typing.sh" "$fastclock" "$work/tools/" &&
     cp "$tests/../resources/HITAI.bmp" "$work/tools/resources/" || exit 1
   for t in '' 'まかはんにゃはら' '摩' '摩か般若' '摩か般若波' '摩か般若波羅' 'ああああ'; do
     "$reference" box "$t" "$work/refs/box-$(hex "$t").ppm" || { echo "FAIL: no reference for '$t'"; exit 1; }
@@ -54,7 +54,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
 fi
 
 # ---------------------------------------------------------------- as the user
-work=$2 fastclock=$3 tools=$work/tools
+work=$2 fastclock=$3 tools=$work/tools refs=$work/refs
 fail() { echo "FAIL ($fw): $*"; exit 1; }
 . "$(dirname "$0")/mozc_session.sh"
 mozc_session
@@ -74,83 +74,7 @@ until [ -n "$wid" ]; do
 done
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 
-# Keys reach the input method and the game in the order they are sent; every
-# wait below is for what the window shows, or, between candidates, for the
-# input method's answer.
-key() { xdotool key --delay 80 "$@"; }
-# The window alone, for the comparisons, in NAME.ppm.
-grab() {  # NAME
-  import -window root -depth 8 "ppm:$work/root.ppm" 2>/dev/null || fail "no screenshot"
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  convert "$work/root.ppm" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "ppm:$work/$1.ppm"
-}
-# The same, and the whole screen as NAME-root.png for a person to look at.
-shoot() { grab "$1" && convert "$work/root.ppm" "$work/$1-root.png"; }
-ref() { cp "$work/refs/box-$(hex "$1").ppm" "$work/ref.ppm" || fail "no reference for $1"; }
-# Waits until the line shows the text (a prefix of it, or --whole), at most
-# $tries looks.
-tries=30
-shows() {  # TEXT [--whole]
-  ref "$1"; t=0
-  until grab line && end=$(/usr/bin/python3 "$tools/box_shows.py" "$work/line.ppm" "$work/ref.ppm" $2); do
-    t=$((t + 1)); [ $t -ge $tries ] && return 1; sleep 0.1
-  done
-  return 0
-}
-# The same, a few looks only.
-glance() {  # TEXT [--whole]
-  tries=4
-  shows "$@"
-  rc=$? tries=30
-  return $rc
-}
-# The input method's answers reach the game as editing events, which SDL's
-# event log records: how many so far, and a wait until it has answered all
-# that was sent (no new one for 0.3 s).
-edits() { grep -a -c 'SDL_TEXTEDITING' "$work/game.log"; }
-answered() {
-  last=$(edits) t=0
-  while sleep 0.3; do
-    now=$(edits)
-    [ "$now" = "$last" ] && return 0
-    last=$now t=$((t + 1)); [ $t -ge 20 ] && return 0
-  done
-}
-# Waits until the line no longer shows TEXT alone.
-leaves() {  # TEXT
-  ref "$1"; t=0
-  while grab line && /usr/bin/python3 "$tools/box_shows.py" "$work/line.ppm" "$work/ref.ppm" --whole >/dev/null; do
-    t=$((t + 1)); [ $t -ge 30 ] && return 1; sleep 0.1
-  done
-  return 0
-}
-# Moves through the candidates of the selected clause until the line begins
-# with TEXT; the order of candidates differs between Mozc versions. Each
-# candidate is looked at once the input method has answered, for a moment
-# only: it is there or it is not.
-pick() {  # TEXT [--whole]
-  n=0
-  answered
-  until glance "$1" $2; do
-    n=$((n + 1)); [ $n -gt 12 ] && fail "no candidate gives $1"
-    before=$(edits)
-    key Down
-    t=0
-    until [ "$(edits)" -gt "$before" ] || [ $t -ge 60 ]; do t=$((t + 1)); sleep 0.05; done
-    answered
-  done
-  echo "picked $1 after $n candidate steps"
-}
-compare() {  # SHOT REF [check_frame options]
-  shot=$1 r=$2; shift 2
-  t=0
-  until shoot "$shot" && /usr/bin/python3 "$tools/check_frame.py" "$work/$shot.ppm" "$r" \
-        "$tools/resources" "$@" >"$work/$shot.check" 2>&1; do
-    t=$((t + 1)); [ $t -ge 8 ] && { cat "$work/$shot.check"; fail "the window does not show what it should ($shot)"; }
-    sleep 0.4
-  done
-  cat "$work/$shot.check"
-}
+. "$tools/ime_typing.sh"
 ranking_text() { /usr/bin/python3 "$tools/ranking_text.py" "$1"; }
 
 key Return Return Return Return   # title, mode 0, the introduction, the round
