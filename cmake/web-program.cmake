@@ -73,6 +73,14 @@ set(_link -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITI
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sMALLOC=emmalloc
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8']"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/font/ipam.ttf@/fonts/ipam.ttf")
+# FreeType's source, which freetype.sh unpacked: the auto-hinter's reference
+# characters are read from it.
+file(GLOB _freetype_src LIST_DIRECTORIES true ${CMAKE_BINARY_DIR}/freetype/src/freetype-*)
+list(FILTER _freetype_src INCLUDE REGEX ".*/freetype-[^/]*$")
+if(NOT _freetype_src)
+  message(FATAL_ERROR "No FreeType source in ${CMAKE_BINARY_DIR}/freetype/src: run scripts/web/freetype.sh")
+endif()
+list(GET _freetype_src 0 _freetype_src)
 # The font, cut to the characters CP932 holds, in two parts: the game's own
 # characters in the package, the rest fetched behind the title.
 find_program(PYFTSUBSET pyftsubset REQUIRED)
@@ -82,7 +90,7 @@ file(GLOB _texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*.cpp ${CMAKE_SOU
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/font/ipam.ttf ${SUMIBARA_WEB_DIR}/fonts/ipam-rest.ttf
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/font ${SUMIBARA_WEB_DIR}/fonts
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/web/cut-font.sh ${SUMIBARA_WEB_FONT}
-    ${CMAKE_BINARY_DIR}/font/ipam.ttf ${SUMIBARA_WEB_DIR}/fonts/ipam-rest.ttf
+    ${CMAKE_BINARY_DIR}/font/ipam.ttf ${SUMIBARA_WEB_DIR}/fonts/ipam-rest.ttf ${_freetype_src}
   DEPENDS ${SUMIBARA_WEB_FONT} ${CMAKE_SOURCE_DIR}/scripts/web/cut-font.sh
     ${CMAKE_SOURCE_DIR}/scripts/web/game-chars.py ${_texts}
   COMMENT "Cutting IPAMincho into the game's characters and the rest of CP932's")
