@@ -162,7 +162,8 @@ class FontRegistry {
     if (it != restSizes_.end()) return it->second;
     FT_Size size = nullptr;
     if (FT_New_Size(rest_->face, &size) != 0) size = nullptr;
-    if (size != nullptr && (FT_Activate_Size(size) != 0 || !SetCellHeight(rest_->face, f->height))) {
+    if (size != nullptr &&
+        (FT_Activate_Size(size) != 0 || !SetCellHeight(rest_->face, f->height))) {
       FT_Done_Size(size);
       size = nullptr;
     }

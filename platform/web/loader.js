@@ -49,14 +49,22 @@ window.sumibaraLoader = (function () {
     drawPending = true;
     (window.requestAnimationFrame || setTimeout)(draw);
   }
+  // A file of the first part that cannot be fetched stops the game: the
+  // box says so. One of the rest is tried again (restFailed) while the game
+  // plays on.
   function fail(name, why) {
-    failed = name;
     stats.failed = name + ': ' + why;
+    if (stats.firstDoneAt) { restFailed(name, why); return; }
+    failed = name;
     var say = name + ' を読み込めませんでした (' + why + ')。ネットワークを確かめて、ページを再読み込みしてください。\n' +
         'Could not load ' + name + ': check the network and reload the page.';
     if (text) text.textContent = say;
     if (box) box.className = 'failed';
-    if (stats.firstDoneAt && window.sumibaraNotice) window.sumibaraNotice(say, true);
+  }
+  function restFailed(name, why) {
+    if (!restBar) return;
+    restBar.parentNode.className = 'failed';
+    restBar.parentNode.title = name + ' を読み込めません (' + why + ')。もう一度試しています。';
   }
 
   // The body of a response, counted as it arrives.
@@ -122,11 +130,13 @@ window.sumibaraLoader = (function () {
         keepForOffline();
         return;
       }
-      var name = manifest.rest[next++][0];
+      var name = manifest.rest[next][0];
       file(name).then(function (bytes) {
+        if (restBar) restBar.parentNode.className = '';
         restListeners.forEach(function (f) { f(name, bytes); });
+        ++next;
         one();
-      }, function () { /* told on the page; the game asks again when it needs it */ });
+      }, function () { setTimeout(one, 3000); });
     })();
   }
 

@@ -1,12 +1,13 @@
 // The wait for the pictures the title does not draw (web_rest.h): the first
 // of them to be drawn waits for the page to have written them all.
+#include "platform/web/web_rest.h"
+
 #include <emscripten.h>
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/resource_pages.h"
-#include "platform/web/web_rest.h"
 
 namespace {
 

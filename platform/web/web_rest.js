@@ -13,17 +13,21 @@ Module.sumibaraRest = (function () {
     return loader.file(name);
   }
   // Resolves to 1 once the pictures are in the program's memory (the first
-  // late picture to be drawn waits for it); a fetch that failed is tried
-  // again, while the loader says so on the page.
+  // late picture to be drawn waits for it). A fetch that failed is tried
+  // again every few seconds, the loader's bar saying so, until it comes.
+  function place(bytes) {
+    var size = Module._sumibara_late_pictures_size();
+    if (bytes.length !== size) throw new Error('late.bin: ' + bytes.length + ' bytes, not ' + size);
+    HEAPU8.set(bytes, Module._sumibara_late_pictures());
+    return 1;
+  }
   function pictures() {
     if (!picturesPlaced) {
-      picturesPlaced = file('late.bin').then(function (bytes) {
-        var size = Module._sumibara_late_pictures_size();
-        if (bytes.length !== size) throw new Error('late.bin: ' + bytes.length + ' bytes, not ' + size);
-        HEAPU8.set(bytes, Module._sumibara_late_pictures());
-        return 1;
+      picturesPlaced = new Promise(function (resolve) {
+        (function attempt() {
+          file('late.bin').then(place).then(resolve, function () { setTimeout(attempt, 3000); });
+        })();
       });
-      picturesPlaced.catch(function () { picturesPlaced = null; });
     }
     return picturesPlaced;
   }

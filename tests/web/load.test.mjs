@@ -125,6 +125,28 @@ test('the title from the first part alone; a round waits for its pictures, then 
   await ctx.close();
 });
 
+test('a picture file that fails is fetched again: the round then draws right', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const page = await ctx.newPage();
+  await page.setViewport({ width: 1000, height: 850 });
+  await page.setRequestInterception(true);
+  let refused = 0;
+  page.on('request', (r) => {
+    if (/\/late\.bin$/.test(r.url()) && refused++ === 0) r.abort('connectionreset');
+    else r.continue();
+  });
+  const g = await toTitle(page, env.url);
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await g.page.waitForFunction(() => Module.sumibaraPage.stats.focusBox, { timeout: 20000 });
+  assert.ok(refused >= 2, 'late.bin was not asked for again');
+  await L.settle(g);
+  await L.compose(g, lines[0]);
+  await L.settle(g);
+  await expectFrame(g, 'composing', [CLOCK]);
+  await ctx.close();
+});
+
 test('a typed kanji beyond the first part draws nothing until the rest of the font has come', async () => {
   const ctx = await env.browser.createBrowserContext();
   const { page, hold } = await newPage(ctx, /\/fonts\/ipam-rest\.ttf$/);
