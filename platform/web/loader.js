@@ -8,8 +8,6 @@
 window.sumibaraLoader = (function () {
   'use strict';
   var manifest = /*@MANIFEST@*/ { version: '', first: [], rest: [] };
-  var sizes = {};
-  manifest.first.concat(manifest.rest).forEach(function (f) { sizes[f[0]] = f[1]; });
   var loaded = {};      // name -> bytes received so far
   var fetched = {};     // name -> promise of a Uint8Array
   var restListeners = [];

@@ -6,7 +6,8 @@
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { promisify } from 'node:util';
+import { brotliCompress, constants, gzip as gzipCb } from 'node:zlib';
 
 const [src, web] = process.argv.slice(2);
 const size = (name) => statSync(join(web, name)).size;
@@ -42,12 +43,15 @@ writeFileSync(join(web, 'sw.js'),
   put(put(swTemplate, '@VERSION@', version), '/*@FILES@*/ []',
     JSON.stringify(['index.html', 'page.js', 'loader.js', ...first, ...rest])));
 
-// Opus is compressed already.
-for (const f of ['index.html', 'page.js', 'loader.js', 'sw.js', ...first, 'late.bin', 'fonts/ipam-rest.ttf']) {
-  const body = readFileSync(join(web, f));
-  writeFileSync(join(web, f + '.gz'), gzipSync(body, { level: 9 }));
-  writeFileSync(join(web, f + '.br'), brotliCompressSync(body, { params: {
-    [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: body.length,
-    [constants.BROTLI_PARAM_LGWIN]: 24 } }));
-}
+// Opus is compressed already. Brotli at its best takes seconds per file:
+// the files are compressed side by side, on the thread pool.
+const brotli = promisify(brotliCompress), gzip = promisify(gzipCb);
+await Promise.all(['index.html', 'page.js', 'loader.js', 'sw.js', ...first, 'late.bin', 'fonts/ipam-rest.ttf']
+  .map(async (f) => {
+    const body = readFileSync(join(web, f));
+    writeFileSync(join(web, f + '.gz'), await gzip(body, { level: 9 }));
+    writeFileSync(join(web, f + '.br'), await brotli(body, { params: {
+      [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: body.length,
+      [constants.BROTLI_PARAM_LGWIN]: 24 } }));
+  }));
 console.log(`stamped ${web}: version ${version}`);
