@@ -75,10 +75,11 @@ set(_link -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITI
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/font/ipam.ttf@/fonts/ipam.ttf")
 # FreeType's source, which freetype.sh unpacked: the auto-hinter's reference
 # characters are read from it.
-file(GLOB _freetype_src LIST_DIRECTORIES true ${CMAKE_BINARY_DIR}/freetype/src/freetype-*)
+get_filename_component(_freetype_top ${SUMIBARA_FREETYPE_DIR} DIRECTORY)
+file(GLOB _freetype_src LIST_DIRECTORIES true ${_freetype_top}/src/freetype-*)
 list(FILTER _freetype_src INCLUDE REGEX ".*/freetype-[^/]*$")
 if(NOT _freetype_src)
-  message(FATAL_ERROR "No FreeType source in ${CMAKE_BINARY_DIR}/freetype/src: run scripts/web/freetype.sh")
+  message(FATAL_ERROR "No FreeType source in ${_freetype_top}/src: run scripts/web/freetype.sh")
 endif()
 list(GET _freetype_src 0 _freetype_src)
 # The font, cut to the characters CP932 holds, in two parts: the game's own
