@@ -194,13 +194,17 @@ async function copyServed() {
     close() { server.closeAllConnections(); server.close(); rmSync(dir, { recursive: true, force: true }); } };
 }
 
+const cacheNames = (page) => page.evaluate(async () =>
+  (await caches.keys()).filter((k) => k.startsWith('sumibara-')));
+
+// The worker registered after the rest came, active with its files cached.
 async function kept(page) {
   await page.waitForFunction(() => window.sumibaraLoader.stats.restDoneAt > 0, { timeout: 60000 });
   await page.waitForFunction(async () => {
     const r = await navigator.serviceWorker.ready;
-    return r.active && r.active.state === 'activated' && navigator.serviceWorker.controller !== null;
+    return r.active && r.active.state === 'activated';
   }, { timeout: 30000, polling: 100 });
-  return page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('sumibara-')));
+  return cacheNames(page);
 }
 
 test('a second visit without the network reaches the title and saves a ranking', async () => {
@@ -210,7 +214,7 @@ test('a second visit without the network reaches the title and saves a ranking',
     const first = await ctx.newPage();
     await toTitle(first, site.url);
     const version = await first.evaluate(() => window.sumibaraLoader.stats.version);
-    // The worker takes over the page once active; its files are then cached.
+    // Once active, the worker has every file of this version cached.
     assert.deepEqual(await kept(first), [`sumibara-${version}`]);
     await first.close();
     site.server.closeAllConnections();
@@ -241,29 +245,34 @@ test('a second visit without the network reaches the title and saves a ranking',
   }
 });
 
-test('a new build replaces the kept files: a cache of its own version, the old one dropped', async () => {
+test('a new build is kept beside the old, and played once no page of the old is open', async () => {
   const site = await copyServed();
   const ctx = await env.browser.createBrowserContext();
-  try {
+  const visit = async () => {
     const page = await ctx.newPage();
     await toTitle(page, site.url);
-    const old = await page.evaluate(() => window.sumibaraLoader.stats.version);
-    assert.deepEqual(await kept(page), [`sumibara-${old}`]);
+    return { page, version: await page.evaluate(() => window.sumibaraLoader.stats.version) };
+  };
+  try {
+    const first = await visit();
+    assert.deepEqual(await kept(first.page), [`sumibara-${first.version}`]);
     // A new build: one file changed, the list and version stamped again.
     writeFileSync(join(site.dir, 'page.js'), readFileSync(join(site.dir, 'page.js'), 'utf8') + '\n// new\n');
     execFileSync('node', [join(here, '../../scripts/web/stamp.mjs'), join(here, '../../platform/web'), site.dir]);
-    await page.reload();
-    await page.waitForFunction(async (v) => {
-      const names = (await caches.keys()).filter((k) => k.startsWith('sumibara-'));
-      return names.length === 1 && names[0] !== `sumibara-${v}`;
-    }, { timeout: 30000, polling: 100 }, old);
-    // The next visit runs the new build, from its cache.
-    await page.reload();
-    await page.waitForFunction(() => Module.sumibaraPage && Module.sumibaraPage.stats.frames > 0);
-    const now = await page.evaluate(() => window.sumibaraLoader.stats.version);
-    assert.notEqual(now, old);
-    assert.deepEqual(await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('sumibara-'))),
-      [`sumibara-${now}`]);
+    await first.page.close();
+    // The next visit plays the kept version while the new one is fetched.
+    const second = await visit();
+    assert.equal(second.version, first.version);
+    await second.page.waitForFunction(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return r && r.waiting && r.waiting.state === 'installed';
+    }, { timeout: 30000, polling: 100 });
+    assert.equal((await cacheNames(second.page)).length, 2, 'the new files are not kept beside the old');
+    await second.page.close();
+    const third = await visit();
+    assert.notEqual(third.version, first.version);
+    assert.deepEqual(await cacheNames(third.page), [`sumibara-${third.version}`]);
+    await third.page.close();
   } finally {
     await ctx.close();
     site.close();
