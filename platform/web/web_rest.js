@@ -15,17 +15,23 @@ Module.sumibaraRest = (function () {
   // Resolves to 1 once the pictures are in the program's memory (the first
   // late picture to be drawn waits for it). A fetch that failed is tried
   // again every few seconds, the loader's bar saying so, until it comes.
-  function place(bytes) {
-    var size = Module._sumibara_late_pictures_size();
-    if (bytes.length !== size) throw new Error('late.bin: ' + bytes.length + ' bytes, not ' + size);
-    HEAPU8.set(bytes, Module._sumibara_late_pictures());
-    return 1;
-  }
+  // Pictures of another build (the host updated while the page was open)
+  // never fit: the player is asked to reload.
   function pictures() {
     if (!picturesPlaced) {
       picturesPlaced = new Promise(function (resolve) {
         (function attempt() {
-          file('late.bin').then(place).then(resolve, function () { setTimeout(attempt, 3000); });
+          file('late.bin').then(function (bytes) {
+            if (bytes.length !== Module._sumibara_late_pictures_size()) {
+              if (window.sumibaraNotice) {
+                window.sumibaraNotice('ゲームが更新されました。ページを再読み込みしてください。\n' +
+                    'The game was updated on the server: reload the page.', true);
+              }
+              return;
+            }
+            HEAPU8.set(bytes, Module._sumibara_late_pictures());
+            resolve(1);
+          }, function () { setTimeout(attempt, 3000); });
         })();
       });
     }
