@@ -30,4 +30,9 @@ void GiveBackResourcePages(const unsigned char* data, std::size_t size) {
 #endif
 }
 
+#ifndef __EMSCRIPTEN__
+// Embedded bytes are always there; the browser's own is in platform/web/.
+void AwaitResourceBytes(const unsigned char*, std::size_t) {}
+#endif
+
 }  // namespace plat

@@ -10,4 +10,9 @@ namespace plat {
 
 void GiveBackResourcePages(const unsigned char* data, std::size_t size);
 
+// Returns once the bytes are there to be decoded: at once where they are
+// embedded in the program; in the browser, where the pictures the title does
+// not draw come behind it, once they have come.
+void AwaitResourceBytes(const unsigned char* data, std::size_t size);
+
 }  // namespace plat

@@ -57,6 +57,7 @@ const Color* ReadPixels(const Surface* s) {
     // its bytes, so a const surface may fill them in.
     auto* m = const_cast<Surface*>(s);
     m->pixels.resize(static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height));
+    AwaitResourceBytes(s->bitmap, s->bitmapSize);
     DecodeBmpInto(s->bitmap, s->bitmapSize, m->pixels.data());
     GiveBackResourcePages(s->bitmap, s->bitmapSize);
   }

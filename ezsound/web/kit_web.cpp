@@ -4,7 +4,10 @@
 // page's file system here and decoded by kit_web.js into AudioBuffers; a
 // looped buffer loops sample for sample, seamlessly. The page carries the
 // sounds as Opus (made from the WAV files by the build) under the WAV's
-// name with .opus: LoadWave waits for the browser's decoder (ASYNCIFY), so a
+// name with .opus, fetched behind the title (music/NAME.opus): a slot or a
+// stream asked for before its file has come is made at once and gets its
+// sound once fetched and decoded. A file in the page's file system is read
+// from there: LoadWave waits for the browser's decoder (ASYNCIFY), so a
 // loaded slot plays at the next call; a stream decodes in the background and
 // starts once it is decoded. Plain PCM WAV files are decoded at once.
 #include <emscripten.h>
@@ -25,6 +28,12 @@ EM_JS(int, sbAudio, (const char* op, int a, int b), {
 EM_ASYNC_JS(int, sbAudioLoad, (const char* op, int slot, const char* name, const void* data, int len), {
   return await Module.sumibaraAudio.load(UTF8ToString(op), slot, UTF8ToString(name),
                                          HEAPU8.slice(data, data + len));
+});
+// A sound the page has not fetched yet (it comes behind the title): the
+// slot or the stream is made now and gets its sound once fetched and
+// decoded (kit_web.js).
+EM_JS(int, sbAudioLater, (const char* op, int slot, const char* name), {
+  return Module.sumibaraAudio.later(UTF8ToString(op), slot, UTF8ToString(name));
 });
 // clang-format on
 
@@ -55,7 +64,7 @@ int Load(const char* op, int slot, const char* file) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return 0;
     name.replace(dot, std::string::npos, ".opus");
-    if (!ReadAll(name.c_str(), &bytes)) return 0;
+    if (!ReadAll(name.c_str(), &bytes)) return sbAudioLater(op, slot, name.c_str());
   }
   return sbAudioLoad(op, slot, name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -252,6 +252,31 @@ Module.sumibaraAudio = (function () {
       playerGain = Math.max(0, Math.min(1, +v || 0));
       if (player) player.gain.value = playerGain;
     },
+    // A sound still to come (kit_web.cpp): its voice now, its buffer once the
+    // page has fetched and decoded it. A looped sound asked to play meanwhile
+    // starts then; an effect asked once is not played late.
+    later: function (op, slot, name) {
+      if (!ctx || !Module.sumibaraRest) return 0;
+      if (op === 'OpenStream' && stream) return 0;
+      if (op === 'LoadWave' && (slot < 0 || slot >= slots.length)) return 0;
+      var v = makeVoice(null);
+      v.name = name;
+      if (op === 'OpenStream') stream = v;
+      else { if (slots[slot]) disconnect(slots[slot]); slots[slot] = v; }
+      var isStream = op === 'OpenStream';
+      Module.sumibaraRest.file('music/' + name.replace(/^.*\//, '')).then(function (bytes) {
+        if (!ctx) return null;
+        return ctx.decodeAudioData(bytes.slice().buffer);
+      }).then(function (decoded) {
+        if (!decoded || (isStream ? stream !== v : slots[slot] !== v)) return;
+        if (v.frequency === v.nativeRate) v.frequency = decoded.sampleRate;
+        v.buffer = decoded;
+        v.nativeRate = decoded.sampleRate;
+        if (v.playing && !v.paused && (isStream || v.loop)) start(v, isStream ? 'PlayStream' : 'Play ' + slot);
+        else if (!v.loop) v.playing = false;
+      }, function () { v.refused = true; });
+      return 1;
+    },
     // For the page: the context waits for a key before it runs.
     resume: function () { if (ctx && ctx.state === 'suspended') ctx.resume(); },
     // For tests: what played, and what is sounding now.

@@ -11,7 +11,9 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,9 @@
 #include "platform/posix/start_up_work.h"
 #endif
 #include "platform/text_font.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_rest.h"
+#endif
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -56,8 +61,13 @@ struct FontFace {
 namespace {
 
 #ifdef __EMSCRIPTEN__
-// The browser build carries one face, in its own file system.
+// The browser build carries one face in two files of its own file system:
+// the characters the game itself draws, there from the start, and every
+// other character CP932 holds, written there once the page has fetched it
+// behind the title (UseRestOfFont). A character of the rest drawn before
+// then draws nothing, and is drawn once the rest has come.
 constexpr char kWebFontFile[] = "/fonts/ipam.ttf";
+constexpr char kWebRestFile[] = "/fonts/ipam-rest.ttf";
 #endif
 
 // "ＭＳ 明朝" in CP932.
@@ -87,6 +97,19 @@ void WaitForConfig() {
   c.job.reset();
 }
 #endif
+
+// Cell height (ascender + descender) in font units: what GDI's positive
+// height measures.
+int CellUnits(FT_Face face) {
+  const int cell = face->ascender - face->descender;
+  return cell > 0 ? cell : face->units_per_EM;
+}
+
+// Scales the active size so that ascender + descender spans the height.
+bool SetCellHeight(FT_Face ft, int height) {
+  const long em26 = static_cast<long>(height) * 64 * ft->units_per_EM / CellUnits(ft);
+  return FT_Set_Char_Size(ft, 0, em26, 72, 72) == 0;
+}
 
 class FontRegistry {
  public:
@@ -120,6 +143,40 @@ class FontRegistry {
   }
 
   Font*& DefaultFontSlot() { return defaultFont_; }
+
+#ifdef __EMSCRIPTEN__
+  void Track(Font* f) { live_.push_back(f); }
+  void Forget(Font* f) {
+    live_.erase(std::remove(live_.begin(), live_.end(), f), live_.end());
+    auto it = restSizes_.find(f);
+    if (it != restSizes_.end()) {
+      FT_Done_Size(it->second);
+      restSizes_.erase(it);
+    }
+  }
+  // The rest's face at this font's size, made on first use; null before the
+  // rest has come.
+  FT_Size RestSize(Font* f) {
+    if (rest_ == nullptr) return nullptr;
+    auto it = restSizes_.find(f);
+    if (it != restSizes_.end()) return it->second;
+    FT_Size size = nullptr;
+    if (FT_New_Size(rest_->face, &size) != 0) size = nullptr;
+    if (size != nullptr &&
+        (FT_Activate_Size(size) != 0 || !SetCellHeight(rest_->face, f->height))) {
+      FT_Done_Size(size);
+      size = nullptr;
+    }
+    restSizes_.emplace(f, size);
+    return size;
+  }
+  FT_Face RestFace() const { return rest_ != nullptr ? rest_->face : nullptr; }
+  bool OpenRest() {
+    if (rest_ == nullptr && Library() != nullptr) rest_ = OpenFile(kWebRestFile, 0);
+    return rest_ != nullptr;
+  }
+  const std::vector<Font*>& Live() const { return live_; }
+#endif
 
  private:
 #ifdef __EMSCRIPTEN__
@@ -247,18 +304,16 @@ class FontRegistry {
   std::vector<std::unique_ptr<FontFace>> faces_;
   std::map<std::string, FontFace*> byFamily_;
   Font* defaultFont_ = nullptr;
+#ifdef __EMSCRIPTEN__
+  FontFace* rest_ = nullptr;
+  std::vector<Font*> live_;
+  std::map<Font*, FT_Size> restSizes_;
+#endif
 };
 
 FontRegistry& Registry() {
   static FontRegistry registry;
   return registry;
-}
-
-// Cell height (ascender + descender) in font units: what GDI's positive
-// height measures.
-int CellUnits(FT_Face face) {
-  const int cell = face->ascender - face->descender;
-  return cell > 0 ? cell : face->units_per_EM;
 }
 
 bool Activate(Font* f) {
@@ -277,9 +332,7 @@ Font* CreateFont(int height, int weight, const char* faceCp932) {
   if (face != nullptr && FT_New_Size(face->face, &size) == 0) {
     FT_Activate_Size(size);
     FT_Face ft = face->face;
-    // Scale so that ascender + descender spans the requested height.
-    const long em26 = static_cast<long>(font->height) * 64 * ft->units_per_EM / CellUnits(ft);
-    if (FT_Set_Char_Size(ft, 0, em26, 72, 72) == 0) {
+    if (SetCellHeight(ft, font->height)) {
       font->face = face;
       font->size = size;
       font->ascender = (font->height * ft->ascender * 2 + CellUnits(ft)) / (2 * CellUnits(ft));
@@ -288,11 +341,17 @@ Font* CreateFont(int height, int weight, const char* faceCp932) {
     }
   }
   if (font->face == nullptr) font->ascender = font->height * 7 / 8;
+#ifdef __EMSCRIPTEN__
+  Registry().Track(font);
+#endif
   return font;
 }
 
 void DeleteFont(Font* f) {
   if (f == nullptr) return;
+#ifdef __EMSCRIPTEN__
+  Registry().Forget(f);
+#endif
   if (f->size != nullptr) FT_Done_Size(static_cast<FT_Size>(f->size));
   delete f;
 }
@@ -329,8 +388,17 @@ Font* DefaultFont() {
 
 bool RenderGlyph(Font* f, char32_t cp, bool doubleByte, Glyph& g) {
   FT_Face face = f->face->face;
-  const FT_UInt index = FT_Get_Char_Index(face, cp);
-  if (index == 0 || !Activate(f)) return false;
+  FT_UInt index = FT_Get_Char_Index(face, cp);
+  bool active = index != 0 && Activate(f);
+#ifdef __EMSCRIPTEN__
+  if (index == 0 && Registry().RestFace() != nullptr) {
+    face = Registry().RestFace();
+    index = FT_Get_Char_Index(face, cp);
+    FT_Size size = index != 0 ? Registry().RestSize(f) : nullptr;
+    active = size != nullptr && FT_Activate_Size(size) == 0;
+  }
+#endif
+  if (index == 0 || !active) return false;
   const bool bilevel = f->height <= kBiLevelMaxHeight;
   // An embedded bitmap of the exact size is the face's own bi-level design.
   // Without one the face's own hints fit the outline to the pixel grid for
@@ -380,5 +448,21 @@ bool RenderGlyph(Font* f, char32_t cp, bool doubleByte, Glyph& g) {
   }
   return true;
 }
+
+#ifdef __EMSCRIPTEN__
+bool UseRestOfFont() {
+  FontRegistry& r = Registry();
+  if (r.RestFace() != nullptr) return true;
+  if (!r.OpenRest()) return false;
+  // Characters looked up before the rest came were remembered as having no
+  // ink; they are looked up again.
+  for (Font* f : r.Live()) {
+    for (auto it = f->glyphs.begin(); it != f->glyphs.end();) {
+      it = it->second.coverage.empty() ? f->glyphs.erase(it) : std::next(it);
+    }
+  }
+  return true;
+}
+#endif
 
 }  // namespace plat

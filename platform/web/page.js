@@ -54,11 +54,7 @@
            'This browser refuses storage (IndexedDB): the game plays, but results cannot be kept. ' +
            'Private windows and blocked site data do this.', false);
     }
-    var s = document.createElement('script');
-    s.src = 'sumibara.js';
-    s.onerror = function () { tell('sumibara.js を読み込めませんでした。The game could not be loaded.', true); };
-    s.onload = function () { applySound(); listRecords(); };
-    document.body.appendChild(s);
+    window.sumibaraLoader.start(window.Module, function () { applySound(); listRecords(); });
   });
 
   function store() { return window.Module && Module.sumibaraStore; }

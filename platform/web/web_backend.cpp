@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/web/web_rest.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window_internal.h"
 
@@ -61,6 +62,8 @@ enum EventKind : int {
   kEvMouseDown = 8,  // x, y, mods, clicks
   kEvMouseMove = 9,  // x, y
   kEvMouseUp = 10,   // x, y
+  // The rest of the font has come (web_rest.js): text is drawn again.
+  kEvRestOfFont = 11,
 };
 
 class WebBackend final : public plat::wnd::Backend {
@@ -162,6 +165,9 @@ bool WebBackend::Dispatch() {
       break;
     case kEvMouseUp:
       plat::wnd::OnMouseUp(n[0], n[1]);
+      break;
+    case kEvRestOfFont:
+      if (plat::UseRestOfFont()) plat::InvalidateRect(plat::wnd::MainWindow(), nullptr);
       break;
     default:
       break;

@@ -433,6 +433,8 @@ Module.sumibaraPage = (function () {
       frameTimes.push(stats.lastFrameAt);
       if (frameTimes.length > 8) frameTimes.shift();
     },
+    // The rest of the font is in the file system (web_rest.js).
+    restOfFont: function () { push(11); },
     tellState: function (boxes, focusBox) { stats.boxes = boxes; stats.focusBox = !!focusBox; },
     textInput: function (on, l, t, r, b) {
       textOn = !!on;

@@ -14,10 +14,15 @@ command -v zip >/dev/null 2>&1 || {
 out="$dist/sumibara-web"
 rm -rf "$out" "$dist/sumibara-web.zip"
 mkdir -p "$out"
-cp "$build"/web/{index.html,page.js,sumibara.js,sumibara.wasm,sumibara.data} "$out/"
+mkdir -p "$out/fonts" "$out/music"
+cp "$build"/web/{index.html,page.js,loader.js,sw.js,sumibara.js,sumibara.wasm,sumibara.data,late.bin} "$out/"
+cp "$build"/web/fonts/ipam-rest.ttf "$out/fonts/"
+cp "$build"/web/music/*.opus "$out/music/"
 cp "$build"/web/{sumibara.png,sumibara-mozc.txt,sumibara-msime.txt} "$out/"
 cp "$root/docs/release/README-web.txt" "$out/README.txt"
 # Apache reads this; other hosts know .wasm already or are told in README.txt.
-printf 'AddType application/wasm .wasm\nAddType application/octet-stream .data\n' >"$out/.htaccess"
+# The host compresses as it does any file (the .gz/.br copies the build
+# makes for serve.mjs are not shipped).
+printf 'AddType application/wasm .wasm\nAddType application/octet-stream .data .bin\nAddType font/ttf .ttf\nAddType audio/ogg .opus\n' >"$out/.htaccess"
 (cd "$dist" && zip -q -9 -X -r sumibara-web.zip sumibara-web)
 echo "$out ($(du -sh "$out" | cut -f1)), $dist/sumibara-web.zip ($(du -h "$dist/sumibara-web.zip" | cut -f1))"

@@ -2,7 +2,10 @@
 // frame (cold: an empty cache; cached: a reload that revalidates), bytes a
 // first visit transfers (gzip, as scripts/web/serve.mjs sends), Enter to the
 // frame with the judged line (from the key event to the frame put on the
-// canvas; the key's time taken before the page's own listener), and an idle tab (frames drawn and CPU used in 5 s at the title).
+// canvas; the key's time taken before the page's own listener), an idle tab
+// (frames drawn and CPU used in 5 s at the title), and a cold first visit at
+// 10 Mbit/s with 40 ms latency (the title's time, the bytes before it and in
+// all).
 // Not a test: it prints figures. Run by tools/bench/web/run.sh.
 //   node bench.mjs WEB_DIR LINES_TXT [RUNS]
 import { readFileSync } from 'node:fs';
@@ -64,8 +67,40 @@ for (let r = 0; r < runs; ++r) {
   }
   await ctx.close();
 }
+
+// A first visit over a slow line, as DevTools emulates one: 10 Mbit/s down
+// and up, 40 ms latency, an empty cache. The title's time, the bytes that
+// came before it (as sent: compressed) and the whole visit's, once the
+// loader has fetched the rest.
+const slow = [], beforeTitle = [], wholeVisit = [], restAt = [];
+for (let r = 0; r < runs; ++r) {
+  const ctx = await env.browser.createBrowserContext();
+  const page = await ctx.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40,
+    downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
+  const done = [];
+  cdp.on('Network.loadingFinished', (e) => done.push({ bytes: e.encodedDataLength, at: e.timestamp }));
+  let origin = 0;
+  cdp.once('Network.requestWillBeSent', (e) => { origin = e.timestamp; });
+  await page.goto(env.url);
+  const title = await titleAt(page);
+  slow.push(title);
+  await page.waitForFunction(() => window.sumibaraLoader.stats.restDoneAt > 0, { timeout: 120000, polling: 50 });
+  restAt.push(await page.evaluate(() => window.sumibaraLoader.stats.restDoneAt));
+  await L.sleep(200);
+  // The title's frame on the page's clock is from the navigation's start; the
+  // protocol's timestamps are seconds from the first request.
+  beforeTitle.push(done.filter((d) => (d.at - origin) * 1000 <= title).reduce((a, d) => a + d.bytes, 0));
+  wholeVisit.push(done.reduce((a, d) => a + d.bytes, 0));
+  await ctx.close();
+}
 await env.close();
 const f = (v) => v.toFixed(1);
+const mb = (v) => `${(v / 1e6).toFixed(2)} MB`;
+console.log(`at 10 Mbit/s, 40 ms, cold: the title after ${f(median(slow))} ms median of ${runs} (${slow.map(f).join(', ')}); ` +
+  `${mb(median(beforeTitle))} before it; the rest in by ${f(median(restAt))} ms; ${mb(median(wholeVisit))} in all`);
 console.log(`page load to the title frame, cold: ${f(median(cold))} ms median of ${runs} (${cold.map(f).join(', ')})`);
 console.log(`page load to the title frame, cached: ${f(median(cached))} ms median (${cached.map(f).join(', ')})`);
 console.log(`first visit transferred: ${(median(bytes) / 1e6).toFixed(2)} MB (${(median(bytes) / 1048576).toFixed(2)} MiB)`);
