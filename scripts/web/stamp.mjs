@@ -23,7 +23,9 @@ for (const f of [...first, ...rest]) {
   if (!existsSync(join(web, f))) throw new Error(`stamp: no ${f} in ${web}`);
 }
 
-const page = ['index.html', 'page.js'];
+// The page, its icon and the dictionary files it offers: kept for offline
+// visits too.
+const page = ['index.html', 'page.js', 'sumibara.png', 'sumibara-mozc.txt', 'sumibara-msime.txt'];
 const loaderTemplate = readFileSync(join(src, 'loader.js'), 'utf8');
 const swTemplate = readFileSync(join(src, 'sw.js'), 'utf8');
 const hash = createHash('sha256');
@@ -41,7 +43,7 @@ writeFileSync(join(web, 'loader.js'),
     JSON.stringify(manifest)));
 writeFileSync(join(web, 'sw.js'),
   put(put(swTemplate, '@VERSION@', version), '/*@FILES@*/ []',
-    JSON.stringify(['index.html', 'page.js', 'loader.js', ...first, ...rest])));
+    JSON.stringify([...page, 'loader.js', ...first, ...rest])));
 
 // Opus is compressed already. Brotli at its best takes seconds per file:
 // the files are compressed side by side, on the thread pool.
