@@ -279,6 +279,11 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
 // application data when that one is not writable).
 std::string PlayerFilePath(const char* name);
 void SetPlayerFolder(const std::string& folder);
+// Where earlier copies of the program may have kept such a file (the Windows
+// program: its own folder): read and merged in, never written. Empty when
+// there is no such folder.
+std::string EarlierPlayerFilePath(const char* name);
+void SetEarlierPlayerFolder(const std::string& folder);
 
 // The file a path stands for: a symbolic link is followed, so that writing
 // beside the result updates the link's target and keeps the link.

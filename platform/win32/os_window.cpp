@@ -294,7 +294,7 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 
 }  // namespace
 
-bool OpenMainWindow(const Events& ev, const char* className, const char* caption, int clientW,
+bool OpenMainWindow(const Events& ev, const char* className, const char* captionUtf8, int clientW,
                     int clientH, const std::uint8_t* icoBytes, std::size_t icoSize) {
   WindowState& s = W();
   if (s.hwnd) return true;
@@ -302,7 +302,7 @@ bool OpenMainWindow(const Events& ev, const char* className, const char* caption
   s.clientW = clientW;
   s.clientH = clientH;
   HINSTANCE inst = GetModuleHandleW(nullptr);
-  s.className = Wide(className && *className ? className : "sorenji", CP_ACP);
+  s.className = Wide(className && *className ? className : "sorenji", CP_UTF8);
   s.iconBig = IconFromIco(icoBytes, icoSize, GetSystemMetrics(SM_CXICON));
   s.iconSmall = IconFromIco(icoBytes, icoSize, GetSystemMetrics(SM_CXSMICON));
   WNDCLASSEXW wc{};
@@ -322,7 +322,7 @@ bool OpenMainWindow(const Events& ev, const char* className, const char* caption
   // The frame is whatever this system draws around the client area.
   RECT r{0, 0, clientW * s.scale, clientH * s.scale};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
-  s.hwnd = CreateWindowExW(0, s.className.c_str(), Wide(caption, CP_ACP).c_str(), kStyle,
+  s.hwnd = CreateWindowExW(0, s.className.c_str(), Wide(captionUtf8, CP_UTF8).c_str(), kStyle,
                            CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
                            nullptr, nullptr, inst, nullptr);
   if (!s.hwnd) return false;
@@ -333,8 +333,8 @@ bool OpenMainWindow(const Events& ev, const char* className, const char* caption
   return true;
 }
 
-void SetCaption(const char* caption) {
-  if (W().hwnd) SetWindowTextW(W().hwnd, Wide(caption, CP_ACP).c_str());
+void SetCaption(const char* captionUtf8) {
+  if (W().hwnd) SetWindowTextW(W().hwnd, Wide(captionUtf8, CP_UTF8).c_str());
 }
 
 void SetIcon(const std::uint8_t* icoBytes, std::size_t icoSize) {
@@ -539,12 +539,14 @@ void SetTextPointer(bool overText) {
   }
 }
 
-int SystemMessageBox(const std::string& textCp932, unsigned type, bool owned) {
+int SystemMessageBox(const std::string& textUtf8, unsigned type, bool owned) {
   WindowState& s = W();
   // Its own loop dispatches the window's messages: the wake timer keeps the
-  // layer's timers and painting going meanwhile.
+  // layer's timers and painting going meanwhile. The wide call, so that the
+  // text reads the same whatever the system's ANSI code page.
   ++s.modalDepth;
-  const int r = MessageBoxA(owned ? s.hwnd : nullptr, textCp932.c_str(), nullptr, type);
+  const std::wstring text = Wide(textUtf8.c_str(), CP_UTF8);
+  const int r = MessageBoxW(owned ? s.hwnd : nullptr, text.c_str(), nullptr, type);
   --s.modalDepth;
   if (s.hwnd) KillTimer(s.hwnd, kWakeTimer);
   return r;
