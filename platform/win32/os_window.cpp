@@ -26,6 +26,9 @@ struct WindowState {
   bool imeOn = false;
   bool composing = false;
   bool textPointer = false;
+  // The last result taken from WM_IME_COMPOSITION, not yet met again as
+  // WM_IME_CHAR: an input method that sends both is taken once.
+  std::wstring resultEcho;
   int clientW = 0;
   int clientH = 0;
   int scale = 1;
@@ -162,6 +165,7 @@ void ReportResult(HWND hwnd) {
     ImmGetCompositionStringW(imc, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
   }
   ImmReleaseContext(hwnd, imc);
+  s.resultEcho = text;
   if (!text.empty() && s.ev.text) s.ev.text(Utf8(text.data(), static_cast<int>(text.size())));
 }
 
@@ -225,6 +229,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       // Keys the input method takes arrive as VK_PROCESSKEY; and while a
       // composition is pending, Enter and the editing keys are its own.
       if (wp == VK_PROCESSKEY || s.composing || s.modalDepth > 0) return 0;
+      s.resultEcho.clear();
       if (s.ev.keyDown) s.ev.keyDown(static_cast<unsigned>(wp), Mods(), (lp & (1L << 30)) != 0);
       return 0;
     case WM_CHAR: {
@@ -266,6 +271,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_IME_STARTCOMPOSITION:
       s.composing = true;
+      s.resultEcho.clear();
       return 0;
     case WM_IME_COMPOSITION:
       if (lp & GCS_RESULTSTR) {
@@ -279,8 +285,19 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (s.composing && s.ev.composition) s.ev.composition(std::string(), -1, -1, 0);
       s.composing = false;
       return 0;
-    case WM_IME_CHAR:
-      return 0;          // the result already came with WM_IME_COMPOSITION
+    case WM_IME_CHAR: {
+      // Some input tools send their text only this way. A character that
+      // repeats the result WM_IME_COMPOSITION brought is that result again.
+      const auto c = static_cast<wchar_t>(wp);
+      if (s.modalDepth > 0) return 0;
+      if (!s.resultEcho.empty() && s.resultEcho.front() == c) {
+        s.resultEcho.erase(0, 1);
+        return 0;
+      }
+      s.resultEcho.clear();
+      if (c >= 0x20 && c != 0x7F && s.ev.text) s.ev.text(Utf8(&c, 1));
+      return 0;
+    }
     case WM_DPICHANGED:  // 8.1 and later only; the lParam is the proposed rectangle
       Rescale(hwnd, *reinterpret_cast<const RECT*>(lp));
       return 0;
