@@ -10,8 +10,10 @@
 #     ranking in %APPDATA%\Sumibara\ranking.dat, nothing in its own folder;
 #   - the uninstaller of that entry removes every file, the shortcuts and the
 #     entry, and leaves the ranking;
-#   - installed again where the user may write (the default folder), a
-#     ranking beside the program is all the uninstaller leaves there.
+#   - installed again where the user may write (the default folder), with a
+#     ranking an earlier version kept beside the program: the ranking screen
+#     shows the results of both, and that ranking is all the uninstaller
+#     leaves there.
 # Usage: installer.sh WINBIN SRCDIR   (as root; makes the user; a Wine
 # prefix of the caller's for the reference program)
 user=sumibara-wine
@@ -34,8 +36,16 @@ if [ "${INSTALLER_INNER:-}" != 1 ]; then
     "$work/sumibara-setup.exe" >"$work/makensis.log" 2>&1 || { cat "$work/makensis.log"; fail "makensis"; }
   (cd "$work" && wine "$winbin/wine_reference.exe" lines 2>/dev/null | tr -d '\r') >"$work/lines.txt"
   [ "$(wc -l <"$work/lines.txt")" -eq 60 ] || fail "no 60 lines"
+  # The ranking screen the player must see after the per-user reinstall:
+  # the result saved under Program Files and the one kept beside the program.
+  mkdir -p "$work/ref" || exit 1
+  /usr/bin/python3 "$src/tests/ranking_text.py" --write "$work/ref/ranking.dat" \
+    "60,0,test,$(date +%Y/%m/%d),45,2,old,2030/01/01," &&
+    (cd "$work/ref" && wine "$winbin/wine_reference.exe" ranking ranking.ppm >/dev/null 2>&1) ||
+    fail "no reference ranking"
   cp "$0" "$src/tests/xvfb_session.sh" "$src/tests/ranking_text.py" "$winbin/wine_post_keys.exe" \
-    "$work/tools/" || exit 1
+    "$src/tests/realgame/check_frame.py" "$work/tools/" && cp -r "$src/resources" "$work/tools/" ||
+    exit 1
   chown -R "$user" "$work" || exit 1
   chmod 755 "$work"
   runuser -u "$user" -- env -i PATH="$PATH" HOME="$work/home" LANG=ja_JP.UTF-8 INSTALLER_INNER=1 \
@@ -158,7 +168,26 @@ wineserver -w
 local_dir="$(unix "$(winenv LOCALAPPDATA)")/Programs/Sumibara"
 [ -f "$local_dir/sumibara.exe" ] || fail "not installed into %LOCALAPPDATA%\\Programs\\Sumibara"
 [ -e "$desktop" ] && fail "a desktop shortcut nobody asked for"
-cp "$work/ranking.saved" "$local_dir/ranking.dat" && : >"$local_dir/ranking.dat.lock"
+/usr/bin/python3 "$tools/ranking_text.py" --write "$local_dir/ranking.dat" "45,2,old,2030/01/01," &&
+  : >"$local_dir/ranking.dat.lock" && cp "$local_dir/ranking.dat" "$work/earlier.saved" || exit 1
+mkdir -p "$work/x2" && start_xvfb "$work/x2"
+printf 'pause 800\ndown\npause 300\nenter\npause 300\n' >"$work/keys.txt"
+(cd "$work/elsewhere" && exec wine start /unix "$menu") >"$work/game.log" 2>&1
+wine "$tools/wine_post_keys.exe" "$(winepath -w "$work/keys.txt" | tr -d '\r')" || fail "could not reach the ranking"
+wid=$(xdotool search --onlyvisible --name '^Sumibara$' 2>/dev/null | head -n 1)
+[ -n "$wid" ] || fail "no window named Sumibara"
+i=0
+until import -window "$wid" -depth 8 "ppm:$work/ranking.ppm" 2>/dev/null &&
+  /usr/bin/python3 "$tools/check_frame.py" "$work/ranking.ppm" "$work/ref/ranking.ppm" \
+    "$tools/resources" >"$work/ranking.check" 2>&1; do
+  i=$((i + 1)); [ $i -gt 20 ] && { cat "$work/ranking.check"; fail "the ranking screen does not show both results"; }
+  sleep 0.5
+done
+cmp -s "$ranking" "$work/ranking.saved" && cmp -s "$local_dir/ranking.dat" "$work/earlier.saved" ||
+  fail "showing the ranking changed a ranking file"
+echo "ok: the ranking shows the result of %APPDATA% and the one beside the program"
+wineserver -k
+stop_xvfb
 wine "$(regval "$key" QuietUninstallString | sed 's/^"\([^"]*\)".*/\1/')" /S || fail "the uninstaller failed"
 wineserver -w
 [ "$(ls -A "$local_dir")" = ranking.dat ] || fail "the program's folder holds: $(ls -A "$local_dir")"
