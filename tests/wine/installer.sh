@@ -2,12 +2,16 @@
 # The installer under Wine, as an ordinary Windows user runs it: as an
 # ordinary Unix user (Wine's files are that user's; root would write
 # anywhere) with a prefix of its own.
+#   - /S into a folder the user cannot write (Program Files made read-only):
+#     exit code not 0, nothing written;
 #   - /S /DESKTOP into Program Files: every file in place, a Start-menu and a
 #     desktop shortcut with the program's icon, an entry in Apps & features
 #     for this user only;
 #   - that folder made read-only: the game, started from its Start-menu
 #     shortcut, plays a whole round (typed by wine_post_keys) and saves its
 #     ranking in %APPDATA%\Sumibara\ranking.dat, nothing in its own folder;
+#   - the uninstaller, while the folder is read-only, removes nothing and
+#     exits with code 2 (read where it runs in place: _?=);
 #   - the uninstaller of that entry removes every file, the shortcuts and the
 #     entry, and leaves the ranking;
 #   - installed again where the user may write (the default folder), with a
@@ -94,18 +98,32 @@ print(icon, dict(names).get(64, ""))
 PY
 }
 
-echo "-- /S /DESKTOP into Program Files"
 # NSIS takes /D= only last and unquoted: through cmd, which Wine hands the
 # line to as it stands.
 setup=$(winepath -w "$work/sumibara-setup.exe" | tr -d '\r')
+pf="$WINEPREFIX/drive_c/Program Files"
+menu="$appdata/Microsoft/Windows/Start Menu/Programs/Sumibara.lnk"
+
+echo "-- /S into a folder this user cannot write"
+chmod a-w "$pf"
+wine cmd /c "$setup /S /D=C:\Program Files\Sumibara"
+rc=$?
+wineserver -w
+chmod u+w "$pf"
+[ $rc -ne 0 ] || fail "the installer exits with 0 although it could not write"
+[ -e "$pf/Sumibara" ] && fail "the refused install made $pf/Sumibara"
+[ -e "$menu" ] && fail "the refused install made a shortcut"
+wine reg query "$key" >/dev/null 2>&1 && fail "the refused install made an entry in Apps & features"
+echo "ok: refused with exit code $rc, nothing written"
+
+echo "-- /S /DESKTOP into Program Files"
 wine cmd /c "$setup /S /DESKTOP /D=C:\Program Files\Sumibara" || fail "the installer failed"
 wineserver -w
-dir="$WINEPREFIX/drive_c/Program Files/Sumibara"
+dir="$pf/Sumibara"
 for f in $(cd "$work/stage/sumibara" && ls); do
   cmp -s "$work/stage/sumibara/$f" "$dir/$f" || fail "$f is not installed as it is in the package"
 done
 [ -f "$dir/uninstall.exe" ] || fail "no uninstaller"
-menu="$appdata/Microsoft/Windows/Start Menu/Programs/Sumibara.lnk"
 desktop="$profile/Desktop/Sumibara.lnk"
 for l in "$menu" "$desktop"; do
   [ -f "$l" ] || fail "no shortcut $l"
@@ -148,10 +166,26 @@ echo "ok: ranking.dat in %APPDATA%\\Sumibara: 60,0,test,$today,"
 wineserver -k
 stop_xvfb
 
-echo "-- the uninstaller of the entry"
-chmod u+w "$dir"   # as the administrator who installed it there
+echo "-- the uninstaller, the folder still read-only"
 uninstaller=$(regval "$key" QuietUninstallString | sed 's/^"\([^"]*\)".*/\1/')
 [ -n "$uninstaller" ] || fail "the entry names no uninstaller"
+installed=$(ls -A "$dir")
+wine "$uninstaller" /S
+wineserver -w
+# Through a batch file: cmd then waits for it and passes its exit code on.
+printf '@"%s" /S _?=C:\\Program Files\\Sumibara\r\n@exit /b %%errorlevel%%\r\n' "$uninstaller" \
+  >"$work/uninstall.bat"
+wine cmd /c "$(winepath -w "$work/uninstall.bat" | tr -d '\r')"
+rc=$?
+wineserver -w
+[ $rc -eq 2 ] || fail "the uninstaller that could not work exits with $rc, not 2"
+[ "$(ls -A "$dir")" = "$installed" ] || fail "the refused uninstall changed the folder: $(ls -A "$dir")"
+[ -e "$menu" ] && [ -e "$desktop" ] || fail "the refused uninstall removed a shortcut"
+wine reg query "$key" >/dev/null 2>&1 || fail "the refused uninstall removed the entry"
+echo "ok: nothing removed, exit code 2"
+
+echo "-- the uninstaller of the entry"
+chmod u+w "$dir"   # as the administrator who installed it there
 wine "$uninstaller" /S || fail "the uninstaller failed"
 wineserver -w
 [ -e "$dir" ] && fail "left in the program's folder: $(ls -A "$dir")"
