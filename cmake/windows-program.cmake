@@ -34,9 +34,11 @@ BEGIN
   BEGIN
     BLOCK \"041103A4\"
     BEGIN
+      VALUE \"CompanyName\", \"Sumibara team\"
       VALUE \"FileDescription\", \"Sumibara\"
       VALUE \"FileVersion\", \"${SUMIBARA_VERSION}\"
       VALUE \"InternalName\", \"sumibara\"
+      VALUE \"LegalCopyright\", \"Copyright (C) Sumibara team\"
       VALUE \"OriginalFilename\", \"sumibara.exe\"
       VALUE \"ProductName\", \"Sumibara\"
       VALUE \"ProductVersion\", \"${SUMIBARA_VERSION}\"

@@ -558,6 +558,19 @@ void SetTextPointer(bool overText) {
 
 int SystemMessageBox(const std::string& textUtf8, unsigned type, bool owned) {
   WindowState& s = W();
+  // XP draws the boxes with the Common Controls 6 the manifest names only
+  // once the program has started that library; later Windows do it
+  // themselves. Loaded by name at run time: the manifest's side-by-side
+  // copy, and no import XP's older copy would have to match.
+  static const bool controls = [] {
+    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+    auto* init = comctl ? reinterpret_cast<void(WINAPI*)()>(
+                              reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControls")))
+                        : nullptr;
+    if (init) init();
+    return init != nullptr;
+  }();
+  static_cast<void>(controls);
   // Its own loop dispatches the window's messages: the wake timer keeps the
   // layer's timers and painting going meanwhile. The wide call, so that the
   // text reads the same whatever the system's ANSI code page.

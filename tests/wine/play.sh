@@ -21,10 +21,14 @@ ref() { (cd "$work/ref" && wine "$winbin/wine_reference.exe" "$@") >/dev/null 2>
 [ -s "$work/lines.txt" ] || fail "no lines"
 total=$(wc -l <"$work/lines.txt")
 
-# The player's ranking folder, whatever folder the program is in.
+# The session the reference began has no display: it ends before the game
+# begins one that has.
+wineserver -w
+start_xvfb "$work"
+# The player's ranking folder, whatever folder the program is in (asked
+# with the display set: the first program of a Wine session decides it).
 mine="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null | tr -d '\r')/Sumibara"
 rm -rf "$mine"
-start_xvfb "$work"
 (cd "$work/elsewhere" && exec wine "$work/game/sumibara.exe" >"$work/game.log" 2>&1) &
 app=$!
 

@@ -112,6 +112,9 @@ TEST_F(ProgramResources, VersionBlockNamesTheGame) {
     return std::wstring(text);
   };
   EXPECT_EQ(value(L"ProductName"), L"Sumibara");
+  // Explorer's details show these; blank they look like a stray file.
+  EXPECT_EQ(value(L"CompanyName"), L"Sumibara team");
+  EXPECT_EQ(value(L"LegalCopyright"), L"Copyright (C) Sumibara team");
   EXPECT_EQ(value(L"OriginalFilename"), L"sumibara.exe");
   const std::string version = SUMIBARA_VERSION;
   EXPECT_EQ(value(L"ProductVersion"), std::wstring(version.begin(), version.end()));
@@ -180,6 +183,31 @@ TEST_F(ProgramResources, ManifestAsInvokerKnowsVistaTo11AndScalesItself) {
             L"true/pm");
   EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
             L"PerMonitorV2,PerMonitor");
+
+  // Common Controls 6: inside the program's context comctl32 is the
+  // version-6 assembly's (the message boxes in the system's look).
+  ULONG_PTR cookie = 0;
+  ASSERT_TRUE(ActivateActCtx(ctx, &cookie));
+  ACTCTX_SECTION_KEYED_DATA found{};
+  found.cbSize = sizeof found;
+  const bool redirected = FindActCtxSectionStringW(FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX, nullptr,
+                                                   ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                                   L"comctl32.dll", &found) != 0;
+  DeactivateActCtx(0, cookie);
+  ASSERT_TRUE(redirected) << "the manifest names no Common Controls";
+  std::vector<unsigned char> detail(4096);
+  DWORD index = found.ulAssemblyRosterIndex;
+  ASSERT_TRUE(QueryActCtxW(0, found.hActCtx, &index, AssemblyDetailedInformationInActivationContext,
+                           detail.data(), detail.size(), &got));
+  const auto* assembly =
+      reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(detail.data());
+  const std::wstring identity = assembly->lpAssemblyEncodedAssemblyIdentity
+                                    ? assembly->lpAssemblyEncodedAssemblyIdentity
+                                    : L"";
+  EXPECT_NE(identity.find(L"Microsoft.Windows.Common-Controls"), std::wstring::npos);
+  EXPECT_NE(identity.find(L"version=\"6."), std::wstring::npos)
+      << std::string(identity.begin(), identity.end());
+  if (found.hActCtx) ReleaseActCtx(found.hActCtx);
   ReleaseActCtx(ctx);
 }
 
