@@ -11,7 +11,7 @@ packages=(cmake g++ make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 google
 case "${1:-}" in
   --test)
     packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic xvfb xdotool
-      x11-utils imagemagick python3 nsis) ;;
+      x11-utils imagemagick python3 nsis icoutils) ;;
   --wine) packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic) ;;
 esac
 sudo=""

@@ -66,14 +66,28 @@ int CharsIn(const std::wstring& w, std::size_t units) {
   return static_cast<int>(std::min(units, w.size()));
 }
 
-// The first image of an .ico file as an icon of the given size.
+// The image of an .ico file drawn for the given size, in the most colours
+// (its 32-bit one, with alpha); the first image, scaled, when none is.
 HICON IconFromIco(const std::uint8_t* ico, std::size_t size, int want) {
   if (!ico || size < 22) return nullptr;
   const unsigned count = ico[4] | (ico[5] << 8);
-  if (ico[2] != 1 || count == 0) return nullptr;
-  const std::uint8_t* e = ico + 6;
-  const DWORD bytes = e[8] | (e[9] << 8) | (e[10] << 16) | (static_cast<DWORD>(e[11]) << 24);
-  const DWORD offset = e[12] | (e[13] << 8) | (e[14] << 16) | (static_cast<DWORD>(e[15]) << 24);
+  if (ico[2] != 1 || count == 0 || size < 6 + 16u * count) return nullptr;
+  auto u32 = [](const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+  };
+  const std::uint8_t* best = ico + 6;
+  unsigned bestBits = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const std::uint8_t* e = ico + 6 + 16 * i;
+    const int width = e[0] ? e[0] : 256;
+    const unsigned bits = e[6] | (e[7] << 8);
+    if (width == want && bits > bestBits) {
+      best = e;
+      bestBits = bits;
+    }
+  }
+  const DWORD bytes = u32(best + 8);
+  const DWORD offset = u32(best + 12);
   if (offset > size || bytes > size - offset) return nullptr;
   return CreateIconFromResourceEx(const_cast<PBYTE>(ico + offset), bytes, TRUE, 0x00030000, want,
                                   want, LR_DEFAULTCOLOR);

@@ -38,6 +38,11 @@ if [ "${INSTALLER_INNER:-}" != 1 ]; then
     fail "cannot stage the files"
   COMPRESSOR=zlib bash "$src/tools/installer/build.sh" "$work/stage/sumibara" \
     "$work/sumibara-setup.exe" >"$work/makensis.log" 2>&1 || { cat "$work/makensis.log"; fail "makensis"; }
+  # The installer's icon is the program's, at every size (icoutils read it).
+  wrestool -x -t group_icon "$work/sumibara-setup.exe" >"$work/setup-icon.ico" 2>/dev/null
+  sizes=$(icotool -l "$work/setup-icon.ico" 2>/dev/null |
+    sed -n 's/.*--width=\([0-9]*\).*--bit-depth=32.*/\1/p' | tr '\n' ' ')
+  [ "$sizes" = "16 24 32 48 256 " ] || fail "the installer's icon holds 32-bit images of '$sizes'"
   (cd "$work" && wine "$winbin/wine_reference.exe" lines 2>/dev/null | tr -d '\r') >"$work/lines.txt"
   [ "$(wc -l <"$work/lines.txt")" -eq 60 ] || fail "no 60 lines"
   # The ranking screen the player must see after the per-user reinstall:
