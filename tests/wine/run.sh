@@ -41,6 +41,9 @@ wine reg add "$subst" /v "ＭＳ 明朝" /t REG_SZ /d IPAMincho /f >/dev/null 2>
 wine reg add "$subst" /v "ＭＳ ゴシック" /t REG_SZ /d IPAGothic /f >/dev/null 2>&1
 wineserver -w
 
+echo "== the packaged program and kit: the same bytes from run to run"
+bash "$here/tests/wine/reproducible.sh" "$build/bin"
+
 echo "== headless suite built for Windows, under Wine"
 (cd "$build" && ctest --output-on-failure -j"$jobs" -L windows)
 
