@@ -11,7 +11,8 @@ packages=(cmake g++ make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 google
 case "${1:-}" in
   --test)
     packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic xvfb xdotool
-      x11-utils imagemagick python3 nsis icoutils) ;;
+      x11-utils imagemagick python3 nsis icoutils
+      dbus ibus ibus-mozc mozc-server libglib2.0-bin dconf-gsettings-backend dconf-service) ;;
   --wine) packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic) ;;
 esac
 sudo=""

@@ -114,6 +114,21 @@ void SendImeChar(wchar_t c) {
   if (HWND h = Main()) SendMessageW(h, WM_IME_CHAR, c, 1);
 }
 
+std::string CompositionAttributes() {
+  HWND h = Main();
+  HIMC imc = h ? ImmGetContext(h) : nullptr;
+  if (!imc) return {};
+  std::string out;
+  const LONG n = ImmGetCompositionStringW(imc, GCS_COMPATTR, nullptr, 0);
+  if (n > 0) {
+    std::string attr(static_cast<std::size_t>(n), '\0');
+    ImmGetCompositionStringW(imc, GCS_COMPATTR, attr.data(), static_cast<DWORD>(n));
+    for (char a : attr) out += static_cast<char>('0' + (a & 7));
+  }
+  ImmReleaseContext(h, imc);
+  return out;
+}
+
 void SetEnvironmentUtf8(const wchar_t* name, const std::string& value) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, value.c_str(), -1, nullptr, 0);
   std::wstring w(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');

@@ -50,6 +50,9 @@ void HoldKey(unsigned vk, bool down);
 // a proposed rectangle of another size, as Windows 8.1 and later do; gives
 // the client area's size after.
 bool ClientAfterDpiChange(int* width, int* height);
+// The attribute of each character of the pending composition (ATTR_INPUT 0,
+// ATTR_TARGET_CONVERTED 1, ATTR_CONVERTED 2...) as digits; empty when none.
+std::string CompositionAttributes();
 // Sets an environment variable of this process (UTF-8 value).
 void SetEnvironmentUtf8(const wchar_t* name, const std::string& value);
 // Dispatches every message waiting for this thread.

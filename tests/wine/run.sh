@@ -56,6 +56,11 @@ sh "$here/tests/wine/text.sh" "$build/bin" "$tmp/text" "$here"
 echo "== the input method through IMM32, in a real window under Wine"
 sh "$here/tests/wine/ime.sh" "$build/bin" "$tmp/ime" "$here"
 
+echo "== a real Mozc under ibus, through Wine's XIM and IMM32"
+rc=0
+sh "$here/tests/wine/mozc.sh" "$build/bin" "$here" || rc=$?
+[ $rc -eq 0 ] || [ $rc -eq 77 ] || exit $rc
+
 echo "== the input line's mouse, selection and clipboard, in a real window under Wine"
 sh "$here/tests/wine/text_field.sh" "$build/bin" "$tmp/text_field" "$here"
 
