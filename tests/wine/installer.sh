@@ -3,7 +3,9 @@
 # ordinary Unix user (Wine's files are that user's; root would write
 # anywhere) with a prefix of its own.
 #   - /S into a folder the user cannot write (Program Files made read-only):
-#     exit code not 0, nothing written;
+#     exit code not 0, nothing written; the same folder on the folder page:
+#     Next answers with a message that the user cannot write there, and
+#     nothing is written;
 #   - /S /DESKTOP into Program Files: every file in place, a Start-menu and a
 #     desktop shortcut with the program's icon, an entry in Apps & features
 #     for this user only;
@@ -53,6 +55,7 @@ if [ "${INSTALLER_INNER:-}" != 1 ]; then
     (cd "$work/ref" && wine "$winbin/wine_reference.exe" ranking ranking.ppm >/dev/null 2>&1) ||
     fail "no reference ranking"
   cp "$0" "$src/tests/xvfb_session.sh" "$src/tests/ranking_text.py" "$winbin/wine_post_keys.exe" \
+    "$winbin/wine_window_texts.exe" \
     "$src/tests/realgame/check_frame.py" "$work/tools/" && cp -r "$src/resources" "$work/tools/" ||
     exit 1
   chown -R "$user" "$work" || exit 1
@@ -120,6 +123,33 @@ chmod u+w "$pf"
 [ -e "$menu" ] && fail "the refused install made a shortcut"
 wine reg query "$key" >/dev/null 2>&1 && fail "the refused install made an entry in Apps & features"
 echo "ok: refused with exit code $rc, nothing written"
+
+echo "-- the same folder on the folder page"
+chmod a-w "$pf"
+mkdir -p "$work/x0" && start_xvfb "$work/x0"
+printf '@"%s" /D=C:\\Program Files\\Sumibara\r\n' "$setup" >"$work/setup.bat"
+wine cmd /c "$(winepath -w "$work/setup.bat" | tr -d '\r')" >/dev/null 2>&1 &
+texts() { wine "$tools/wine_window_texts.exe" 2>/dev/null | tr -d '\r'; }
+i=0
+until texts | grep -q '^text: .*Sumibara'; do
+  i=$((i + 1)); [ $i -gt 60 ] && fail "no folder page"; sleep 0.5
+done
+page=$(xdotool search --onlyvisible --name 'Sumibara' 2>/dev/null | head -n 1)
+xdotool windowfocus --sync "$page" 2>/dev/null; xdotool key Return   # Next
+i=0
+until texts | grep -q '^text: このユーザーはこのフォルダーに書き込めません'; do
+  i=$((i + 1)); [ $i -gt 40 ] && { texts; fail "Next did not say the folder cannot be written"; }
+  sleep 0.5
+done
+echo "ok: $(texts | grep -m 1 '^text: このユーザー' | cut -c 7-)"
+wineserver -k 2>/dev/null
+wineserver -w
+stop_xvfb
+chmod u+w "$pf"
+[ -e "$pf/Sumibara" ] && fail "the refused install made $pf/Sumibara"
+[ -e "$menu" ] && fail "the refused install made a shortcut"
+wine reg query "$key" >/dev/null 2>&1 && fail "the refused install made an entry in Apps & features"
+echo "ok: refused on the folder page, nothing written"
 
 echo "-- /S /DESKTOP into Program Files"
 wine cmd /c "$setup /S /DESKTOP /D=C:\Program Files\Sumibara" || fail "the installer failed"
