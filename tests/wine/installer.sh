@@ -137,11 +137,11 @@ done
 page=$(xdotool search --onlyvisible --name 'Sumibara' 2>/dev/null | head -n 1)
 xdotool windowfocus --sync "$page" 2>/dev/null; xdotool key Return   # Next
 i=0
-until texts | grep -q '^text: このユーザーはこのフォルダーに書き込めません'; do
+until texts | grep -q '^text: このフォルダーには書き込めません'; do
   i=$((i + 1)); [ $i -gt 40 ] && { texts; fail "Next did not say the folder cannot be written"; }
   sleep 0.5
 done
-echo "ok: $(texts | grep -m 1 '^text: このユーザー' | cut -c 7-)"
+echo "ok: $(texts | grep -m 1 '^text: このフォルダーには' | cut -c 7-)"
 wineserver -k 2>/dev/null
 wineserver -w
 stop_xvfb

@@ -67,7 +67,7 @@ LangString DescGame ${LANG_JAPANESE} "ゲーム本体と音。スタートメニ
 LangString DescGame ${LANG_ENGLISH} "The game and its sounds, with a Start-menu shortcut."
 LangString DescDesktop ${LANG_JAPANESE} "デスクトップにショートカットを作ります。"
 LangString DescDesktop ${LANG_ENGLISH} "A shortcut on the desktop."
-LangString NotWritable ${LANG_JAPANESE} "このユーザーはこのフォルダーに書き込めません:$\r$\n$INSTDIR$\r$\n$\r$\nこのインストーラーはこのユーザーのためだけに入れるもので、管理者の権限を求めません。書き込めるフォルダー (既定は $LOCALAPPDATA\Programs\Sumibara) を選んでください。まだ何も書き込んでいません。"
+LangString NotWritable ${LANG_JAPANESE} "このフォルダーには書き込めません:$\r$\n$INSTDIR$\r$\n$\r$\nこのインストーラーはこのユーザーのためだけに入れるもので、管理者の権限を求めません。書き込めるフォルダー (既定は $LOCALAPPDATA\Programs\Sumibara) を選んでください。まだ何も書き込んでいません。"
 LangString NotWritable ${LANG_ENGLISH} "This user cannot write to this folder:$\r$\n$INSTDIR$\r$\n$\r$\nThis installer installs for this user alone and asks for no administrator rights. Choose a folder you can write to (the default is $LOCALAPPDATA\Programs\Sumibara). Nothing has been written."
 LangString UnNotDone ${LANG_JAPANESE} "次のファイルを削除できませんでした (ゲームが起動中か、このユーザーに削除する権限がありません):$\r$\n$INSTDIR\$R1$\r$\n$\r$\nショートカットとアンインストール情報は残しました。ゲームを終了するか、管理者としてもう一度アンインストールしてください。"
 LangString UnNotDone ${LANG_ENGLISH} "This file could not be removed (the game is running, or this user may not remove it):$\r$\n$INSTDIR\$R1$\r$\n$\r$\nThe shortcuts and the uninstall entry are kept. Close the game, or uninstall again as an administrator."
