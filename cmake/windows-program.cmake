@@ -12,7 +12,10 @@ if(NOT _icon_lines)
   message(FATAL_ERROR "resources/sumibara.rc names no icon group")
 endif()
 set(_rc "// Made by the build from resources/sumibara.rc: its icon groups.\n")
+set(_icon_files "")
 foreach(_line IN LISTS _icon_lines)
+  string(REGEX REPLACE "^[0-9]+ ICON \"([^\"]+)\".*" "${CMAKE_SOURCE_DIR}/resources/\\1" _file "${_line}")
+  list(APPEND _icon_files "${_file}")
   string(REGEX REPLACE "^([0-9]+) ICON \"([^\"]+)\".*" "\\1 ICON \"${CMAKE_SOURCE_DIR}/resources/\\2\""
          _line "${_line}")
   string(APPEND _rc "${_line}\n")
@@ -34,9 +37,11 @@ BEGIN
   BEGIN
     BLOCK \"041103A4\"
     BEGIN
+      VALUE \"CompanyName\", \"Sumibara team\"
       VALUE \"FileDescription\", \"Sumibara\"
       VALUE \"FileVersion\", \"${SUMIBARA_VERSION}\"
       VALUE \"InternalName\", \"sumibara\"
+      VALUE \"LegalCopyright\", \"Copyright (C) Sumibara team\"
       VALUE \"OriginalFilename\", \"sumibara.exe\"
       VALUE \"ProductName\", \"Sumibara\"
       VALUE \"ProductVersion\", \"${SUMIBARA_VERSION}\"
@@ -50,6 +55,10 @@ END
 ")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sumibara_program.rc CONTENT "${_rc}" @ONLY)
 target_sources(sumibara PRIVATE ${CMAKE_BINARY_DIR}/sumibara_program.rc)
+# The resource compiler reports no dependencies: a redrawn icon or a new
+# manifest must still rebuild the program's resources.
+set_source_files_properties(${CMAKE_BINARY_DIR}/sumibara_program.rc PROPERTIES OBJECT_DEPENDS
+  "${_icon_files};${CMAKE_BINARY_DIR}/sumibara.exe.manifest")
 target_link_libraries(sumibara PRIVATE sumibara_game plat_win32 sumibara_resources)
 set_target_properties(sumibara PROPERTIES OUTPUT_NAME sumibara SUFFIX ".exe")
 # A player's copy carries no debugging sections (the static runtime's own).

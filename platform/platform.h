@@ -276,10 +276,15 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
 
 // Where a file of the player's own (the ranking) lives: the bare name, in
 // the working folder, unless the program chose a folder for such files at
-// start (the Windows program does: its own folder, or the player's
-// application data when that one is not writable).
+// start (the Windows program does: the player's application data, whatever
+// folder the program is in). Paths are UTF-8 on Windows.
 std::string PlayerFilePath(const char* name);
 void SetPlayerFolder(const std::string& folder);
+// Where earlier copies of the program may have kept such a file (the Windows
+// program: its own folder): read and merged in, never written. Empty when
+// there is no such folder.
+std::string EarlierPlayerFilePath(const char* name);
+void SetEarlierPlayerFolder(const std::string& folder);
 
 // On POSIX systems a symbolic link at a name these functions read or write
 // is followed only when the link and the file it leads to are the user's

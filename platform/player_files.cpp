@@ -11,18 +11,33 @@ std::string& PlayerFolder() {
   return folder;
 }
 
+std::string& EarlierFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string InFolder(const std::string& folder, const char* name) {
+#ifdef _WIN32
+  return folder + "\\" + name;
+#else
+  return folder + "/" + name;
+#endif
+}
+
 }  // namespace
 
 void SetPlayerFolder(const std::string& folder) { PlayerFolder() = folder; }
 
 std::string PlayerFilePath(const char* name) {
   const std::string& folder = PlayerFolder();
-  if (folder.empty()) return name;
-#ifdef _WIN32
-  return folder + "\\" + name;
-#else
-  return folder + "/" + name;
-#endif
+  return folder.empty() ? std::string(name) : InFolder(folder, name);
+}
+
+void SetEarlierPlayerFolder(const std::string& folder) { EarlierFolder() = folder; }
+
+std::string EarlierPlayerFilePath(const char* name) {
+  const std::string& folder = EarlierFolder();
+  return folder.empty() ? std::string() : InFolder(folder, name);
 }
 
 }  // namespace plat

@@ -66,6 +66,49 @@ int PlaceEntry(RankingTableFields& t, const RankingEntry& entry) {
   return place;
 }
 
+bool SameEntry(const RankingEntry& a, const RankingEntry& b) {
+  return a.score == b.score && a.mode == b.mode &&
+         std::strncmp(a.name, b.name, sizeof a.name) == 0 &&
+         std::strncmp(a.date, b.date, sizeof a.date) == 0;
+}
+
+// Results that an earlier copy of the game kept in another folder join the
+// table: each one the table does not hold yet (so merging again adds
+// nothing), below the better scores and, among equal ones, by date, the
+// later above. The best ten stay. That file is only ever read.
+void MergeEarlierRanking(RankingTableFields* table) {
+  const std::string path = plat::EarlierPlayerFilePath(kRankingFileName);
+  if (path.empty()) return;
+  std::string data;
+  RankingTableFields earlier{};
+  if (plat::ReadRegularFile(path.c_str(), kRankingTextMax, &data, nullptr) != plat::FileRead::kOk ||
+      DecodeRankingFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                        earlier) != RankingParse::kOk)
+    return;  // missing or unreadable: left as it is, for the player to find
+  RankingEntry rows[2 * kRankingRows];
+  bool matched[kRankingRows] = {};
+  int n = 0;
+  for (int r = 0; r < table->count; ++r) rows[n++] = table->rows[r];
+  for (int e = 0; e < earlier.count; ++e) {
+    const RankingEntry& entry = earlier.rows[e];
+    bool held = false;
+    for (int r = 0; r < table->count && !held; ++r) {
+      if (!matched[r] && SameEntry(table->rows[r], entry)) matched[r] = held = true;
+    }
+    if (held) continue;
+    int at = 0;
+    while (at < n && (rows[at].score > entry.score ||
+                      (rows[at].score == entry.score &&
+                       std::strncmp(rows[at].date, entry.date, sizeof entry.date) >= 0)))
+      ++at;
+    for (int r = n; r > at; --r) rows[r] = rows[r - 1];
+    rows[at] = entry;
+    ++n;
+  }
+  table->count = n < kRankingRows ? n : kRankingRows;
+  for (int r = 0; r < table->count; ++r) table->rows[r] = rows[r];
+}
+
 // A path broken into lines after its separators, each line at most about
 // as wide as the box's first line (a byte of CP932 is one half-width
 // column), so that no folder name is split where the box would wrap it.
@@ -188,6 +231,7 @@ Found SaveOnce(const RankingEntry* result, const RankingTableFields& whole,
   Found found = ReadOrKeep(lock, path, true, &table, &bytes, nullptr, size);
   if (found == Found::kTable || found == Found::kKeptAside) {
     found = Found::kTable;
+    MergeEarlierRanking(&table);
     int place = 1;
     if (result == nullptr) {
       table = whole;
@@ -219,7 +263,10 @@ void LoadRanking(plat::Window* owner) {
   const std::string path = plat::PlayerFilePath(kRankingFileName);
   plat::LockFailure why{};
   plat::FileLock* lock = plat::LockFile(path.c_str(), plat::LockKind::kShared, kLockWaitMs, &why);
-  if (lock == nullptr && why == plat::LockFailure::kMissing) return;
+  if (lock == nullptr && why == plat::LockFailure::kMissing) {
+    MergeEarlierRanking(&RankingTable);
+    return;
+  }
   std::string data, kept;
   std::uint64_t size = 0;
   Found found = Found::kFailed;
@@ -243,7 +290,9 @@ void LoadRanking(plat::Window* owner) {
   if (found != Found::kTable) {
     plat::MessageBox(owner, LoadFailedMessage(found, kept, size, path).c_str(), plat::kMbOk);
     RankingTable.count = 0;
+    return;
   }
+  MergeEarlierRanking(&RankingTable);
 }
 
 int InsertResult(int score, int mode) {

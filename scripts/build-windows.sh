@@ -11,7 +11,8 @@ packages=(cmake g++ make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 google
 case "${1:-}" in
   --test)
     packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic xvfb xdotool
-      x11-utils imagemagick python3 nsis) ;;
+      x11-utils imagemagick python3 nsis icoutils
+      dbus ibus ibus-mozc mozc-server libglib2.0-bin dconf-gsettings-backend dconf-service) ;;
   --wine) packages+=(wine wine32 locales fonts-ipafont-mincho fonts-ipafont-gothic) ;;
 esac
 sudo=""
@@ -31,6 +32,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The linker stamps the files with the source's last commit, not the time of
+# the build (it honours SOURCE_DATE_EPOCH).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH="$(git -C "$here" log -1 --format=%ct 2>/dev/null || true)"
+fi
+[ -n "${SOURCE_DATE_EPOCH:-}" ] && export SOURCE_DATE_EPOCH
 
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE="${SUMIBARA_WIN_BUILD_TYPE:-Release}" -DSUMIBARA_WERROR=ON >/dev/null

@@ -20,6 +20,8 @@ fi
 import sys
 from PIL import Image
 here = sys.argv[1]
-icon = Image.open(f"{here}/resources/icon261.ico").convert("RGBA")
+icon = Image.open(f"{here}/resources/icon261.ico")
+icon.size = (32, 32)  # the 32 x 32 design, not the largest image
+icon = icon.convert("RGBA")
 icon.resize((128, 128), Image.NEAREST).save(f"{here}/resources/desktop/sumibara.png")
 PY

@@ -42,6 +42,12 @@ install_missing() {
     --no-install-recommends "${missing[@]}"
 }
 
+# The time every packaged file carries: the source's last commit.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct)"
+fi
+export SOURCE_DATE_EPOCH
+
 "$root/scripts/install-deps.sh"
 install_missing dpkg-dev zip
 mkdir -p "$dist"
@@ -83,9 +89,7 @@ if [ $want_zip -eq 1 ] || [ $want_installer -eq 1 ]; then
     stage="$(mktemp -d)"
     trap 'rm -rf "$stage"' EXIT
     mkdir "$stage/sumibara"
-    i686-w64-mingw32-strip -o "$stage/sumibara/sumibara.exe" "$exe"
-    # The name the game asks for.
-    i686-w64-mingw32-strip -o "$stage/sumibara/EZSOUND.DLL" "$dll"
+    bash "$root/scripts/windows-binaries.sh" "$bin" "$stage/sumibara"
     sounds="$bin"
     [ -f "$sounds/gion5.wav" ] || sounds="$release/bin"
     for f in CHIMES2.WAV CHORD2.WAV unmei2.WAV GUNSHOT.WAV TESTSND.WAV dram.WAV \
@@ -98,6 +102,9 @@ if [ $want_zip -eq 1 ] || [ $want_installer -eq 1 ]; then
     # Notepad on every Windows reads UTF-8 with a byte-order mark and CRLF.
     { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$root/docs/release/README-win32.txt"; } \
       >"$stage/sumibara/README.txt"
+    # Every file with the time of the source's last commit: the zip and the
+    # installer store it, and are then the same bytes from run to run.
+    find "$stage/sumibara" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
     if [ $want_zip -eq 1 ]; then
       rm -f "$dist/sumibara-win32.zip"
       (cd "$stage" && zip -q -9 -X -r "$dist/sumibara-win32.zip" sumibara)

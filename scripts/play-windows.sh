@@ -3,8 +3,9 @@
 # (scripts/build-windows.sh, installing what is missing), then starts
 # build-win32/bin/sumibara.exe in a Wine prefix of its own, 32-bit, with a
 # Japanese locale (Wine's code page 932), "ＭＳ 明朝" mapped to IPAMincho and
-# Wine's sound on. The ranking is kept beside the program, in
-# build-win32/bin/ranking.dat.
+# Wine's sound on. The ranking is kept in the prefix's %APPDATA%\Sumibara
+# (drive_c/users/$USER/AppData/Roaming/Sumibara/ranking.dat); one an earlier
+# version left in build-win32/bin is merged in.
 #   bash scripts/play-windows.sh
 # The prefix lives in ${XDG_DATA_HOME:-~/.local/share}/sumibara/wine-prefix
 # (SUMIBARA_WINEPREFIX to choose another); delete it to start afresh.

@@ -3,7 +3,9 @@
 // LockFileEx). A file that is open cannot be replaced on Windows, so the lock
 // is a hidden file beside the data; where that cannot be had (a folder that
 // takes no new file), the data file itself is locked, at a byte far past its
-// end so that readers are never refused, and written in place.
+// end so that readers are never refused, and written in place. Paths are
+// UTF-8 and go to the system through its wide calls, so that a folder named
+// in any script works whatever the system's ANSI code page.
 #ifdef _WIN32
 
 #include <windows.h>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cp932.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -29,6 +32,33 @@ struct FileLock {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  return w;
+}
+
+std::string Utf8(const wchar_t* w, std::size_t len) {
+  if (len == 0) return {};
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  return CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()); }
+void Delete(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
 bool IsDiskFile(HANDLE h) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -67,8 +97,7 @@ HANDLE MakeTemporary(const std::string& path, std::string* temp) {
     for (std::size_t i = 0; i < kTempRandom; ++i)
       digits[i] = "0123456789abcdef"[(n >> (4 * (kTempRandom - 1 - i))) & 0xF];
     *temp = path + kTempInfix + std::string(digits, kTempRandom);
-    HANDLE h = CreateFileA(temp->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = Open(*temp, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (h != INVALID_HANDLE_VALUE) return h;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
@@ -85,15 +114,15 @@ std::string FolderPrefixOf(const std::string& path) {
 void RemoveStaleTemporaries(const std::string& path) {
   const std::string folder = FolderPrefixOf(path);
   const std::string prefix = path.substr(folder.size()) + kTempInfix;
-  WIN32_FIND_DATAA found{};
-  HANDLE find = FindFirstFileA((path + kTempInfix + "*").c_str(), &found);
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(Wide(path + kTempInfix + "*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = Utf8(found.cFileName, wcslen(found.cFileName));
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
         name.size() == prefix.size() + kTempRandom && name.compare(0, prefix.size(), prefix) == 0)
-      DeleteFileA((folder + name).c_str());
-  } while (FindNextFileA(find, &found) != 0);
+      Delete(folder + name);
+  } while (FindNextFileW(find, &found) != 0);
   FindClose(find);
 }
 
@@ -110,12 +139,12 @@ bool WriteBeside(const std::string& path, const std::string& bytes, DWORD* err) 
   ok = ok && FlushFileBuffers(h) != 0;
   if (!ok) *err = GetLastError();
   CloseHandle(h);
-  if (ok && MoveFileExA(temp.c_str(), path.c_str(),
+  if (ok && MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     ok = false;
     *err = GetLastError();
   }
-  if (!ok) DeleteFileA(temp.c_str());
+  if (!ok) Delete(temp);
   return ok;
 }
 
@@ -161,8 +190,7 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
                          std::uint64_t* fileSize) {
   bytes->clear();
   if (fileSize != nullptr) *fileSize = 0;
-  HANDLE h = CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? FileRead::kMissing
@@ -211,13 +239,9 @@ HANDLE OpenLockFile(const std::string& path, bool exclusive) {
   constexpr DWORD kFlags = FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE h = INVALID_HANDLE_VALUE;
   if (exclusive) {
-    h = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                    kFlags, nullptr);
+    h = Open(lockPath, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_ALWAYS, kFlags);
   }
-  if (h == INVALID_HANDLE_VALUE) {
-    h = CreateFileA(lockPath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags,
-                    nullptr);
-  }
+  if (h == INVALID_HANDLE_VALUE) h = Open(lockPath, GENERIC_READ, kShareAll, OPEN_EXISTING, kFlags);
   if (h == INVALID_HANDLE_VALUE) return h;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!IsDiskFile(h) || GetFileInformationByHandle(h, &info) == 0 ||
@@ -227,7 +251,7 @@ HANDLE OpenLockFile(const std::string& path, bool exclusive) {
   }
   // One left by an older copy of the game is hidden too.
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0)
-    SetFileAttributesA(lockPath.c_str(), info.dwFileAttributes | FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesW(Wide(lockPath).c_str(), info.dwFileAttributes | FILE_ATTRIBUTE_HIDDEN);
   return h;
 }
 
@@ -236,7 +260,7 @@ HANDLE OpenLockFile(const std::string& path, bool exclusive) {
 FileLock* LockFile(const char* path, LockKind kind, int waitMs, LockFailure* why) {
   const bool exclusive = kind == LockKind::kExclusive;
   // What is under the name must be a file (or nothing, for a save).
-  const DWORD attributes = GetFileAttributesA(path);
+  const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES && !exclusive) {
     const DWORD e = GetLastError();
     *why = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? LockFailure::kMissing
@@ -252,13 +276,12 @@ FileLock* LockFile(const char* path, LockKind kind, int waitMs, LockFailure* why
   if (lock->handle == INVALID_HANDLE_VALUE) {
     lock->onData = true;
     if (exclusive) {
-      lock->handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      lock->handle =
+          Open(path, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
       lock->writable = lock->handle != INVALID_HANDLE_VALUE;
     }
     if (lock->handle == INVALID_HANDLE_VALUE) {
-      lock->handle = CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+      lock->handle = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     }
     if (lock->handle == INVALID_HANDLE_VALUE || !IsDiskFile(lock->handle)) {
       if (lock->handle != INVALID_HANDLE_VALUE) CloseHandle(lock->handle);
@@ -329,7 +352,7 @@ namespace {
 bool HoldsExactly(const std::string& path, const std::string& bytes) {
   std::string held;
   std::uint64_t size = 0;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     return false;
   return ReadRegularFile(path.c_str(), bytes.size() + 1, &held, &size) == FileRead::kOk &&
@@ -350,8 +373,7 @@ bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t 
   for (int n = 1; n <= kMaxCopies; ++n) {
     const std::string name = n == 1 ? base : base + "." + std::to_string(n);
     // Made new or not at all: an earlier copy stays.
-    HANDLE out = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = Open(name, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (out == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
       if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS && e != ERROR_ACCESS_DENIED)
@@ -367,7 +389,7 @@ bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t 
     bool ok = WriteAll(out, bytes.data(), bytes.size()) && FlushFileBuffers(out) != 0;
     CloseHandle(out);
     if (!ok) {
-      DeleteFileA(name.c_str());
+      Delete(name);
       return false;
     }
     if (kept != nullptr) *kept = name;
@@ -382,15 +404,14 @@ bool ReplaceLockedFile(FileLock* lock, const std::string& bytes, char filler) {
     // The open data file cannot be replaced: rewritten in place, locked.
     return lock->writable && WriteInPlace(lock->handle, bytes, filler);
   }
-  const char* path = lock->path.c_str();
-  const DWORD attributes = GetFileAttributesA(path);
+  const std::string& path = lock->path;
+  const DWORD attributes = AttributesOf(path);
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   // An existing file must open for writing, as the original game opens it;
   // a read-only file is left as it is.
   if (exists) {
-    HANDLE probe = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE probe = Open(path, GENERIC_WRITE, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (probe == INVALID_HANDLE_VALUE) return false;
     const bool disk = IsDiskFile(probe);
     // The probe would keep the replacement from happening; it has done its part.
@@ -400,8 +421,8 @@ bool ReplaceLockedFile(FileLock* lock, const std::string& bytes, char filler) {
   DWORD err = 0;
   if (WriteBeside(path, bytes, &err)) return true;
   if (!InPlaceMayHelp(err)) return false;
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr,
-                         exists ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = Open(path, GENERIC_WRITE, kShareAll, exists ? OPEN_EXISTING : CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool ok = IsDiskFile(h) && WriteInPlace(h, bytes, filler);
   CloseHandle(h);
@@ -409,9 +430,19 @@ bool ReplaceLockedFile(FileLock* lock, const std::string& bytes, char filler) {
 }
 
 std::string PathForPlayer(const std::string& path) {
-  char full[MAX_PATH * 2];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return n > 0 && n < sizeof full ? std::string(full, n) : path;
+  const std::wstring wide = Wide(path);
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n >= full.size()) {
+    full.assign(n, L'\0');
+    n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  const std::string utf8 = n > 0 && n < full.size() ? Utf8(full.data(), n) : path;
+  std::string cp932;
+  if (Utf8ToCp932(utf8, cp932)) return cp932;
+  // A folder CP932 cannot spell (Hangul, Cyrillic): the file's own name.
+  const std::size_t slash = utf8.find_last_of("/\\");
+  return Utf8ToCp932(slash == std::string::npos ? utf8 : utf8.substr(slash + 1));
 }
 
 }  // namespace plat

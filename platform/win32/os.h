@@ -19,9 +19,8 @@ std::string ProgramDir();
 // opened by their bare names, whatever folder a shortcut or a command
 // prompt started it in. False when Windows refuses.
 bool EnterProgramFolder();
-// The folder for the player's ranking, in the ANSI code page: the
-// program's own when this user may write there (a portable folder), else
-// %APPDATA%\Sumibara (made when missing). Empty: the working folder.
+// The folder for the player's ranking (UTF-8): %APPDATA%\Sumibara, made
+// when missing; the program's own folder when there is no such folder.
 std::string PlayerDataFolder();
 // Loads exactly the file at fullPath (UTF-8); never searches for it.
 void* LoadLibraryAt(const std::string& fullPath);
@@ -54,10 +53,11 @@ constexpr unsigned kModShift = 2;
 
 // Opens (hidden) the window of class className with a client area of
 // clientW x clientH shown at a whole-number scale that fits the work area.
-// icoBytes: an .ico file image for the window's icon (may be null).
-bool OpenMainWindow(const Events& ev, const char* className, const char* caption, int clientW,
+// The class name and captions are UTF-8. icoBytes: an .ico file image for the window's icon (may be
+// null).
+bool OpenMainWindow(const Events& ev, const char* className, const char* captionUtf8, int clientW,
                     int clientH, const std::uint8_t* icoBytes, std::size_t icoSize);
-void SetCaption(const char* caption);
+void SetCaption(const char* captionUtf8);
 void SetIcon(const std::uint8_t* icoBytes, std::size_t icoSize);
 bool HaveWindow();
 void ShowMainWindow();
@@ -85,10 +85,10 @@ void CancelComposition();
 // The I-beam over the input line, the class's arrow elsewhere.
 void SetTextPointer(bool overText);
 
-// The system's message box: text in CP932, type as MB_* flags; owned by the
-// main window when owned is true and the window exists. Returns the IDOK...
-// answer.
-int SystemMessageBox(const std::string& textCp932, unsigned type, bool owned);
+// The system's message box: text in UTF-8 (shown through the wide calls, so
+// on every system code page), type as MB_* flags; owned by the main window
+// when owned is true and the window exists. Returns the IDOK... answer.
+int SystemMessageBox(const std::string& textUtf8, unsigned type, bool owned);
 
 // ---- GDI fonts
 struct GlyphBits {

@@ -49,46 +49,6 @@ std::wstring ProgramDirWide() {
   }
 }
 
-// A path in the ANSI code page, as the file layer's calls take it; a name
-// that code page cannot spell goes by its short (8.3) form. Empty when
-// neither works.
-std::string AnsiPath(const std::wstring& path) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::wstring p = path;
-    if (attempt == 1) {
-      const DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
-      if (n == 0) return {};
-      p.assign(n, L'\0');
-      const DWORD got = GetShortPathNameW(path.c_str(), p.data(), n);
-      if (got == 0 || got >= n) return {};
-      p.resize(got);
-    }
-    BOOL lossy = FALSE;
-    const int len = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, p.data(),
-                                        static_cast<int>(p.size()), nullptr, 0, nullptr, &lossy);
-    if (len <= 0 || lossy) continue;
-    std::string s(static_cast<std::size_t>(len), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, p.data(), static_cast<int>(p.size()),
-                        s.data(), len, nullptr, nullptr);
-    return s;
-  }
-  return {};
-}
-
-// Whether this user may make files in the folder. Asked by making one: a
-// folder's attributes say nothing of its access list, nor of a read-only
-// share or medium.
-bool FolderWritable(const std::wstring& dir) {
-  const std::wstring probe =
-      dir + L"\\ranking.dat." + std::to_wstring(GetCurrentProcessId()) + L".probe";
-  HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  DeleteFileW(probe.c_str());  // in case the flag was not honoured
-  return true;
-}
-
 }  // namespace
 
 std::string ProgramDir() {
@@ -102,23 +62,19 @@ bool EnterProgramFolder() {
 }
 
 std::string PlayerDataFolder() {
-  const std::wstring dir = ProgramDirWide();
-  if (dir.empty() || FolderWritable(dir)) return AnsiPath(dir);
-  // Installed where this user may not write (Program Files): the player's
-  // own application data, as every Windows since 2000 keeps it.
+  // The player's own application data, as every Windows since 2000 keeps
+  // it: the same folder whatever folder the program is installed in.
   std::vector<wchar_t> buf(MAX_PATH);
   DWORD n = GetEnvironmentVariableW(L"APPDATA", buf.data(), static_cast<DWORD>(buf.size()));
   if (n >= buf.size()) {
     buf.resize(n + 1);
     n = GetEnvironmentVariableW(L"APPDATA", buf.data(), static_cast<DWORD>(buf.size()));
   }
-  if (n == 0 || n >= buf.size()) return AnsiPath(dir);
+  if (n == 0 || n >= buf.size()) return ProgramDir();
   const std::wstring mine = std::wstring(buf.data(), n) + L"\\Sumibara";
-  if (CreateDirectoryW(mine.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
-    return AnsiPath(dir);
-  }
-  const std::string ansi = AnsiPath(mine);
-  return ansi.empty() ? AnsiPath(dir) : ansi;
+  if (CreateDirectoryW(mine.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS)
+    return ProgramDir();
+  return Utf8(mine);
 }
 
 void* LoadLibraryAt(const std::string& fullPath) {

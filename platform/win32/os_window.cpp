@@ -26,6 +26,9 @@ struct WindowState {
   bool imeOn = false;
   bool composing = false;
   bool textPointer = false;
+  // The last result taken from WM_IME_COMPOSITION, not yet met again as
+  // WM_IME_CHAR: an input method that sends both is taken once.
+  std::wstring resultEcho;
   int clientW = 0;
   int clientH = 0;
   int scale = 1;
@@ -63,14 +66,28 @@ int CharsIn(const std::wstring& w, std::size_t units) {
   return static_cast<int>(std::min(units, w.size()));
 }
 
-// The first image of an .ico file as an icon of the given size.
+// The image of an .ico file drawn for the given size, in the most colours
+// (its 32-bit one, with alpha); the first image, scaled, when none is.
 HICON IconFromIco(const std::uint8_t* ico, std::size_t size, int want) {
   if (!ico || size < 22) return nullptr;
   const unsigned count = ico[4] | (ico[5] << 8);
-  if (ico[2] != 1 || count == 0) return nullptr;
-  const std::uint8_t* e = ico + 6;
-  const DWORD bytes = e[8] | (e[9] << 8) | (e[10] << 16) | (static_cast<DWORD>(e[11]) << 24);
-  const DWORD offset = e[12] | (e[13] << 8) | (e[14] << 16) | (static_cast<DWORD>(e[15]) << 24);
+  if (ico[2] != 1 || count == 0 || size < 6 + 16u * count) return nullptr;
+  auto u32 = [](const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+  };
+  const std::uint8_t* best = ico + 6;
+  unsigned bestBits = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const std::uint8_t* e = ico + 6 + 16 * i;
+    const int width = e[0] ? e[0] : 256;
+    const unsigned bits = e[6] | (e[7] << 8);
+    if (width == want && bits > bestBits) {
+      best = e;
+      bestBits = bits;
+    }
+  }
+  const DWORD bytes = u32(best + 8);
+  const DWORD offset = u32(best + 12);
   if (offset > size || bytes > size - offset) return nullptr;
   return CreateIconFromResourceEx(const_cast<PBYTE>(ico + offset), bytes, TRUE, 0x00030000, want,
                                   want, LR_DEFAULTCOLOR);
@@ -162,6 +179,7 @@ void ReportResult(HWND hwnd) {
     ImmGetCompositionStringW(imc, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
   }
   ImmReleaseContext(hwnd, imc);
+  s.resultEcho = text;
   if (!text.empty() && s.ev.text) s.ev.text(Utf8(text.data(), static_cast<int>(text.size())));
 }
 
@@ -225,6 +243,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       // Keys the input method takes arrive as VK_PROCESSKEY; and while a
       // composition is pending, Enter and the editing keys are its own.
       if (wp == VK_PROCESSKEY || s.composing || s.modalDepth > 0) return 0;
+      s.resultEcho.clear();
       if (s.ev.keyDown) s.ev.keyDown(static_cast<unsigned>(wp), Mods(), (lp & (1L << 30)) != 0);
       return 0;
     case WM_CHAR: {
@@ -266,6 +285,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_IME_STARTCOMPOSITION:
       s.composing = true;
+      s.resultEcho.clear();
       return 0;
     case WM_IME_COMPOSITION:
       if (lp & GCS_RESULTSTR) {
@@ -279,8 +299,19 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (s.composing && s.ev.composition) s.ev.composition(std::string(), -1, -1, 0);
       s.composing = false;
       return 0;
-    case WM_IME_CHAR:
-      return 0;          // the result already came with WM_IME_COMPOSITION
+    case WM_IME_CHAR: {
+      // Some input tools send their text only this way. A character that
+      // repeats the result WM_IME_COMPOSITION brought is that result again.
+      const auto c = static_cast<wchar_t>(wp);
+      if (s.modalDepth > 0) return 0;
+      if (!s.resultEcho.empty() && s.resultEcho.front() == c) {
+        s.resultEcho.erase(0, 1);
+        return 0;
+      }
+      s.resultEcho.clear();
+      if (c >= 0x20 && c != 0x7F && s.ev.text) s.ev.text(Utf8(&c, 1));
+      return 0;
+    }
     case WM_DPICHANGED:  // 8.1 and later only; the lParam is the proposed rectangle
       Rescale(hwnd, *reinterpret_cast<const RECT*>(lp));
       return 0;
@@ -294,7 +325,7 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 
 }  // namespace
 
-bool OpenMainWindow(const Events& ev, const char* className, const char* caption, int clientW,
+bool OpenMainWindow(const Events& ev, const char* className, const char* captionUtf8, int clientW,
                     int clientH, const std::uint8_t* icoBytes, std::size_t icoSize) {
   WindowState& s = W();
   if (s.hwnd) return true;
@@ -302,7 +333,7 @@ bool OpenMainWindow(const Events& ev, const char* className, const char* caption
   s.clientW = clientW;
   s.clientH = clientH;
   HINSTANCE inst = GetModuleHandleW(nullptr);
-  s.className = Wide(className && *className ? className : "sorenji", CP_ACP);
+  s.className = Wide(className && *className ? className : "sorenji", CP_UTF8);
   s.iconBig = IconFromIco(icoBytes, icoSize, GetSystemMetrics(SM_CXICON));
   s.iconSmall = IconFromIco(icoBytes, icoSize, GetSystemMetrics(SM_CXSMICON));
   WNDCLASSEXW wc{};
@@ -322,7 +353,7 @@ bool OpenMainWindow(const Events& ev, const char* className, const char* caption
   // The frame is whatever this system draws around the client area.
   RECT r{0, 0, clientW * s.scale, clientH * s.scale};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
-  s.hwnd = CreateWindowExW(0, s.className.c_str(), Wide(caption, CP_ACP).c_str(), kStyle,
+  s.hwnd = CreateWindowExW(0, s.className.c_str(), Wide(captionUtf8, CP_UTF8).c_str(), kStyle,
                            CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
                            nullptr, nullptr, inst, nullptr);
   if (!s.hwnd) return false;
@@ -333,8 +364,8 @@ bool OpenMainWindow(const Events& ev, const char* className, const char* caption
   return true;
 }
 
-void SetCaption(const char* caption) {
-  if (W().hwnd) SetWindowTextW(W().hwnd, Wide(caption, CP_ACP).c_str());
+void SetCaption(const char* captionUtf8) {
+  if (W().hwnd) SetWindowTextW(W().hwnd, Wide(captionUtf8, CP_UTF8).c_str());
 }
 
 void SetIcon(const std::uint8_t* icoBytes, std::size_t icoSize) {
@@ -539,12 +570,27 @@ void SetTextPointer(bool overText) {
   }
 }
 
-int SystemMessageBox(const std::string& textCp932, unsigned type, bool owned) {
+int SystemMessageBox(const std::string& textUtf8, unsigned type, bool owned) {
   WindowState& s = W();
+  // XP draws the boxes with the Common Controls 6 the manifest names only
+  // once the program has started that library; later Windows do it
+  // themselves. Loaded by name at run time: the manifest's side-by-side
+  // copy, and no import XP's older copy would have to match.
+  static const bool controls = [] {
+    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+    auto* init = comctl ? reinterpret_cast<void(WINAPI*)()>(
+                              reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControls")))
+                        : nullptr;
+    if (init) init();
+    return init != nullptr;
+  }();
+  static_cast<void>(controls);
   // Its own loop dispatches the window's messages: the wake timer keeps the
-  // layer's timers and painting going meanwhile.
+  // layer's timers and painting going meanwhile. The wide call, so that the
+  // text reads the same whatever the system's ANSI code page.
   ++s.modalDepth;
-  const int r = MessageBoxA(owned ? s.hwnd : nullptr, textCp932.c_str(), nullptr, type);
+  const std::wstring text = Wide(textUtf8.c_str(), CP_UTF8);
+  const int r = MessageBoxW(owned ? s.hwnd : nullptr, text.c_str(), nullptr, type);
   --s.modalDepth;
   if (s.hwnd) KillTimer(s.hwnd, kWakeTimer);
   return r;

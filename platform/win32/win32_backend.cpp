@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/bmp.h"
+#include "platform/cp932.h"
 #include "platform/win32/os.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window_internal.h"
@@ -77,11 +78,11 @@ class Win32Backend final : public Backend {
     const plat::ResourceBytes icon = IconBytes(d.iconGroup);
     if (w32::HaveWindow()) {
       // A message box came first; its window becomes the main one.
-      w32::SetCaption(d.caption ? d.caption : "");
+      w32::SetCaption(Utf8Caption(d).c_str());
       w32::SetIcon(icon.data, icon.size);
       return true;
     }
-    return w32::OpenMainWindow(TheEvents(), d.className, d.caption ? d.caption : "", clientWidth,
+    return w32::OpenMainWindow(TheEvents(), d.className, Utf8Caption(d).c_str(), clientWidth,
                                clientHeight, icon.data, icon.size);
   }
   void ShowWindow() override { w32::ShowMainWindow(); }
@@ -109,10 +110,14 @@ class Win32Backend final : public Backend {
   void RunMessageBox(MessageBoxModel& box) override {
     plat::wnd::PaintPending();
     w32::ArmModalTimer(plat::wnd::NextDeadline());
-    box.Answer(w32::SystemMessageBox(box.text(), box.type(), box.hasOwner()));
+    // The game's text is CP932 whatever the system's code page: converted
+    // by the game's own codec, which every system has.
+    box.Answer(w32::SystemMessageBox(plat::Cp932ToUtf8(box.text()), box.type(), box.hasOwner()));
   }
 
  private:
+  // The caption is UTF-8 on every backend (the layer's contract).
+  static std::string Utf8Caption(const plat::WindowDesc& d) { return d.caption ? d.caption : ""; }
   static plat::ResourceBytes IconBytes(int group) {
     if (group <= 0) return {};
     return plat::FindResource(std::to_string(group).c_str());

@@ -1,5 +1,6 @@
 #include "bmp_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -114,6 +115,55 @@ std::optional<IcoFile> ReadIco(const std::string& path) {
         if (!((d[and_at + and_stride * row + x / 8] >> (7 - x % 8)) & 1)) ++out.opaque_pixels;
       }
     }
+  }
+  return out;
+}
+
+std::optional<std::vector<IcoImage>> ReadIcoImages(const std::string& path) {
+  auto data = ReadFile(path);
+  if (!data || data->size() < 6) return std::nullopt;
+  const auto& d = *data;
+  if (U16(d, 0) != 0 || U16(d, 2) != 1) return std::nullopt;
+  const int count = U16(d, 4);
+  if (d.size() < 6 + 16 * static_cast<std::size_t>(count)) return std::nullopt;
+  std::vector<IcoImage> out;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t e = 6 + 16 * static_cast<std::size_t>(i);
+    const int entryW = d[e] ? d[e] : 256;
+    const int entryH = d[e + 1] ? d[e + 1] : 256;
+    const std::uint32_t size = U32(d, e + 8);
+    const std::uint32_t at = U32(d, e + 12);
+    if (at > d.size() || size > d.size() - at || size < 24) return std::nullopt;
+    IcoImage img;
+    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::equal(kPng, kPng + 8, d.begin() + at)) {
+      // IHDR: width and height big-endian, then bit depth and colour type.
+      auto be = [&](std::size_t o) {
+        return (static_cast<std::uint32_t>(d[o]) << 24) | (d[o + 1] << 16) | (d[o + 2] << 8) |
+               d[o + 3];
+      };
+      img.png = true;
+      img.width = static_cast<int>(be(at + 16));
+      img.height = static_cast<int>(be(at + 20));
+      img.bits = d[at + 24] == 8 && d[at + 25] == 6 ? 32 : 0;
+    } else {
+      if (size < 40) return std::nullopt;
+      img.width = static_cast<std::int32_t>(U32(d, at + 4));
+      img.height = static_cast<std::int32_t>(U32(d, at + 8)) / 2;
+      img.bits = U16(d, at + 14);
+      if (img.bits == 32) {
+        const std::size_t pixels = at + U32(d, at);
+        const std::size_t n = static_cast<std::size_t>(img.width) * img.height;
+        if (pixels + 4 * n > at + size) return std::nullopt;
+        for (std::size_t p = 0; p < n; ++p) {
+          const std::uint8_t a = d[pixels + 4 * p + 3];
+          if (a == 255) ++img.opaque;
+          if (a > 0 && a < 255) ++img.partlyOpaque;
+        }
+      }
+    }
+    img.entryAgrees = img.width == entryW && img.height == entryH;
+    out.push_back(img);
   }
   return out;
 }

@@ -38,4 +38,17 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path);
 std::optional<BmpFile> ReadBmp(const std::string& path);
 std::optional<IcoFile> ReadIco(const std::string& path);
 
+// One image of an .ico file, read from the image itself (its BMP header,
+// or a PNG's IHDR), not only from the directory entry.
+struct IcoImage {
+  int width = 0;
+  int height = 0;
+  int bits = 0;  // 32 for RGBA PNG
+  bool png = false;
+  bool entryAgrees = false;  // the directory entry gives the same size
+  int partlyOpaque = 0;      // 32-bit BMP: pixels with 0 < alpha < 255
+  int opaque = 0;            // 32-bit BMP: pixels with alpha 255
+};
+std::optional<std::vector<IcoImage>> ReadIcoImages(const std::string& path);
+
 }  // namespace restest

@@ -406,17 +406,57 @@ TEST(Legibility, TextZonesKeepTheirContrast) {
 
 // --- icons ------------------------------------------------------------------
 
-TEST(Icons, EachGroupIsOne32By32SixteenColourIconWithItsMask) {
+// First the 32 x 32 16-colour image (what the window and the old systems
+// take), then the same art at every size Windows asks for, in 32-bit colour
+// with alpha.
+TEST(Icons, EachGroupStartsWithThe32By32SixteenColourIconWithItsMask) {
   for (const char* id : {"261", "262", "263", "291", "292"}) {
     auto ico = ReadIco(kDir + "icon" + id + ".ico");
     ASSERT_TRUE(ico.has_value()) << id;
-    EXPECT_EQ(ico->images, 1) << id;
+    EXPECT_EQ(ico->images, 6) << id;
     EXPECT_EQ(ico->width, 32) << id;
     EXPECT_EQ(ico->height, 32) << id;
     EXPECT_EQ(ico->bits, 4) << id;
     EXPECT_EQ(ico->colours, 16) << id;
     EXPECT_TRUE(ico->has_and_mask) << id;
     EXPECT_GT(ico->opaque_pixels, 200) << id;
+  }
+}
+
+TEST(Icons, EachGroupHoldsEverySizeInColourWithAlpha) {
+  struct Want {
+    int size;
+    bool png;
+    bool softEdges;  // drawn finer and averaged: alpha between 0 and 255
+  };
+  const Want wanted[] = {{16, false, false},
+                         {24, false, false},
+                         {32, false, false},
+                         {48, false, true},
+                         {256, true, false}};
+  for (const char* id : {"261", "262", "263", "291", "292"}) {
+    auto images = ReadIcoImages(kDir + "icon" + id + ".ico");
+    ASSERT_TRUE(images.has_value()) << id;
+    ASSERT_EQ(images->size(), 1 + std::size(wanted)) << id;
+    for (std::size_t i = 0; i < images->size(); ++i) {
+      EXPECT_TRUE((*images)[i].entryAgrees) << id << " image " << i;
+    }
+    for (std::size_t i = 0; i < std::size(wanted); ++i) {
+      const IcoImage& img = (*images)[i + 1];
+      const Want& w = wanted[i];
+      EXPECT_EQ(img.width, w.size) << id;
+      EXPECT_EQ(img.height, w.size) << id;
+      EXPECT_EQ(img.bits, 32) << id << " at " << w.size;
+      EXPECT_EQ(img.png, w.png) << id << " at " << w.size;
+      if (w.png) continue;
+      // Drawn, not empty: a fair part of the square is ink.
+      EXPECT_GT(img.opaque, w.size * w.size / 4) << id << " at " << w.size;
+      if (w.softEdges) {
+        EXPECT_GT(img.partlyOpaque, w.size) << id << " at " << w.size;
+      } else {
+        EXPECT_EQ(img.partlyOpaque, 0) << id << " at " << w.size;
+      }
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // The input method in the Windows program's own window, under Wine: the
 // composition reaches the input line (drawn there, not in a window of the
 // system's), Enter while composing belongs to the input method, the result
-// is inserted, and then Enter submits. Exit 0 when all holds.
+// is inserted, and then Enter submits; text that comes as WM_IME_CHAR is
+// typed once. Exit 0 when all holds.
 #include <cstdio>
 #include <string>
 
@@ -84,6 +85,27 @@ int main() {
   imedrv::PostKeyDown(plat::kVkReturn);
   Run();
   Check(submitted == 1, "Enter then submits");
+
+  // An input tool that sends its text only as WM_IME_CHAR is typed; one that
+  // sends a composition's result that way too is typed once.
+  imedrv::SendImeChar(L'色');
+  imedrv::SendImeChar(L'即');
+  Run();
+  Check(plat::Cp932ToUtf8(plat::wnd::BoxTextCp932(box)) == "般若色即",
+        "characters that come as WM_IME_CHAR alone are typed");
+  Check(imedrv::SetComposition(L"是空"), "a composition after them");
+  Run();
+  Check(imedrv::Complete(), "committed");
+  Run();
+  imedrv::SendImeChar(L'是');
+  imedrv::SendImeChar(L'空');
+  Run();
+  Check(plat::Cp932ToUtf8(plat::wnd::BoxTextCp932(box)) == "般若色即是空",
+        "a result that comes as WM_IME_CHAR as well is typed once");
+  imedrv::SendImeChar(L'空');
+  Run();
+  Check(plat::Cp932ToUtf8(plat::wnd::BoxTextCp932(box)) == "般若色即是空空",
+        "a character past the result is typed");
 
   // The system's composition and candidate windows go to the caret in the
   // box, past the text already in it, not to the box's left edge.

@@ -3,12 +3,42 @@
 // imm.h builds on the types of windows.h.
 #include <imm.h>
 
+#include <string>
+
 #include "tests/wine/ime_driver.h"
 
 namespace imedrv {
 namespace {
 
 HWND Main() { return FindWindowW(L"sorenji", nullptr); }
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
+  return s;
+}
+
+std::wstring TextOf(HWND h) {
+  std::wstring w(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+  w.resize(static_cast<std::size_t>(GetWindowTextW(h, w.data(), static_cast<int>(w.size()))));
+  return w;
+}
+
+// The box's text is its static control that holds text (the other one
+// holds the icon).
+BOOL CALLBACK FindText(HWND child, LPARAM out) {
+  wchar_t cls[16] = {};
+  GetClassNameW(child, cls, 16);
+  if (lstrcmpiW(cls, L"Static") != 0) return TRUE;
+  const std::wstring text = TextOf(child);
+  if (text.empty()) return TRUE;
+  *reinterpret_cast<std::wstring*>(out) = text;
+  return FALSE;
+}
 
 }  // namespace
 
@@ -59,6 +89,51 @@ bool AnswerMessageBox() {
   if (!box) return false;
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   return true;
+}
+
+bool MessageBoxText(std::string* text, std::string* caption) {
+  HWND box = FindWindowW(L"#32770", nullptr);
+  if (!box) return false;
+  std::wstring w;
+  EnumChildWindows(box, &FindText, reinterpret_cast<LPARAM>(&w));
+  *text = Utf8(w);
+  *caption = Utf8(TextOf(box));
+  return true;
+}
+
+bool AnswerMessageBoxWith(int button) {
+  HWND box = FindWindowW(L"#32770", nullptr);
+  if (!box) return false;
+  PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+  return true;
+}
+
+std::string MainCaption() { return Main() ? Utf8(TextOf(Main())) : std::string(); }
+
+void SendImeChar(wchar_t c) {
+  if (HWND h = Main()) SendMessageW(h, WM_IME_CHAR, c, 1);
+}
+
+std::string CompositionAttributes() {
+  HWND h = Main();
+  HIMC imc = h ? ImmGetContext(h) : nullptr;
+  if (!imc) return {};
+  std::string out;
+  const LONG n = ImmGetCompositionStringW(imc, GCS_COMPATTR, nullptr, 0);
+  if (n > 0) {
+    std::string attr(static_cast<std::size_t>(n), '\0');
+    ImmGetCompositionStringW(imc, GCS_COMPATTR, attr.data(), static_cast<DWORD>(n));
+    for (char a : attr) out += static_cast<char>('0' + (a & 7));
+  }
+  ImmReleaseContext(h, imc);
+  return out;
+}
+
+void SetEnvironmentUtf8(const wchar_t* name, const std::string& value) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, value.c_str(), -1, nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, value.c_str(), -1, w.data(), n);
+  SetEnvironmentVariableW(name, w.c_str());
 }
 
 bool SetClipboardText(const wchar_t* text) {

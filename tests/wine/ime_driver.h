@@ -18,6 +18,15 @@ bool CompositionWindowAt(int* x, int* y);
 int PendingLength();
 // Answers the open system message box with OK; false when none is open.
 bool AnswerMessageBox();
+// The open system message box's text, read back from its window (UTF-8),
+// and its caption; false when none is open.
+bool MessageBoxText(std::string* text, std::string* caption);
+// Answers the open system message box with a button (IDOK, IDCANCEL...).
+bool AnswerMessageBoxWith(int button);
+// The main window's caption as the system holds it (UTF-8).
+std::string MainCaption();
+// Sends a character to the main window as WM_IME_CHAR.
+void SendImeChar(wchar_t c);
 // Puts UTF-16 text on the system clipboard.
 bool SetClipboardText(const wchar_t* text);
 // The text on the system clipboard as Unicode (CF_UNICODETEXT, as UTF-8)
@@ -41,6 +50,11 @@ void HoldKey(unsigned vk, bool down);
 // a proposed rectangle of another size, as Windows 8.1 and later do; gives
 // the client area's size after.
 bool ClientAfterDpiChange(int* width, int* height);
+// The attribute of each character of the pending composition (ATTR_INPUT 0,
+// ATTR_TARGET_CONVERTED 1, ATTR_CONVERTED 2...) as digits; empty when none.
+std::string CompositionAttributes();
+// Sets an environment variable of this process (UTF-8 value).
+void SetEnvironmentUtf8(const wchar_t* name, const std::string& value);
 // Dispatches every message waiting for this thread.
 void Pump();
 

@@ -3,7 +3,7 @@
 # from a clean folder holding what a Windows player gets, started in another
 # folder (as a shortcut or a command prompt may start it): the title, the
 # mode menu, a judged round, a whole game to the ranking with a Japanese
-# name, saved beside the program.
+# name, saved in the player's %APPDATA%\Sumibara.
 # The window is compared with the same moments drawn on the headless backend
 # built for Windows; ranking.dat must hold exactly the bytes the Linux build
 # writes for the same table.
@@ -21,7 +21,14 @@ ref() { (cd "$work/ref" && wine "$winbin/wine_reference.exe" "$@") >/dev/null 2>
 [ -s "$work/lines.txt" ] || fail "no lines"
 total=$(wc -l <"$work/lines.txt")
 
+# The session the reference began has no display: it ends before the game
+# begins one that has.
+wineserver -w
 start_xvfb "$work"
+# The player's ranking folder, whatever folder the program is in (asked
+# with the display set: the first program of a Wine session decides it).
+mine="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null | tr -d '\r')/Sumibara"
+rm -rf "$mine"
 (cd "$work/elsewhere" && exec wine "$work/game/sumibara.exe" >"$work/game.log" 2>&1) &
 app=$!
 
@@ -119,11 +126,11 @@ sleep 0.3
 xdotool type --delay 120 '住職'
 sleep 0.3
 shoot name
-[ -e "$work/game/ranking.dat" ] &&
-  fail "ranking.dat was written before the name was typed: '$(ranking_text "$work/game/ranking.dat")'"
+[ -e "$mine/ranking.dat" ] &&
+  fail "ranking.dat was written before the name was typed: '$(ranking_text "$mine/ranking.dat")'"
 # The save meets a folder where the file should be: the system's box, owned
 # by the main window, asks Retry or Cancel; the folder goes and Retry saves.
-mkdir "$work/game/ranking.dat"
+mkdir "$mine/ranking.dat"
 enter 1
 i=0
 box=
@@ -134,27 +141,28 @@ until [ -n "$box" ]; do
 done
 sleep 0.5
 import -window root -depth 8 "$shots/wine-message-box-owned.png"
-[ -f "$work/game/ranking.dat" ] && fail "ranking.dat written although the save failed"
-rmdir "$work/game/ranking.dat"
+[ -f "$mine/ranking.dat" ] && fail "ranking.dat written although the save failed"
+rmdir "$mine/ranking.dat"
 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return   # Retry, the first button
 sleep 0.3
 today=$(date +%Y/%m/%d)
 want="60,0,住職,$today,"
 tries=0
-until [ "$(ranking_text "$work/game/ranking.dat")" = "$want" ]; do
+until [ "$(ranking_text "$mine/ranking.dat")" = "$want" ]; do
   tries=$((tries + 1))
-  [ $tries -ge 40 ] && fail "ranking.dat holds '$(ranking_text "$work/game/ranking.dat")', expected '$want'"
+  [ $tries -ge 40 ] && fail "ranking.dat holds '$(ranking_text "$mine/ranking.dat")', expected '$want'"
   sleep 0.25
 done
 # The bytes the Linux build writes for the same table.
 /usr/bin/python3 "$src/tests/ranking_text.py" --write "$work/linux-ranking.dat" "$want"
-cmp "$work/game/ranking.dat" "$work/linux-ranking.dat" || fail "ranking.dat differs from the Linux build's"
+cmp "$mine/ranking.dat" "$work/linux-ranking.dat" || fail "ranking.dat differs from the Linux build's"
 echo "ranking.dat: $want, byte for byte the Linux build's"
 [ -z "$(ls -A "$work/elsewhere")" ] ||
   fail "the game wrote into the folder it was started in: $(ls -A "$work/elsewhere")"
+ls "$work/game" | grep -qi ranking && fail "the game wrote its ranking beside the program"
 enter 1                # back to the title
 key Down; enter 1      # the ranking, only shown
-cp "$work/game/ranking.dat" "$work/ref/" || exit 1
+cp "$mine/ranking.dat" "$work/ref/" || exit 1
 ref ranking ranking.ppm || fail "no reference ranking"
 compare ranking ranking.ppm
 

@@ -1,9 +1,9 @@
 // Types into the game's window from outside, as fast as the game takes it:
-// characters as WM_CHAR and Enter as a key, posted to the window of class
+// characters as WM_CHAR, Enter and Down as keys, posted to the window of class
 // "sorenji" in the order a script gives. The installer test plays a whole
 // round with it in seconds (xdotool under Wine needs a key binding per
 // character and a wait per line).
-//   post_keys.exe SCRIPT     lines "text UTF-8", "enter", "pause MS"
+//   post_keys.exe SCRIPT     lines "text UTF-8", "enter", "down", "pause MS"
 #include <windows.h>
 
 #include <cstdio>
@@ -48,9 +48,10 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("text ", 0) == 0) {
       for (wchar_t c : Wide(line.substr(5))) PostMessageW(game, WM_CHAR, c, 1);
-    } else if (line == "enter") {
-      PostMessageW(game, WM_KEYDOWN, VK_RETURN, 1);
-      PostMessageW(game, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001u));
+    } else if (line == "enter" || line == "down") {
+      const WPARAM vk = line == "enter" ? VK_RETURN : VK_DOWN;
+      PostMessageW(game, WM_KEYDOWN, vk, 1);
+      PostMessageW(game, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
     } else if (line.rfind("pause ", 0) == 0) {
       Sleep(static_cast<DWORD>(std::stoul(line.substr(6))));
     } else if (!line.empty()) {

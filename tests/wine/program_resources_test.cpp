@@ -71,28 +71,44 @@ TEST_F(ProgramResources, IconGroupsAreTheTablesAnd261ComesFirst) {
   }
 }
 
-TEST_F(ProgramResources, WindowIconIsTheEmbeddedOne) {
+// At every size the system asks for, it picks from group 261 the 32-bit image
+// of that size, byte for byte one of the embedded icon's (the window's own).
+TEST_F(ProgramResources, WindowIconIsTheEmbeddedOneAtEverySize) {
   const plat::ResourceEntry* ico =
       plat::FindResourceEntry(plat::kEmbeddedResources, "261", plat::ResourceKind::kIcon);
   ASSERT_NE(ico, nullptr);
-  // An .ico file: a 6-byte header, 16-byte entries (size at 8, offset at 12).
+  // An .ico file: a 6-byte header, 16-byte entries (width at 0, bit count at
+  // 6, size at 8, offset at 12).
   ASSERT_GE(ico->size, 22u);
-  std::uint32_t size = 0, offset = 0;
-  std::memcpy(&size, ico->data + 6 + 8, 4);
-  std::memcpy(&offset, ico->data + 6 + 12, 4);
-  ASSERT_LE(std::uint64_t{offset} + size, ico->size);
-
+  std::uint16_t count = 0;
+  std::memcpy(&count, ico->data + 4, 2);
+  ASSERT_GE(ico->size, 6u + 16u * count);
   std::vector<unsigned char> group = Bytes(MAKEINTRESOURCEW(14), MAKEINTRESOURCEW(261));
   ASSERT_FALSE(group.empty());
-  const int id = LookupIconIdFromDirectoryEx(group.data(), TRUE, 32, 32, LR_DEFAULTCOLOR);
-  ASSERT_GT(id, 0);
-  std::vector<unsigned char> image = Bytes(MAKEINTRESOURCEW(3) /* RT_ICON */, MAKEINTRESOURCEW(id));
-  ASSERT_EQ(image.size(), size);
-  EXPECT_EQ(std::memcmp(image.data(), ico->data + offset, size), 0);
-  HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
-                                        0x00030000, 32, 32, LR_DEFAULTCOLOR);
-  EXPECT_NE(icon, nullptr) << "the system cannot make an icon of it";
-  if (icon) DestroyIcon(icon);
+  for (int want : {16, 24, 32, 48}) {
+    const int id = LookupIconIdFromDirectoryEx(group.data(), TRUE, want, want, LR_DEFAULTCOLOR);
+    ASSERT_GT(id, 0) << want;
+    std::vector<unsigned char> image =
+        Bytes(MAKEINTRESOURCEW(3) /* RT_ICON */, MAKEINTRESOURCEW(id));
+    int width = 0, bits = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+      const unsigned char* e = ico->data + 6 + 16 * i;
+      std::uint32_t size = 0, offset = 0;
+      std::memcpy(&size, e + 8, 4);
+      std::memcpy(&offset, e + 12, 4);
+      ASSERT_LE(std::uint64_t{offset} + size, ico->size);
+      if (size == image.size() && std::memcmp(image.data(), ico->data + offset, size) == 0) {
+        width = e[0] ? e[0] : 256;
+        bits = e[6] | (e[7] << 8);
+      }
+    }
+    EXPECT_EQ(width, want) << "the system's pick for " << want << " is not that size of ours";
+    EXPECT_EQ(bits, 32) << "the system's pick for " << want;
+    HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
+                                          0x00030000, want, want, LR_DEFAULTCOLOR);
+    EXPECT_NE(icon, nullptr) << "the system cannot make an icon of it at " << want;
+    if (icon) DestroyIcon(icon);
+  }
 }
 
 TEST_F(ProgramResources, VersionBlockNamesTheGame) {
@@ -112,6 +128,9 @@ TEST_F(ProgramResources, VersionBlockNamesTheGame) {
     return std::wstring(text);
   };
   EXPECT_EQ(value(L"ProductName"), L"Sumibara");
+  // Explorer's details show these; blank they look like a stray file.
+  EXPECT_EQ(value(L"CompanyName"), L"Sumibara team");
+  EXPECT_EQ(value(L"LegalCopyright"), L"Copyright (C) Sumibara team");
   EXPECT_EQ(value(L"OriginalFilename"), L"sumibara.exe");
   const std::string version = SUMIBARA_VERSION;
   EXPECT_EQ(value(L"ProductVersion"), std::wstring(version.begin(), version.end()));
@@ -180,6 +199,31 @@ TEST_F(ProgramResources, ManifestAsInvokerKnowsVistaTo11AndScalesItself) {
             L"true/pm");
   EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
             L"PerMonitorV2,PerMonitor");
+
+  // Common Controls 6: inside the program's context comctl32 is the
+  // version-6 assembly's (the message boxes in the system's look).
+  ULONG_PTR cookie = 0;
+  ASSERT_TRUE(ActivateActCtx(ctx, &cookie));
+  ACTCTX_SECTION_KEYED_DATA found{};
+  found.cbSize = sizeof found;
+  const bool redirected = FindActCtxSectionStringW(FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX, nullptr,
+                                                   ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                                   L"comctl32.dll", &found) != 0;
+  DeactivateActCtx(0, cookie);
+  ASSERT_TRUE(redirected) << "the manifest names no Common Controls";
+  std::vector<unsigned char> detail(4096);
+  DWORD index = found.ulAssemblyRosterIndex;
+  ASSERT_TRUE(QueryActCtxW(0, found.hActCtx, &index, AssemblyDetailedInformationInActivationContext,
+                           detail.data(), detail.size(), &got));
+  const auto* assembly =
+      reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(detail.data());
+  const std::wstring identity = assembly->lpAssemblyEncodedAssemblyIdentity
+                                    ? assembly->lpAssemblyEncodedAssemblyIdentity
+                                    : L"";
+  EXPECT_NE(identity.find(L"Microsoft.Windows.Common-Controls"), std::wstring::npos);
+  EXPECT_NE(identity.find(L"version=\"6."), std::wstring::npos)
+      << std::string(identity.begin(), identity.end());
+  if (found.hActCtx) ReleaseActCtx(found.hActCtx);
   ReleaseActCtx(ctx);
 }
 

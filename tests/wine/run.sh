@@ -11,12 +11,15 @@ jobs="${SUMIBARA_JOBS:-6}"
 
 SUMIBARA_WIN_BUILD="$build" SUMIBARA_JOBS="$jobs" bash "$here/scripts/build-windows.sh" --test
 
-# Wine takes the ANSI code page from the locale: ja_JP.UTF-8 gives 932.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
-  locale-gen ja_JP.UTF-8 >/dev/null
-fi
+# Wine takes the ANSI code page from the locale: ja_JP.UTF-8 gives 932,
+# en_US.UTF-8 (a Western Windows) 1252.
+for loc in ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8\$"; then
+    sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" >>/etc/locale.gen
+    locale-gen >/dev/null
+  fi
+done
 
 tmp="$(mktemp -d)"
 export WINEPREFIX="$tmp/prefix" WINEARCH=win32 LANG=ja_JP.UTF-8 WINEDEBUG=-all
@@ -38,14 +41,25 @@ wine reg add "$subst" /v "ＭＳ 明朝" /t REG_SZ /d IPAMincho /f >/dev/null 2>
 wine reg add "$subst" /v "ＭＳ ゴシック" /t REG_SZ /d IPAGothic /f >/dev/null 2>&1
 wineserver -w
 
+echo "== the packaged program and kit: the same bytes from run to run"
+bash "$here/tests/wine/reproducible.sh" "$build/bin"
+
 echo "== headless suite built for Windows, under Wine"
 (cd "$build" && ctest --output-on-failure -j"$jobs" -L windows)
 
 echo "== no MS Mincho and no mapping of its name: the text still Mincho"
 sh "$here/tests/wine/font.sh" "$build/bin" "$tmp/font"
 
+echo "== the message boxes, the title and the ranking's folders under code pages 1252 and 932"
+sh "$here/tests/wine/text.sh" "$build/bin" "$tmp/text" "$here"
+
 echo "== the input method through IMM32, in a real window under Wine"
 sh "$here/tests/wine/ime.sh" "$build/bin" "$tmp/ime" "$here"
+
+echo "== a real Mozc under ibus, through Wine's XIM and IMM32"
+rc=0
+sh "$here/tests/wine/mozc.sh" "$build/bin" "$here" || rc=$?
+[ $rc -eq 0 ] || [ $rc -eq 77 ] || exit $rc
 
 echo "== the input line's mouse, selection and clipboard, in a real window under Wine"
 sh "$here/tests/wine/text_field.sh" "$build/bin" "$tmp/text_field" "$here"

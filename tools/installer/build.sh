@@ -35,6 +35,13 @@ win() { printf '%s' "$1" | tr '/' '\\'; }
     printf '  RMDir "$INSTDIR\\%s"\n' "$(win "$d")"
   done
   echo '!macroend'
+  # The first of those files still there, into the variable given.
+  echo '!macro FilesLeft var'
+  printf '%s\n' "$files" | while IFS= read -r f; do
+    printf '  StrCmp ${var} "" 0 +3\n  IfFileExists "$INSTDIR\\%s" 0 +2\n  StrCpy ${var} "%s"\n' \
+      "$(win "$f")" "$(win "$f")"
+  done
+  echo '!macroend'
 } >"$work/files.nsh"
 size_kb=$(( $(du -sk "$stage" | cut -f1) ))
 mkdir -p "$(dirname "$out")"

@@ -6,7 +6,13 @@
 ; %LOCALAPPDATA%\Programs\Sumibara unless told otherwise (/D=...), a Start-menu
 ; shortcut, a desktop one when asked (the page, or /DESKTOP with /S), and an
 ; uninstaller in Apps & features that removes every file put down here and
-; leaves the player's ranking.
+; leaves the player's ranking. A folder this user may not write (Program
+; Files without administrator rights) is refused before anything is put
+; down: with a message on the folder page, with exit code 2 when silent.
+; It never asks for elevation: an installer raised to another account would
+; put the entry and the shortcuts in that account, not the player's.
+; The uninstaller removes the shortcuts and the entry only once every file
+; is gone; where it cannot, it says so and exits with code 2.
 Unicode true
 ; The tests build it faster, with zlib (-DCOMPRESSOR=zlib).
 !ifndef COMPRESSOR
@@ -14,6 +20,9 @@ Unicode true
 !endif
 SetCompressor ${COMPRESSOR}
 RequestExecutionLevel user
+; A file that cannot be written stops the install (Retry or Cancel): a
+; skipped file would leave a program that cannot run.
+AllowSkipFiles off
 ManifestDPIAware true
 ManifestSupportedOS all
 
@@ -40,6 +49,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Sumibara"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\sumibara.exe"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -57,6 +67,10 @@ LangString DescGame ${LANG_JAPANESE} "ゲーム本体と音。スタートメニ
 LangString DescGame ${LANG_ENGLISH} "The game and its sounds, with a Start-menu shortcut."
 LangString DescDesktop ${LANG_JAPANESE} "デスクトップにショートカットを作ります。"
 LangString DescDesktop ${LANG_ENGLISH} "A shortcut on the desktop."
+LangString NotWritable ${LANG_JAPANESE} "このフォルダーには書き込めません:$\r$\n$INSTDIR$\r$\n$\r$\nこのインストーラーはこのユーザーのためだけに入れるもので、管理者の権限を求めません。書き込めるフォルダー (既定は $LOCALAPPDATA\Programs\Sumibara) を選んでください。まだ何も書き込んでいません。"
+LangString NotWritable ${LANG_ENGLISH} "This user cannot write to this folder:$\r$\n$INSTDIR$\r$\n$\r$\nThis installer installs for this user alone and asks for no administrator rights. Choose a folder you can write to (the default is $LOCALAPPDATA\Programs\Sumibara). Nothing has been written."
+LangString UnNotDone ${LANG_JAPANESE} "次のファイルを削除できませんでした (ゲームが起動中か、このユーザーに削除する権限がありません):$\r$\n$INSTDIR\$R1$\r$\n$\r$\nショートカットとアンインストール情報は残しました。ゲームを終了するか、管理者としてもう一度アンインストールしてください。"
+LangString UnNotDone ${LANG_ENGLISH} "This file could not be removed (the game is running, or this user may not remove it):$\r$\n$INSTDIR\$R1$\r$\n$\r$\nThe shortcuts and the uninstall entry are kept. Close the game, or uninstall again as an administrator."
 
 !include "${FILES}"
 
@@ -89,12 +103,53 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SecDesktop} "$(DescDesktop)"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
+; Whether this user may make files in $INSTDIR, asked by making one: a
+; folder's attributes say nothing of its access list. $0 is 1 when so. A
+; folder made only to ask is taken away again.
+Function CheckWritable
+  StrCpy $0 0
+  StrCpy $1 0
+  IfFileExists "$INSTDIR\*.*" +2 0
+    StrCpy $1 1
+  ClearErrors
+  CreateDirectory "$INSTDIR"
+  IfErrors done
+  ClearErrors
+  FileOpen $2 "$INSTDIR\sumibara-setup.probe" w
+  IfErrors cleanup
+  FileClose $2
+  Delete "$INSTDIR\sumibara-setup.probe"
+  StrCpy $0 1
+  cleanup:
+  ${If} $1 == 1
+    RMDir "$INSTDIR"
+  ${EndIf}
+  done:
+FunctionEnd
+
+Function DirectoryLeave
+  Call CheckWritable
+  ${If} $0 != 1
+    MessageBox MB_OK|MB_ICONSTOP "$(NotWritable)"
+    Abort  ; back to the folder page
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/DESKTOP" $1
   ${IfNot} ${Errors}
     !insertmacro SelectSection ${SecDesktop}
+  ${EndIf}
+  ; Silent, the folder (/D= or the default) is known now: refused here,
+  ; before anything is written.
+  ${If} ${Silent}
+    Call CheckWritable
+    ${If} $0 != 1
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
   ${EndIf}
 FunctionEnd
 
@@ -104,6 +159,15 @@ FunctionEnd
 Section "Uninstall"
   !insertmacro UninstallFiles
   Delete "$INSTDIR\ranking.dat.lock"
+  ; A file still there (the game running, no right to the folder): the entry
+  ; and the shortcuts stay, so that the uninstall can be run again.
+  StrCpy $R1 ""
+  !insertmacro FilesLeft $R1
+  ${If} $R1 != ""
+    MessageBox MB_OK|MB_ICONSTOP "$(UnNotDone)" /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$APPDATA\Sumibara\ranking.dat.lock"

@@ -31,8 +31,8 @@ def _pack_rows(idx, bits):
     return rows
 
 
-def _info_header(w, h, bits, image_size, colours):
-    return struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, image_size, 2835, 2835,
+def _info_header(w, h, bits, image_size, colours, dpm=2835):
+    return struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, image_size, dpm, dpm,
                        colours, 0)
 
 
@@ -105,8 +105,41 @@ def write_8bit(path, rgb, keep=(), keep_mask=None, dither=True):
     return idx, pal
 
 
-def ico_bytes(rgba):
-    """32 x 32 icon, 16 colours, with its AND mask, from an RGBA array."""
+def ico_bytes(rgba, sized=None):
+    """32 x 32 icon, 16 colours, with its AND mask, from an RGBA array; then,
+    when given, the 32-bit images of `sized` (size -> RGBA), smallest first:
+    a BMP with alpha and AND mask up to 48, PNG at 256 (as Vista and later
+    read it; XP never picks an image that large)."""
+    images = [_ico16_image(rgba)]
+    for n in sorted(sized or {}):
+        images.append(_ico32_image(sized[n]))
+    head = struct.pack('<HHH', 0, 1, len(images))
+    at = 6 + 16 * len(images)
+    entries, blobs = b'', b''
+    for (w, h, colours, bits, blob) in images:
+        entries += struct.pack('<BBBBHHII', w % 256, h % 256, colours, 0, 1, bits, len(blob), at)
+        at += len(blob)
+        blobs += blob
+    return head + entries + blobs
+
+
+def _ico32_image(rgba):
+    h, w, _ = rgba.shape
+    if w >= 256:
+        import io
+        buf = io.BytesIO()
+        Image.fromarray(rgba, 'RGBA').save(buf, 'PNG', optimize=True)
+        return (w, h, 0, 32, buf.getvalue())
+    bgra = rgba[:, :, [2, 1, 0, 3]].astype(np.uint8)
+    xor = b''.join(bgra[y].tobytes() for y in range(h - 1, -1, -1))
+    andm = b''.join(reversed(_pack_rows((rgba[:, :, 3] < 128).astype(np.uint8), 1)))
+    # an icon's image gives no resolution
+    bits = _info_header(w, 2 * h, 32, len(xor) + len(andm), 0, dpm=0) + xor + andm
+    return (w, h, 0, 32, bits)
+
+
+def _ico16_image(rgba):
+    """The 32 x 32 16-colour image with its AND mask."""
     h, w, _ = rgba.shape
     assert (w, h) == (32, 32)
     opaque = rgba[:, :, 3] >= 128
@@ -131,12 +164,11 @@ def ico_bytes(rgba):
     palette += [(0, 0, 0)] * (16 - len(palette))
     xor = b''.join(reversed(_pack_rows(idx, 4)))
     andm = b''.join(reversed(_pack_rows((~opaque).astype(np.uint8), 1)))
-    bits = _info_header(32, 64, 4, len(xor) + len(andm), 16) + _palette_bytes(palette) + xor + andm
-    head = struct.pack('<HHH', 0, 1, 1)
-    entry = struct.pack('<BBBBHHII', 32, 32, 16, 0, 1, 4, len(bits), 6 + 16)
-    return head + entry + bits
+    bits = (_info_header(32, 64, 4, len(xor) + len(andm), 16, dpm=0) + _palette_bytes(palette) +
+            xor + andm)
+    return (32, 32, 16, 4, bits)
 
 
-def write_ico(path, rgba):
+def write_ico(path, rgba, sized=None):
     with open(path, 'wb') as f:
-        f.write(ico_bytes(rgba))
+        f.write(ico_bytes(rgba, sized))

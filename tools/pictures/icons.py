@@ -1,6 +1,9 @@
-"""The five 32 x 32 icons, set pixel by pixel: every shape is decided at the
-pixel centres (no blurred downscale), outlined with one pixel of ink, and
-kept to a handful of exact colours so the 16-colour palette holds them."""
+"""The five icons, set pixel by pixel on a 32 x 32 design: every shape is
+decided at the pixel centres (no blurred downscale), outlined with one
+pixel of ink, and kept to a handful of exact colours so the 16-colour
+palette holds them. The same shapes drawn at another size (16 to 256
+pixels) give the other images of each icon: sharp at 16 and 24, and from
+48 up drawn four times finer and averaged, so the edges take alpha."""
 import math
 
 import numpy as np
@@ -8,7 +11,12 @@ from PIL import Image
 
 import art
 
+# The design is 32 units wide; these are the centres of the pixels being
+# drawn, in design units (set by at_size).
 YS, XS = np.mgrid[0:32, 0:32] + 0.5
+SIZE = 32
+# Outline thickness in pixels of the grid being drawn.
+EDGE = 1
 
 INK = (26, 22, 30)
 SKIN = (240, 214, 176)
@@ -29,26 +37,42 @@ PAPER = (250, 244, 228)
 
 class Icon:
     def __init__(self):
-        self.rgb = np.zeros((32, 32, 3), np.uint8)
-        self.opaque = np.zeros((32, 32), bool)
+        self.rgb = np.zeros((SIZE, SIZE, 3), np.uint8)
+        self.opaque = np.zeros((SIZE, SIZE), bool)
 
     def fill(self, mask, colour):
         mask = np.asarray(mask, bool)
         self.rgb[mask] = colour
         self.opaque |= mask
 
+    def _cells(self, x, y):
+        """The pixels of design pixel (x, y) at this size."""
+        if SIZE <= 32:
+            px = int(x * SIZE // 32)
+            py = int(y * SIZE // 32)
+            return slice(py, py + 1), slice(px, px + 1)
+        k = SIZE // 32
+        return slice(y * k, (y + 1) * k), slice(x * k, (x + 1) * k)
+
     def px(self, pts, colour):
         for x, y in pts:
             if 0 <= x < 32 and 0 <= y < 32:
-                self.rgb[y, x] = colour
-                self.opaque[y, x] = True
+                cell = self._cells(x, y)
+                self.rgb[cell] = colour
+                self.opaque[cell] = True
+
+    def clear(self, x, y):
+        self.opaque[self._cells(x, y)] = False
 
     def outline(self, shape, colour=INK):
-        """Ink on the shape's own edge pixels (4-neighbourhood)."""
-        self.fill(shape & ~_erode(shape), colour)
+        """Ink on the shape's own edge (4-neighbourhood), EDGE pixels deep."""
+        inner = shape
+        for _ in range(EDGE):
+            inner = _erode(inner)
+        self.fill(shape & ~inner, colour)
 
     def rgba(self):
-        out = np.zeros((32, 32, 4), np.uint8)
+        out = np.zeros((SIZE, SIZE, 4), np.uint8)
         out[:, :, :3] = self.rgb
         out[:, :, 3] = self.opaque * 255
         return out
@@ -95,8 +119,9 @@ def _head(ic, cx=15.5):
     ic.outline(head)
     x = int(cx - 0.5)
     # brows, the closed eyes as downward arcs, the nose and the mouth
-    ic.px([(x - 7, 13), (x - 6, 12), (x - 5, 12), (x - 4, 12), (x - 3, 13)], INK)
-    ic.px([(x + 4, 13), (x + 5, 12), (x + 6, 12), (x + 7, 12), (x + 8, 13)], INK)
+    if SIZE >= 32:  # smaller, the brows would run into the eyes
+        ic.px([(x - 7, 13), (x - 6, 12), (x - 5, 12), (x - 4, 12), (x - 3, 13)], INK)
+        ic.px([(x + 4, 13), (x + 5, 12), (x + 6, 12), (x + 7, 12), (x + 8, 13)], INK)
     ic.px([(x - 7, 16), (x - 6, 17), (x - 5, 17), (x - 4, 17), (x - 3, 16)], INK)
     ic.px([(x + 4, 16), (x + 5, 17), (x + 6, 17), (x + 7, 17), (x + 8, 16)], INK)
     ic.px([(x + 1, 18), (x + 1, 19), (x + 1, 20), (x, 21), (x + 2, 21)], SKIN_SHADE)
@@ -178,19 +203,95 @@ def seal():
     sq = (XS > 1) & (XS < 31) & (YS > 1) & (YS < 31)
     ic.fill(sq, VERM)
     # a worn corner and nicks in the edge, as a stamped seal has
-    ic.opaque[2, 2] = ic.opaque[29, 29] = False
+    ic.clear(2, 2)
+    ic.clear(29, 29)
     ic.px([(2, 3), (3, 2), (29, 28), (28, 29)], VERM_DARK)
     ic.px([(x, 30) for x in range(4, 29, 7)] + [(30, y) for y in range(5, 29, 9)], VERM_DARK)
     inner = (XS > 3) & (XS < 29) & (YS > 3) & (YS < 29)
     ic.fill(sq & ~inner & ((XS + YS) % 9 < 1), VERM_DARK)
-    cov = art.text_mask(32 * 8, 32 * 8, '墨', 'IPAGothic', 25 * 8, 16 * 8, 16.5 * 8, anchor='c')
-    cov = cov.reshape(32, 8, 32, 8).mean(axis=(1, 3))
+    k = max(1, -(-256 // SIZE))  # the glyph set at least 256 pixels wide
+    r = SIZE * k / 32
+    cov = art.text_mask(SIZE * k, SIZE * k, '墨', 'IPAGothic', 25 * r, 16 * r, 16.5 * r, anchor='c')
+    cov = cov.reshape(SIZE, k, SIZE, k).mean(axis=(1, 3))
     ic.fill(inner & (cov >= 0.42), PAPER)
     return ic.rgba()
 
 
+DRAW = {261: lambda: priest(), 262: lambda: priest_on_seal(), 263: lambda: plectrum(),
+        291: lambda: lute(), 292: lambda: seal()}
+
+# The sizes each icon holds in 32-bit colour with alpha, besides its 32 x 32
+# 16-colour image.
+SIZES = (16, 24, 32, 48, 256)
+
+
+def at_size(n, fine):
+    """Draws on an n x n grid (n a multiple of 32 when above it)."""
+    global XS, YS, SIZE, EDGE
+    YS, XS = (np.mgrid[0:n, 0:n] + 0.5) * (32.0 / n)
+    SIZE = n
+    EDGE = max(1, int(round(n / (32.0 * fine)) * fine)) if n > 32 else 1
+
+
+def drawn(number, n):
+    """Icon `number` as n x n RGBA; from 48 up four times finer, averaged."""
+    fine = 4 if n > 32 else 1
+    big = n * fine
+    if big > 32:
+        big = -(-big // 32) * 32
+    at_size(big, fine)
+    try:
+        a = DRAW[number]().astype(np.float64)
+    finally:
+        at_size(32, 1)
+    if big == n:
+        return a.astype(np.uint8)
+    # area average of big onto n (premultiplied, so no dark fringe)
+    img = Image.fromarray(a.astype(np.uint8), 'RGBA')
+    pre = a.copy()
+    pre[:, :, :3] *= a[:, :, 3:] / 255.0
+    chans = [np.asarray(Image.fromarray(pre[:, :, c].astype(np.float32), 'F')
+                        .resize((n, n), Image.BOX)) for c in range(4)]
+    del img
+    alpha = chans[3]
+    out = np.zeros((n, n, 4), np.uint8)
+    for c in range(3):
+        out[:, :, c] = np.clip(np.where(alpha > 0, chans[c] * 255.0 / np.maximum(alpha, 1e-6), 0)
+                               + 0.5, 0, 255)
+    out[:, :, 3] = np.clip(alpha + 0.5, 0, 255)
+    return out
+
+
 def icons():
-    return {261: priest(), 262: priest_on_seal(), 263: plectrum(), 291: lute(), 292: seal()}
+    """The 32 x 32 design of each icon (its 16-colour image)."""
+    return {n: DRAW[n]() for n in DRAW}
+
+
+def icon_sizes():
+    """Every icon at every size of SIZES."""
+    return {number: {n: drawn(number, n) for n in SIZES} for number in DRAW}
+
+
+def sizes_preview(path, sized):
+    """Every image of every icon at its own size, on a chequer that shows
+    the alpha, for the README."""
+    gap = 12
+    width = sum(SIZES) + gap * (len(SIZES) + 1)
+    height = len(sized) * (max(SIZES) + gap) + gap
+    ys, xs = np.mgrid[0:height, 0:width]
+    out = np.where((((ys // 8) + (xs // 8)) % 2 == 0)[:, :, None], 150, 205).astype(np.float64)
+    out = np.repeat(out, 3, axis=2)
+    y = gap
+    for number in sorted(sized):
+        x = gap
+        for n in SIZES:
+            a = sized[number][n].astype(np.float64)
+            al = a[:, :, 3:] / 255.0
+            top = y + (max(SIZES) - n) // 2
+            out[top:top + n, x:x + n] = a[:, :, :3] * al + out[top:top + n, x:x + n] * (1 - al)
+            x += n + gap
+        y += max(SIZES) + gap
+    Image.fromarray(out.astype(np.uint8)).save(path, optimize=True)
 
 
 def preview(path, scale=8):

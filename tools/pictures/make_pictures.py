@@ -113,8 +113,10 @@ def main():
     bmpio.write_8bit(res('PERFECT6A'), out['PERFECT6A'])
 
     icons = icon_art.icons()
+    sized = icon_art.icon_sizes()
     for n in ICONS:
-        bmpio.write_ico(os.path.join(RES, 'icon%d.ico' % n), icons[n])
+        bmpio.write_ico(os.path.join(RES, 'icon%d.ico' % n), icons[n], sized[n])
+    icon_art.sizes_preview(os.path.join(DOCS, 'icons.png'), sized)
 
     write_rc(os.path.join(RES, 'sumibara.rc'))
 
