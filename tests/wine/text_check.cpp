@@ -101,7 +101,7 @@ int main() {
   fs::create_directories(work / "nokit");
   plat::wnd::SetProgramDirOverride(Utf8Of(work / "nokit"));
   int bound = 0;
-  const std::string kit = BoxOf(plat::kIdOk, [&] { bound = bind(); });
+  const std::string kit = BoxOf(plat::kIdOk, [&] { bound = BindSoundKit(); });
   Check(bound == -1 && kit == "EZSOUND.DLL がロードできません。",
         "the missing-kit box reads '" + kit + "'");
   Check(!boxCaption.empty(), "the box has the system's caption '" + boxCaption + "'");
