@@ -18,7 +18,7 @@ class HeadlessBackend final : public plat::wnd::Backend {
   bool OpenWindow(const plat::WindowDesc&, int, int) override { return true; }
   void ShowWindow() override {}
   void CloseWindow() override {}
-  void Present(const plat::Surface&) override {}
+  void Present(const plat::Surface&, const std::vector<plat::Rect>&) override {}
   std::int64_t NowMs() override { return clock; }
   bool CanWait() const override { return false; }
   void WaitEvents(std::int64_t) override {}
