@@ -2,6 +2,7 @@
 // messages, painting and the frame, timers, focus, the input boxes' key
 // routing, message boxes and the loop.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -708,6 +709,13 @@ namespace {
 // handler's pixels outside the region give way to the picture.
 void TakeRow(Color* frame, Color* paint, unsigned char* update, int y, int left, int right,
              ChangedRects& changed) {
+  const auto width = static_cast<std::size_t>(right - left);
+  // A row the handler left as it was, and wholly invalid: nothing to take.
+  if (std::memcmp(frame + left, paint + left, width * sizeof(Color)) == 0 &&
+      std::memchr(update + left, 0, width) == nullptr) {
+    std::memset(update + left, 0, width);
+    return;
+  }
   int spanLeft = -1, spanRight = -1;  // the open span of changed pixels
   for (int x = left; x < right; ++x) {
     if (!update[x]) {
