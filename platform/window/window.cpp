@@ -704,33 +704,50 @@ Surface* BeginPaint(Window* w) {
 namespace wnd {
 namespace {
 
+// Eight pixels of the frame as the window's picture has them.
+bool SameBlock(const Color* a, const Color* b) {
+  Color diff = 0;
+  for (int k = 0; k < 8; ++k) diff |= a[k] ^ b[k];
+  return diff == 0;
+}
+
 // Within one row of the update region's bounds: the invalid pixels that the
 // handler changed go to the window's picture and are noted as changed; the
 // handler's pixels outside the region give way to the picture.
 void TakeRow(Color* frame, Color* paint, unsigned char* update, int y, int left, int right,
              ChangedRects& changed) {
   const auto width = static_cast<std::size_t>(right - left);
-  // A row the handler left as it was, and wholly invalid: nothing to take.
-  if (std::memcmp(frame + left, paint + left, width * sizeof(Color)) == 0 &&
-      std::memchr(update + left, 0, width) == nullptr) {
-    std::memset(update + left, 0, width);
-    return;
-  }
   int spanLeft = -1, spanRight = -1;  // the open span of changed pixels
-  for (int x = left; x < right; ++x) {
-    if (!update[x]) {
+  const auto note = [&](int from, int to) {
+    if (spanLeft >= 0 && from - spanRight >= ChangedRects::kJoinGap) {
+      changed.AddSpan(y, spanLeft, spanRight);
+      spanLeft = -1;
+    }
+    if (spanLeft < 0) spanLeft = from;
+    spanRight = to;
+  };
+  int x = left;
+  // A wholly invalid row (the usual case: the whole window was invalidated)
+  // is taken eight pixels at a time, without a look at the region.
+  const bool whole = std::memchr(update + left, 0, width) == nullptr;
+  if (whole) {
+    std::memset(update + left, 0, width);
+    if (std::memcmp(frame + left, paint + left, width * sizeof(Color)) == 0) return;
+    for (; x + 8 <= right; x += 8) {
+      if (SameBlock(frame + x, paint + x)) continue;
+      std::copy(frame + x, frame + x + 8, paint + x);
+      note(x, x + 8);
+    }
+  }
+  for (; x < right; ++x) {
+    if (!whole && !update[x]) {
       frame[x] = paint[x];
       continue;
     }
     update[x] = 0;
     if (frame[x] == paint[x]) continue;
     paint[x] = frame[x];
-    if (spanLeft >= 0 && x - spanRight >= ChangedRects::kJoinGap) {
-      changed.AddSpan(y, spanLeft, spanRight);
-      spanLeft = -1;
-    }
-    if (spanLeft < 0) spanLeft = x;
-    spanRight = x + 1;
+    note(x, x + 1);
   }
   if (spanLeft >= 0) changed.AddSpan(y, spanLeft, spanRight);
 }
