@@ -713,10 +713,11 @@ bool SameBlock(const Color* a, const Color* b) {
 
 // Within one row of the update region's bounds: the invalid pixels that the
 // handler changed go to the window's picture and are noted as changed; the
-// handler's pixels outside the region give way to the picture.
+// handler's pixels outside the region give way to the picture. The row is
+// taken in runs of invalid and valid pixels, and a run of invalid ones eight
+// pixels at a time, a changed block being noted whole.
 void TakeRow(Color* frame, Color* paint, unsigned char* update, int y, int left, int right,
              ChangedRects& changed) {
-  const auto width = static_cast<std::size_t>(right - left);
   int spanLeft = -1, spanRight = -1;  // the open span of changed pixels
   const auto note = [&](int from, int to) {
     if (spanLeft >= 0 && from - spanRight >= ChangedRects::kJoinGap) {
@@ -726,28 +727,32 @@ void TakeRow(Color* frame, Color* paint, unsigned char* update, int y, int left,
     if (spanLeft < 0) spanLeft = from;
     spanRight = to;
   };
+  // Where the run of pixels from x whose update byte is not `invalid` ends.
+  const auto runEnd = [&](int x, unsigned char invalid) {
+    const void* next =
+        std::memchr(update + x, invalid ? 0 : 1, static_cast<std::size_t>(right - x));
+    return next ? static_cast<int>(static_cast<const unsigned char*>(next) - update) : right;
+  };
   int x = left;
-  // A wholly invalid row (the usual case: the whole window was invalidated)
-  // is taken eight pixels at a time, without a look at the region.
-  const bool whole = std::memchr(update + left, 0, width) == nullptr;
-  if (whole) {
-    std::memset(update + left, 0, width);
-    if (std::memcmp(frame + left, paint + left, width * sizeof(Color)) == 0) return;
-    for (; x + 8 <= right; x += 8) {
+  while (x < right) {
+    if (!update[x]) {
+      const int end = runEnd(x, 0);
+      std::copy(paint + x, paint + end, frame + x);
+      x = end;
+      continue;
+    }
+    const int end = runEnd(x, 1);
+    std::memset(update + x, 0, static_cast<std::size_t>(end - x));
+    for (; x + 8 <= end; x += 8) {
       if (SameBlock(frame + x, paint + x)) continue;
       std::copy(frame + x, frame + x + 8, paint + x);
       note(x, x + 8);
     }
-  }
-  for (; x < right; ++x) {
-    if (!whole && !update[x]) {
-      frame[x] = paint[x];
-      continue;
+    for (; x < end; ++x) {
+      if (frame[x] == paint[x]) continue;
+      paint[x] = frame[x];
+      note(x, x + 1);
     }
-    update[x] = 0;
-    if (frame[x] == paint[x]) continue;
-    paint[x] = frame[x];
-    note(x, x + 1);
   }
   if (spanLeft >= 0) changed.AddSpan(y, spanLeft, spanRight);
 }
