@@ -104,6 +104,22 @@ int SurfaceHeight(const Surface* s) { return s ? s->height : 0; }
 const Color* SurfacePixels(const Surface* s) { return s ? ReadPixels(s) : nullptr; }
 Color* SurfacePixelsMutable(Surface* s) { return s ? WritePixels(s) : nullptr; }
 
+namespace {
+
+// One row of a blit: d[i] = op(d[i], s[i]). The rows never overlap (a blit
+// within one surface reads a copy), and blocks of eight pixels let the
+// compiler use vector instructions at the optimisation level of the build.
+template <typename Op>
+void BlitRow(Color* __restrict d, const Color* __restrict s, std::int64_t cols, Op op) {
+  std::int64_t i = 0;
+  for (; i + 8 <= cols; i += 8) {
+    for (int k = 0; k < 8; ++k) d[i + k] = op(d[i + k], s[i + k]);
+  }
+  for (; i < cols; ++i) d[i] = op(d[i], s[i]);
+}
+
+}  // namespace
+
 void BitBlt(Surface* dst, int x, int y, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
   if (rop == kBlackness || rop == kWhiteness) {  // these ignore the source
     PatBlt(dst, x, y, w, h, rop);
@@ -142,13 +158,13 @@ void BitBlt(Surface* dst, int x, int y, int w, int h, const Surface* src, int sx
     Color* d = dstPixels + (y + cy.first + j) * dst->width + x + cx.first;
     switch (rop) {
       case kSrcCopy:
-        for (std::int64_t i = 0; i < cols; ++i) d[i] = s[i] & kColorMask;
+        BlitRow(d, s, cols, [](Color, Color in) { return in & kColorMask; });
         break;
       case kSrcPaint:
-        for (std::int64_t i = 0; i < cols; ++i) d[i] = (d[i] | s[i]) & kColorMask;
+        BlitRow(d, s, cols, [](Color to, Color in) { return (to | in) & kColorMask; });
         break;
       default:  // kSrcAnd
-        for (std::int64_t i = 0; i < cols; ++i) d[i] = (d[i] & s[i]) & kColorMask;
+        BlitRow(d, s, cols, [](Color to, Color in) { return (to & in) & kColorMask; });
         break;
     }
   }

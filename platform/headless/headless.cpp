@@ -18,7 +18,18 @@ class HeadlessBackend final : public plat::wnd::Backend {
   bool OpenWindow(const plat::WindowDesc&, int, int) override { return true; }
   void ShowWindow() override {}
   void CloseWindow() override {}
-  void Present(const plat::Surface&) override {}
+  // Keeps what a display that copies only the changed rectangles would hold.
+  void Present(const plat::Surface& frame, const std::vector<plat::Rect>& changed) override {
+    const int w = plat::SurfaceWidth(&frame), h = plat::SurfaceHeight(&frame);
+    if (!shown || plat::SurfaceWidth(shown) != w || plat::SurfaceHeight(shown) != h) {
+      plat::DestroySurface(shown);
+      shown = plat::CreateSurface(w, h);
+    }
+    for (const plat::Rect& r : changed) {
+      plat::BitBlt(shown, r.left, r.top, r.right - r.left, r.bottom - r.top, &frame, r.left, r.top,
+                   plat::kSrcCopy);
+    }
+  }
   std::int64_t NowMs() override { return clock; }
   bool CanWait() const override { return false; }
   void WaitEvents(std::int64_t) override {}
@@ -45,6 +56,7 @@ class HeadlessBackend final : public plat::wnd::Backend {
   std::function<int(const headless::MessageBoxInfo&)> handler;
   int boxCount = 0;
   headless::MessageBoxInfo last;
+  plat::Surface* shown = nullptr;
 };
 
 HeadlessBackend& Be() {
@@ -92,6 +104,8 @@ void Reset() {
   be.handler = nullptr;
   be.boxCount = 0;
   be.last = MessageBoxInfo{};
+  plat::DestroySurface(be.shown);
+  be.shown = nullptr;
 }
 
 void SetProgramDir(const std::string& dir) { plat::wnd::SetProgramDirOverride(dir); }
@@ -202,6 +216,11 @@ const plat::Surface* Screen() {
 }
 
 int PresentCount() { return plat::wnd::PresentCount(); }
+
+const plat::Surface* ShownByRects() {
+  Screen();
+  return Be().shown;
+}
 
 plat::InputBox* FocusedBox() { return plat::wnd::FocusedBox(); }
 

@@ -88,6 +88,10 @@ int ExitCode();
 // input boxes and message boxes over it. Paints pending invalidations first.
 const plat::Surface* Screen();
 int PresentCount();  // frames shown so far
+// What a display holds that copies only each present's changed rectangles
+// from the frame (black where none came yet; null before the first present).
+// Paints pending invalidations first.
+const plat::Surface* ShownByRects();
 
 // The input box that has the focus, or null; and its text as UTF-8.
 plat::InputBox* FocusedBox();

@@ -107,7 +107,7 @@ class SdlBackend final : public Backend {
   bool OpenWindow(const plat::WindowDesc& d, int clientWidth, int clientHeight) override;
   void ShowWindow() override;
   void CloseWindow() override;
-  void Present(const plat::Surface& frame) override;
+  void Present(const plat::Surface& frame, const std::vector<plat::Rect>& changed) override;
   std::int64_t NowMs() override;
   bool CanWait() const override { return true; }
   void WaitEvents(std::int64_t deadlineMs) override;
@@ -140,13 +140,12 @@ class SdlBackend final : public Backend {
   SDL_Surface* WindowSurface();
   // Copies a rectangle of the client-sized frame into the window surface
   // at the whole factor.
-  void Blit(const plat::Rect& r);
+  void Blit(const plat::Surface& frame, const plat::Rect& r);
 
   bool triedVideo_ = false;
   bool videoOk_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;      // owned by the window
-  std::vector<plat::Color> lastFrame_;  // the frame as last copied to the window
+  SDL_Surface* surface_ = nullptr;  // owned by the window
   int clientW_ = plat::wnd::kClientWidth;
   int clientH_ = plat::wnd::kClientHeight;
   int scale_ = 1;
@@ -329,7 +328,6 @@ bool SdlBackend::MakeNativeWindow(const char* caption, int iconGroup, int cw, in
   window_ = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_UNDEFINED,
                              SDL_WINDOWPOS_UNDEFINED, cw * scale_, ch * scale_, SDL_WINDOW_HIDDEN);
   if (!window_) return false;
-  lastFrame_.assign(static_cast<std::size_t>(cw) * ch, plat::Rgb(255, 255, 255));
   SetIcon(iconGroup);
   return true;
 }
@@ -421,12 +419,13 @@ void ConvertRow(const plat::Color* src, int left, int right, int scale, Uint32* 
 
 }  // namespace
 
-void SdlBackend::Blit(const plat::Rect& r) {
+void SdlBackend::Blit(const plat::Surface& frame, const plat::Rect& r) {
   SDL_Surface* dst = WindowSurface();
   if (!dst) return;
   if (SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) != 0) return;
-  const int right = std::min({r.right, clientW_, dst->w / scale_});
-  const int bottom = std::min({r.bottom, clientH_, dst->h / scale_});
+  const int fw = plat::SurfaceWidth(&frame);
+  const int right = std::min({r.right, clientW_, fw, dst->w / scale_});
+  const int bottom = std::min({r.bottom, clientH_, plat::SurfaceHeight(&frame), dst->h / scale_});
   const int left = std::max(0, r.left);
   const SDL_PixelFormat* f = dst->format;
   const int bpp = f->BytesPerPixel;
@@ -438,7 +437,7 @@ void SdlBackend::Blit(const plat::Rect& r) {
   const std::size_t rowBytes = static_cast<std::size_t>(right - left) * scale_ * bpp;
   std::vector<Uint32> packed;
   for (int y = std::max(0, r.top); y < bottom && left < right; ++y) {
-    const plat::Color* src = lastFrame_.data() + static_cast<std::size_t>(y) * clientW_;
+    const plat::Color* src = plat::SurfacePixels(&frame) + static_cast<std::size_t>(y) * fw;
     auto* first = static_cast<Uint8*>(dst->pixels) +
                   static_cast<std::ptrdiff_t>(y * scale_) * dst->pitch +
                   static_cast<std::ptrdiff_t>(left) * scale_ * bpp;
@@ -465,80 +464,8 @@ void SdlBackend::Blit(const plat::Rect& r) {
   if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
 }
 
-namespace {
-
-// Changed pixels closer than this along a row, or in rows next to each
-// other with spans this close, go to the screen as one rectangle: one more
-// rectangle costs the X server more than a few pixels sent twice.
-constexpr int kJoinGap = 16;
-constexpr std::size_t kMostRects = 32;
-
-// The rectangles that cover the rows' changed spans. Rows come in order;
-// a span joins an open rectangle of the row above that it comes near.
-class Rects {
- public:
-  void AddSpan(int y, int left, int right) {
-    for (plat::Rect& r : open_) {
-      // The row above, or this row (a second span of it).
-      const bool adjoins = r.bottom == y || r.bottom == y + 1;
-      if (adjoins && left <= r.right + kJoinGap && right + kJoinGap >= r.left) {
-        r.left = std::min(r.left, left);
-        r.right = std::max(r.right, right);
-        r.bottom = y + 1;
-        return;
-      }
-    }
-    open_.push_back(plat::Rect{left, y, right, y + 1});
-  }
-  // At most kMostRects; past that, one bounding rectangle.
-  std::vector<plat::Rect> Take() {
-    std::vector<plat::Rect> out = std::move(open_);
-    open_.clear();
-    if (out.size() <= kMostRects) return out;
-    plat::Rect all = out.front();
-    for (const plat::Rect& r : out) {
-      all.left = std::min(all.left, r.left);
-      all.top = std::min(all.top, r.top);
-      all.right = std::max(all.right, r.right);
-      all.bottom = std::max(all.bottom, r.bottom);
-    }
-    return {all};
-  }
-
- private:
-  std::vector<plat::Rect> open_;
-};
-
-}  // namespace
-
-void SdlBackend::Present(const plat::Surface& frame) {
-  if (!window_) return;
-  const int fw = plat::SurfaceWidth(&frame);
-  const int w = std::min(fw, clientW_);
-  const int h = std::min(plat::SurfaceHeight(&frame), clientH_);
-  const plat::Color* px = plat::SurfacePixels(&frame);
-  // Only the pixels that changed since the last frame go to the screen.
-  Rects changed;
-  for (int y = 0; y < h; ++y) {
-    const plat::Color* from = px + static_cast<std::size_t>(y) * fw;
-    plat::Color* to = lastFrame_.data() + static_cast<std::size_t>(y) * clientW_;
-    if (std::memcmp(from, to, static_cast<std::size_t>(w) * sizeof *from) == 0) continue;
-    int x = 0;
-    while (x < w) {
-      while (x < w && from[x] == to[x]) ++x;
-      if (x == w) break;
-      const int left = x;
-      int right = x;  // one past the last changed pixel so far
-      while (x < w && x - right < kJoinGap) {
-        if (from[x] != to[x]) right = x + 1;
-        ++x;
-      }
-      std::copy(from + left, from + right, to + left);
-      changed.AddSpan(y, left, right);
-      x = right;
-    }
-  }
-  if (!WindowSurface()) return;
+void SdlBackend::Present(const plat::Surface& frame, const std::vector<plat::Rect>& changed) {
+  if (!window_ || !WindowSurface()) return;
   if (!painted_) {
     // The first frame fills the whole window.
     painted_ = true;
@@ -546,8 +473,8 @@ void SdlBackend::Present(const plat::Surface& frame) {
     return;
   }
   std::vector<SDL_Rect> rects;
-  for (const plat::Rect& r : changed.Take()) {
-    Blit(r);
+  for (const plat::Rect& r : changed) {
+    Blit(frame, r);
     rects.push_back(SDL_Rect{r.left * scale_, r.top * scale_, (r.right - r.left) * scale_,
                              (r.bottom - r.top) * scale_});
   }
@@ -558,7 +485,7 @@ void SdlBackend::Present(const plat::Surface& frame) {
 
 void SdlBackend::Redraw() {
   if (!WindowSurface()) return;
-  Blit(plat::Rect{0, 0, clientW_, clientH_});
+  Blit(plat::wnd::Frame(), plat::Rect{0, 0, clientW_, clientH_});
   SDL_UpdateWindowSurface(window_);
 }
 

@@ -74,7 +74,7 @@ class WebBackend final : public plat::wnd::Backend {
   }
   void ShowWindow() override {}
   void CloseWindow() override {}
-  void Present(const plat::Surface& frame) override;
+  void Present(const plat::Surface& frame, const std::vector<plat::Rect>& changed) override;
   std::int64_t NowMs() override {
     return static_cast<std::int64_t>(std::floor(emscripten_get_now()));
   }
@@ -103,28 +103,21 @@ class WebBackend final : public plat::wnd::Backend {
   bool Dispatch();
 
   std::string clipboard_;
-  std::vector<plat::Color> shown_;  // the frame as the canvas has it
 };
 
-// Only the rows that changed go to the canvas; a frame equal to the last
-// one draws nothing.
-void WebBackend::Present(const plat::Surface& frame) {
+// Only the rows that changed go to the canvas; a frame with nothing changed
+// draws nothing.
+void WebBackend::Present(const plat::Surface& frame, const std::vector<plat::Rect>& changed) {
   const int w = plat::SurfaceWidth(&frame), h = plat::SurfaceHeight(&frame);
-  const plat::Color* px = plat::SurfacePixels(&frame);
-  const std::size_t n = static_cast<std::size_t>(w) * h;
-  const auto row = [&](int y) { return px + static_cast<std::ptrdiff_t>(y) * w; };
-  const auto same = [&](int y) {
-    return std::equal(row(y), row(y + 1), shown_.begin() + static_cast<std::ptrdiff_t>(y) * w);
-  };
-  int top = 0, bottom = h;
-  if (shown_.size() == n) {
-    while (top < h && same(top)) ++top;
-    while (bottom > top && same(bottom - 1)) --bottom;
+  // The canvas takes whole rows: those from the first changed one to the last.
+  int top = h, bottom = 0;
+  for (const plat::Rect& r : changed) {
+    top = std::min(top, std::max(r.top, 0));
+    bottom = std::max(bottom, std::min(r.bottom, h));
   }
   sbTellFrame(plat::wnd::LiveBoxCount(), plat::wnd::FocusedBox() != nullptr);
   if (top >= bottom) return;
-  shown_.assign(px, px + n);
-  sbPresent(px, w, h, top, bottom);
+  sbPresent(plat::SurfacePixels(&frame), w, h, top, bottom);
 }
 
 // Feeds one queued event to the layer; false when the queue is empty.

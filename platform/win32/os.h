@@ -63,8 +63,12 @@ bool HaveWindow();
 void ShowMainWindow();
 void CloseMainWindow();
 int Scale();
-// Shows a frame of pixels 0x00BBGGRR (rows of stride pixels, top down).
-void Present(const std::uint32_t* pixels, int width, int height, int stride);
+// Shows a frame of pixels 0x00BBGGRR (rows of stride pixels, top down), of
+// which only the rectangles in rects (rectCount of them, four ints each:
+// left, top, right, bottom) changed since the last. The pixels stay valid
+// until the next call: the window repaints from them when the system asks.
+void Present(const std::uint32_t* pixels, int width, int height, int stride, const int* rects,
+             int rectCount);
 // Sleeps in GetMessage until messages arrive or deadlineMs (NowMs time,
 // INT64_MAX: none) passes; dispatches what arrived.
 void WaitMessages(std::int64_t deadlineMs);

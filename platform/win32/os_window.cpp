@@ -33,9 +33,11 @@ struct WindowState {
   int clientH = 0;
   int scale = 1;
   int modalDepth = 0;
-  std::vector<std::uint32_t> pixels;  // last frame, as the DIB wants it
+  const std::uint32_t* frame = nullptr;  // the layer's last frame, 0x00BBGGRR
   int frameW = 0;
   int frameH = 0;
+  int frameStride = 0;
+  std::vector<std::uint32_t> band;  // a few rows of it, as a DIB wants them
   std::wstring className;
 };
 
@@ -107,28 +109,56 @@ int Unscale(int v) {
   return v >= 0 ? v / k : -((-v + k - 1) / k);
 }
 
+// Rows converted and sent to the device at a time: a small buffer, and few
+// calls for a whole frame.
+constexpr int kBandRows = 64;
+
+// Paints the client rectangle [left, right) x [top, bottom) of the frame,
+// a band of rows at a time, converted to a DIB's 0x00RRGGBB.
+void PaintRect(HDC dc, int left, int top, int right, int bottom) {
+  WindowState& s = W();
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, s.frameW);
+  bottom = std::min(bottom, s.frameH);
+  if (right <= left || bottom <= top) return;
+  const int w = right - left;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  if (s.scale != 1) SetStretchBltMode(dc, COLORONCOLOR);  // pixel for pixel, no smoothing
+  for (int y0 = top; y0 < bottom; y0 += kBandRows) {
+    const int rows = std::min(kBandRows, bottom - y0);
+    s.band.resize(static_cast<std::size_t>(w) * rows);
+    for (int j = 0; j < rows; ++j) {
+      const std::uint32_t* src = s.frame + static_cast<std::size_t>(y0 + j) * s.frameStride + left;
+      std::uint32_t* dst = s.band.data() + static_cast<std::size_t>(j) * w;
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t c = src[x];
+        dst[x] = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+      }
+    }
+    bi.bmiHeader.biHeight = -rows;  // top-down rows
+    if (s.scale == 1) {
+      SetDIBitsToDevice(dc, left, y0, w, rows, 0, 0, 0, rows, s.band.data(), &bi, DIB_RGB_COLORS);
+    } else {
+      StretchDIBits(dc, left * s.scale, y0 * s.scale, w * s.scale, rows * s.scale, 0, 0, w, rows,
+                    s.band.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    }
+  }
+}
+
 void PaintFrame(HDC dc) {
   WindowState& s = W();
-  if (s.pixels.empty()) {
+  if (!s.frame) {
     RECT r{0, 0, s.clientW * s.scale, s.clientH * s.scale};
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     return;
   }
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = s.frameW;
-  bi.bmiHeader.biHeight = -s.frameH;  // top-down rows
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  if (s.scale == 1) {
-    SetDIBitsToDevice(dc, 0, 0, s.frameW, s.frameH, 0, 0, 0, s.frameH, s.pixels.data(), &bi,
-                      DIB_RGB_COLORS);
-  } else {
-    SetStretchBltMode(dc, COLORONCOLOR);  // pixel for pixel, no smoothing
-    StretchDIBits(dc, 0, 0, s.frameW * s.scale, s.frameH * s.scale, 0, 0, s.frameW, s.frameH,
-                  s.pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
-  }
+  PaintRect(dc, 0, 0, s.frameW, s.frameH);
 }
 
 // The composition as the layer wants it: its text, the caret, and the clause
@@ -397,32 +427,34 @@ void CloseMainWindow() {
   s.hwnd = nullptr;
   s.imeContext = nullptr;
   s.composing = false;
+  s.frame = nullptr;
   DestroyWindow(h);
 }
 
 int Scale() { return W().scale; }
 
-void Present(const std::uint32_t* pixels, int width, int height, int stride) {
+void Present(const std::uint32_t* pixels, int width, int height, int stride, const int* rects,
+             int rectCount) {
   WindowState& s = W();
-  width = std::min(width, s.clientW);
-  height = std::min(height, s.clientH);
-  s.frameW = width;
-  s.frameH = height;
-  s.pixels.resize(static_cast<std::size_t>(width) * height);
-  // Our pixels are 0x00BBGGRR, a DIB's 0x00RRGGBB.
-  for (int y = 0; y < height; ++y) {
-    const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * stride;
-    std::uint32_t* dst = s.pixels.data() + static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t c = src[x];
-      dst[x] = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-    }
-  }
+  const bool first = !s.frame;
+  s.frame = pixels;
+  s.frameW = std::min(width, s.clientW);
+  s.frameH = std::min(height, s.clientH);
+  s.frameStride = stride;
   if (!s.hwnd) return;
   HDC dc = GetDC(s.hwnd);
-  PaintFrame(dc);
+  if (first) {
+    PaintFrame(dc);
+    ValidateRect(s.hwnd, nullptr);
+  } else {
+    for (int i = 0; i < rectCount; ++i) {
+      const int* r = rects + static_cast<std::ptrdiff_t>(i) * 4;
+      PaintRect(dc, r[0], r[1], r[2], r[3]);
+      const RECT shown{r[0] * s.scale, r[1] * s.scale, r[2] * s.scale, r[3] * s.scale};
+      ValidateRect(s.hwnd, &shown);
+    }
+  }
   ReleaseDC(s.hwnd, dc);
-  ValidateRect(s.hwnd, nullptr);
 }
 
 void ArmModalTimer(std::int64_t deadlineMs) {

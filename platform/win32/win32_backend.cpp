@@ -2,6 +2,7 @@
 // plain-typed Win32 seam (os.h). Everything else lives in platform/window/.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/bmp.h"
 #include "platform/cp932.h"
@@ -87,9 +88,13 @@ class Win32Backend final : public Backend {
   }
   void ShowWindow() override { w32::ShowMainWindow(); }
   void CloseWindow() override { w32::CloseMainWindow(); }
-  void Present(const plat::Surface& frame) override {
+  void Present(const plat::Surface& frame, const std::vector<plat::Rect>& changed) override {
+    rects_.clear();
+    for (const plat::Rect& r : changed)
+      rects_.insert(rects_.end(), {r.left, r.top, r.right, r.bottom});
     w32::Present(plat::SurfacePixels(&frame), plat::SurfaceWidth(&frame),
-                 plat::SurfaceHeight(&frame), plat::SurfaceWidth(&frame));
+                 plat::SurfaceHeight(&frame), plat::SurfaceWidth(&frame), rects_.data(),
+                 static_cast<int>(changed.size()));
   }
   std::int64_t NowMs() override { return w32::NowMs(); }
   bool CanWait() const override { return true; }
@@ -116,6 +121,7 @@ class Win32Backend final : public Backend {
   }
 
  private:
+  std::vector<int> rects_;  // the changed rectangles, four ints each
   // The caption is UTF-8 on every backend (the layer's contract).
   static std::string Utf8Caption(const plat::WindowDesc& d) { return d.caption ? d.caption : ""; }
   static plat::ResourceBytes IconBytes(int group) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -36,8 +37,12 @@ class Backend {
   virtual bool OpenWindow(const WindowDesc& d, int clientWidth, int clientHeight) = 0;
   virtual void ShowWindow() = 0;
   virtual void CloseWindow() = 0;
-  // Shows a finished client-sized frame.
-  virtual void Present(const Surface& frame) = 0;
+  // Shows a finished client-sized frame. Only the changed rectangles (client
+  // coordinates, within the frame) differ from the frame presented before;
+  // a new window's first frame has the whole client as its one rectangle.
+  // The frame stays valid until the next present (a backend may repaint
+  // from it, through Frame(), when the system asks).
+  virtual void Present(const Surface& frame, const std::vector<Rect>& changed) = 0;
   virtual std::int64_t NowMs() = 0;
   // False when the backend cannot wait for events at all (headless: the
   // test drives every event itself).

@@ -2,10 +2,12 @@
 // messages, painting and the frame, timers, focus, the input boxes' key
 // routing, message boxes and the loop.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/window/changed_rects.h"
 #include "platform/window/draw_util.h"
 #include "platform/window/input_box.h"
 #include "platform/window/message_box.h"
@@ -18,11 +20,12 @@ struct Window {
   WindowProc proc = nullptr;
   int clientWidth = wnd::kClientWidth;
   int clientHeight = wnd::kClientHeight;
-  Surface* paint = nullptr;  // what the window shows, as painted so far
-  // WM_PAINT draws into a copy; only the pixels of the update region (the
-  // union of the invalidated rectangles since the last paint) reach `paint`,
-  // as a device context from BeginPaint clips to that region.
-  Surface* scratch = nullptr;
+  // What the window shows under the layer's own parts, as painted so far.
+  // WM_PAINT draws into the composed frame; at its end only the pixels of
+  // the update region (the union of the invalidated rectangles since the
+  // last paint) reach `paint`, as a device context from BeginPaint clips to
+  // that region, and the rest of the frame is put back from `paint`.
+  Surface* paint = nullptr;
   std::vector<unsigned char> update;  // one byte a client pixel, 1 = invalid
   Rect updateBox;                     // bounds the invalid pixels; empty when none
   bool shown = false;
@@ -52,6 +55,13 @@ struct State {
   bool overlayDirty = false;
   bool inPaint = false;
   bool endPaintCalled = false;
+  // BeginPaint handed out the frame and EndPaint has not taken it back yet.
+  bool paintOpen = false;
+  // Where the layer's own parts (boxes, message boxes) were drawn over the
+  // window's picture in the frame, as last presented.
+  std::vector<Rect> partRects;
+  // What changed in the frame since the last present.
+  ChangedRects changed;
   bool quit = false;
   int exitCode = 0;
   bool closeRequested = false;
@@ -91,8 +101,38 @@ Surface* EnsureFrame(int w, int h) {
   if (!f || SurfaceWidth(f.get()) != w || SurfaceHeight(f.get()) != h) {
     f.reset(CreateSurface(w, h));
     FillRect(f.get(), Rect{0, 0, w, h}, kWhite);
+    S().partRects.clear();
+    S().changed.AddRect(Rect{0, 0, w, h});
   }
   return f.get();
+}
+
+// Puts the window's picture back into r of the frame (white where there is
+// no window yet).
+void RestoreFromPaint(Surface* frame, const Rect& r) {
+  const Window* w = S().window;
+  const int fw = SurfaceWidth(frame);
+  const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, fw),
+               std::min(r.bottom, SurfaceHeight(frame))};
+  if (c.right <= c.left || c.bottom <= c.top) return;
+  if (!w || !w->paint || SurfaceWidth(w->paint) != fw ||
+      SurfaceHeight(w->paint) != SurfaceHeight(frame)) {
+    FillRect(frame, c, kWhite);
+    return;
+  }
+  BitBlt(frame, c.left, c.top, c.right - c.left, c.bottom - c.top, w->paint, c.left, c.top,
+         kSrcCopy);
+}
+
+// The layer's own parts leave the frame: the window's picture comes back
+// under them, and their places are shown again.
+void RemoveParts(Surface* frame) {
+  State& s = S();
+  for (const Rect& r : s.partRects) {
+    RestoreFromPaint(frame, r);
+    s.changed.AddRect(r);
+  }
+  s.partRects.clear();
 }
 
 bool IsLive(const InputBox* b) {
@@ -203,27 +243,30 @@ void UpdatePointer() {
   GetBackend().SetTextPointer(over);
 }
 
-// Draws the layer's own parts over the last painted picture and shows it.
+// Draws the layer's own parts again over the window's picture in the frame
+// and shows what changed.
 void ComposeAndPresent() {
   State& s = S();
+  if (s.paintOpen) return;  // the paint's end presents
   const int w = s.window ? s.window->clientWidth : kClientWidth;
   const int h = s.window ? s.window->clientHeight : kClientHeight;
   Surface* frame = EnsureFrame(w, h);
-  if (s.window && s.window->paint) {
-    BitBlt(frame, 0, 0, w, h, s.window->paint, 0, 0, kSrcCopy);
-  } else {
-    FillRect(frame, Rect{0, 0, w, h}, kWhite);
-  }
+  RemoveParts(frame);
   for (InputBox* b : s.boxes) {
     const bool focused = b == s.focusBox && s.modal.empty();
     DrawInputBox(frame, *b, focused, focused && s.caretOn);
+    s.partRects.push_back(Rect{b->x, b->y, b->x + b->w, b->y + b->h});
   }
-  if (!GetBackend().SystemMessageBoxes()) {
+  if (!GetBackend().SystemMessageBoxes() && !s.modal.empty()) {
     for (MessageBoxModel* m : s.modal) DrawMessageBox(frame, *m);
+    // A box's text may reach past its panel: the whole client is its place.
+    s.partRects.push_back(Rect{0, 0, w, h});
   }
+  for (const Rect& r : s.partRects) s.changed.AddRect(r);
   s.overlayDirty = false;
   ++s.presents;
-  GetBackend().Present(*frame);
+  const std::vector<Rect> changed = s.changed.Take();
+  GetBackend().Present(*frame, changed);
 }
 
 void DestroyMainWindowNow() {
@@ -242,7 +285,6 @@ void DestroyMainWindowNow() {
   SyncTextInput();
   GetBackend().CloseWindow();
   DestroySurface(w->paint);
-  DestroySurface(w->scratch);
   delete w;
   s.window = nullptr;
   s.closeRequested = false;
@@ -470,7 +512,11 @@ void PaintPending() {
     s.endPaintCalled = false;
     w->proc(w, kWmPaint, 0, 0);
     s.inPaint = false;
-    if (!s.endPaintCalled && s.window == w) ComposeAndPresent();
+    if (s.paintOpen && s.window == w) {
+      EndPaint(w);  // a handler that forgot it: the frame is taken back all the same
+    } else if (!s.endPaintCalled && s.window == w) {
+      ComposeAndPresent();
+    }
     return;
   }
   const bool visible = (w && w->shown) || !s.modal.empty();
@@ -545,7 +591,6 @@ void ResetState() {
   s.boxes.clear();
   if (s.window) {
     DestroySurface(s.window->paint);
-    DestroySurface(s.window->scratch);
     delete s.window;
   }
   s = State{};
@@ -571,10 +616,10 @@ Window* CreateMainWindow(const WindowDesc& d) {
   w->clientHeight = ch;
   w->paint = CreateSurface(cw, ch);
   FillRect(w->paint, Rect{0, 0, cw, ch}, kWhite);  // the class's white brush
-  w->scratch = CreateSurface(cw, ch);
   w->update.assign(static_cast<std::size_t>(cw) * ch, 1);
   w->updateBox = Rect{0, 0, cw, ch};
   s.window = w;
+  s.changed.AddRect(Rect{0, 0, cw, ch});  // a new window shows all of its first frame
   if (w->proc(w, kWmCreate, 0, 0) == -1) {
     DestroyMainWindowNow();
     return nullptr;
@@ -648,23 +693,96 @@ Surface* BeginPaint(Window* w) {
   State& s = S();
   if (!w || w != s.window) return nullptr;
   w->invalid = false;
-  BitBlt(w->scratch, 0, 0, w->clientWidth, w->clientHeight, w->paint, 0, 0, kSrcCopy);
-  return w->scratch;
+  // The handler draws into the frame itself, which then holds the window's
+  // picture everywhere.
+  Surface* frame = EnsureFrame(w->clientWidth, w->clientHeight);
+  RemoveParts(frame);
+  s.paintOpen = true;
+  return frame;
 }
+
+namespace wnd {
+namespace {
+
+// Eight pixels of the frame as the window's picture has them.
+bool SameBlock(const Color* a, const Color* b) {
+  Color diff = 0;
+  for (int k = 0; k < 8; ++k) diff |= a[k] ^ b[k];
+  return diff == 0;
+}
+
+// Within one row of the update region's bounds: the invalid pixels that the
+// handler changed go to the window's picture and are noted as changed; the
+// handler's pixels outside the region give way to the picture. The row is
+// taken in runs of invalid and valid pixels, and a run of invalid ones eight
+// pixels at a time, a changed block being noted whole.
+void TakeRow(Color* frame, Color* paint, unsigned char* update, int y, int left, int right,
+             ChangedRects& changed) {
+  int spanLeft = -1, spanRight = -1;  // the open span of changed pixels
+  const auto note = [&](int from, int to) {
+    if (spanLeft >= 0 && from - spanRight >= ChangedRects::kJoinGap) {
+      changed.AddSpan(y, spanLeft, spanRight);
+      spanLeft = -1;
+    }
+    if (spanLeft < 0) spanLeft = from;
+    spanRight = to;
+  };
+  // Where the run of pixels from x whose update byte is not `invalid` ends.
+  const auto runEnd = [&](int x, unsigned char invalid) {
+    const void* next =
+        std::memchr(update + x, invalid ? 0 : 1, static_cast<std::size_t>(right - x));
+    return next ? static_cast<int>(static_cast<const unsigned char*>(next) - update) : right;
+  };
+  int x = left;
+  while (x < right) {
+    if (!update[x]) {
+      const int end = runEnd(x, 0);
+      std::copy(paint + x, paint + end, frame + x);
+      x = end;
+      continue;
+    }
+    const int end = runEnd(x, 1);
+    std::memset(update + x, 0, static_cast<std::size_t>(end - x));
+    for (; x + 8 <= end; x += 8) {
+      if (SameBlock(frame + x, paint + x)) continue;
+      std::copy(frame + x, frame + x + 8, paint + x);
+      note(x, x + 8);
+    }
+    for (; x < end; ++x) {
+      if (frame[x] == paint[x]) continue;
+      paint[x] = frame[x];
+      note(x, x + 1);
+    }
+  }
+  if (spanLeft >= 0) changed.AddSpan(y, spanLeft, spanRight);
+}
+
+}  // namespace
+}  // namespace wnd
 
 void EndPaint(Window* w) {
   State& s = S();
-  if (!w || w != s.window) return;
-  // What was drawn outside the update region does not reach the window.
-  const Color* from = SurfacePixels(w->scratch);
-  Color* to = SurfacePixelsMutable(w->paint);
+  if (!w || w != s.window || !s.paintOpen) return;
+  s.paintOpen = false;
+  Surface* frameSurface = EnsureFrame(w->clientWidth, w->clientHeight);
+  Color* frame = SurfacePixelsMutable(frameSurface);
+  Color* paint = SurfacePixelsMutable(w->paint);
+  const int cw = w->clientWidth;
   const Rect& b = w->updateBox;
-  for (int y = b.top; y < b.bottom; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * w->clientWidth;
-    for (std::size_t i = row + b.left; i < row + b.right; ++i) {
-      if (w->update[i]) to[i] = from[i];
-      w->update[i] = 0;
+  const auto rowAt = [cw](int y) { return static_cast<std::size_t>(y) * cw; };
+  const auto restore = [&](int y, int left, int right) {
+    if (right > left)
+      std::copy(paint + rowAt(y) + left, paint + rowAt(y) + right, frame + rowAt(y) + left);
+  };
+  for (int y = 0; y < w->clientHeight; ++y) {
+    if (y < b.top || y >= b.bottom) {
+      restore(y, 0, cw);
+      continue;
     }
+    restore(y, 0, b.left);
+    TakeRow(frame + rowAt(y), paint + rowAt(y), w->update.data() + rowAt(y), y, b.left, b.right,
+            s.changed);
+    restore(y, b.right, cw);
   }
   w->updateBox = Rect{};
   s.endPaintCalled = true;

@@ -5,18 +5,21 @@
 # (bench_bare_window.exe), run by turns. Per run: start to the first frame
 # visible (frame_probe reads the pixels back from the X server), the
 # program's resident memory at the title (RSS and PSS of its process, Wine's
-# shared server not counted), and Return at the title until the mode menu is
-# in the window (for the bare window, until its new colour is). The recording
+# shared server not counted), Return at the title until the mode menu is in
+# the window, and Return on the round's first line, typed right, until the
+# judged frame is (for the bare window, both until its new colour is). The recording
 # kit stands in for the DirectSound kit: this X server has no sound device,
 # and the game would first ask the player about it.
 # Prints min/median/max of each and the ratios of the medians.
 # Usage: wine_window.sh WINBUILD LINUXBUILD [RUNS]   (RUNS at least 7; WINBUILD
-# from scripts/build-windows.sh --test, LINUXBUILD holds the frame probe)
+# from scripts/build-windows.sh --test, LINUXBUILD holds the frame probe and
+# the round's lines, realgame_reference)
 set -uo pipefail
 winbin=$(cd "$1/bin" && pwd) recorder=$(cd "$1/recorder" && pwd) runs=${3:-7}
 probe=$(cd "$2" && pwd)/tools/bench/bench_frame_probe
+lines=$(cd "$2" && pwd)/tests/realgame/realgame_reference
 [ "$runs" -ge 7 ] 2>/dev/null || { echo "usage: wine_window.sh WINBUILD LINUXBUILD [RUNS >= 7]"; exit 2; }
-for f in "$probe" "$winbin/sumibara.exe" "$winbin/bench_bare_window.exe" "$winbin/wine_reference.exe"; do
+for f in "$probe" "$lines" "$winbin/sumibara.exe" "$winbin/bench_bare_window.exe" "$winbin/wine_reference.exe"; do
   [ -e "$f" ] || { echo "missing $f"; exit 1; }
 done
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,11 +42,22 @@ wineserver -p
 mkdir -p "$work/game" "$work/ref"
 cp "$winbin/sumibara.exe" "$winbin"/*.wav "$winbin"/*.WAV "$recorder/EZSOUND.DLL" "$work/game/"
 cp "$recorder/EZSOUND.DLL" "$work/ref/"
+"$lines" lines | head -n 1 >"$work/first.txt" || fail "no lines"
+first=$(cat "$work/first.txt")
 (cd "$work/ref" && wine "$winbin/wine_reference.exe" title "$work/title.ppm" &&
-  wine "$winbin/wine_reference.exe" menu "$work/menu.ppm") >/dev/null 2>&1 || fail "no reference frames"
+  wine "$winbin/wine_reference.exe" menu "$work/menu.ppm" &&
+  wine "$winbin/wine_reference.exe" box '' "$work/round0.ppm" &&
+  wine "$winbin/wine_reference.exe" box "$first" "$work/typed.ppm" &&
+  wine "$winbin/wine_reference.exe" first "$work/judged.ppm") >/dev/null 2>&1 ||
+  fail "no reference frames"
 points() { /usr/bin/python3 "$here/points.py" "$@" 2 || fail "no points"; }
 title_pts=$(points "$work/title.ppm" black)
 menu_pts=$(points "$work/menu.ppm" "$work/title.ppm")
+round_pts=$(points "$work/round0.ppm" "$work/title.ppm")
+judged_pts=$(points "$work/judged.ppm" "$work/typed.ppm")
+# Wine looks each typed character up on a key of its own: the line's are
+# bound before the first run.
+/usr/bin/python3 "$here/../../tests/x_bind_chars.py" "$work/first.txt" || fail "cannot bind the characters to keys"
 
 memory() { awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} END {print r, p}' "/proc/$1/smaps_rollup"; }
 # Until the process is gone or a zombie (nobody here may reap it).
@@ -63,9 +77,16 @@ while [ $run -lt "$runs" ]; do
   mem=$(memory "$pid")
   focus_window "$(xdotool search --name '^Sumibara$' | head -n 1)"
   key=$("$probe" key Sumibara "$menu_pts" Return) || fail "no mode menu"
+  # Mode 0, its two introductions, then the round's first line.
+  xdotool key --delay 300 Return Return
+  "$probe" key Sumibara "$round_pts" Return >/dev/null || fail "no round"
+  sleep 0.5
+  xdotool type --delay 110 "$first"
+  sleep 0.8
+  judged=$("$probe" key Sumibara "$judged_pts" Return) || fail "no judged frame"
   stop "$pid"
-  echo "$start $key $mem" >>"$work/game.txt"
-  echo "run $((run + 1)) game: $start ms, Return $key ms, RSS/PSS $mem KiB" >&2
+  echo "$start $key $mem $judged" >>"$work/game.txt"
+  echo "run $((run + 1)) game: $start ms, Return $key ms, RSS/PSS $mem KiB, judged $judged ms" >&2
 
   start=$("$probe" start bare "474,375,ffffff" "$work/pid" -- wine "$winbin/bench_bare_window.exe") ||
     fail "the bare window never showed its frame"
@@ -75,7 +96,7 @@ while [ $run -lt "$runs" ]; do
   focus_window "$(xdotool search --name '^bare$' | head -n 1)"
   key=$("$probe" key bare "474,375,ff0000" Return) || fail "the bare window never turned red"
   stop "$pid"
-  echo "$start $key $mem" >>"$work/bare.txt"
+  echo "$start $key $mem $key" >>"$work/bare.txt"
   echo "run $((run + 1)) bare: $start ms, Return $key ms, RSS/PSS $mem KiB" >&2
   run=$((run + 1))
 done
@@ -98,3 +119,4 @@ row "start to the first frame visible" 1 ms
 row "resident at the title (RSS)" 3 MiB
 row "resident at the title (PSS)" 4 MiB
 row "Return at the title to the mode menu (bare: to a new colour)" 2 ms
+row "Return to the judged frame (bare: to a new colour)" 5 ms
