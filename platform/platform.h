@@ -260,6 +260,8 @@ void* LoadProgramLibrary(const char* fileName);
 void PrefetchProgramLibrary(const char* fileName);
 void* GetLibrarySymbol(void* lib, const char* name);
 void FreeProgramLibrary(void* lib);
+// The sound kit's file name on this system, as LoadProgramLibrary takes it.
+const char* SoundKitFileName();
 
 // ---------------------------------------------------------------- files
 // Small files that must survive crashes, full disks, other users and other
@@ -280,6 +282,8 @@ FileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string* by
 // application data when that one is not writable).
 std::string PlayerFilePath(const char* name);
 void SetPlayerFolder(const std::string& folder);
+// What this system puts between a folder and the name of a file in it.
+char PathSeparator();
 
 // On POSIX systems a symbolic link at a name these functions read or write
 // is followed only when the link and the file it leads to are the user's

@@ -18,11 +18,7 @@ void SetPlayerFolder(const std::string& folder) { PlayerFolder() = folder; }
 std::string PlayerFilePath(const char* name) {
   const std::string& folder = PlayerFolder();
   if (folder.empty()) return name;
-#ifdef _WIN32
-  return folder + "\\" + name;
-#else
-  return folder + "/" + name;
-#endif
+  return folder + PathSeparator() + name;
 }
 
 }  // namespace plat

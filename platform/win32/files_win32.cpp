@@ -4,8 +4,6 @@
 // is a hidden file beside the data; where that cannot be had (a folder that
 // takes no new file), the data file itself is locked, at a byte far past its
 // end so that readers are never refused, and written in place.
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include <algorithm>
@@ -414,6 +412,6 @@ std::string PathForPlayer(const std::string& path) {
   return n > 0 && n < sizeof full ? std::string(full, n) : path;
 }
 
-}  // namespace plat
+char PathSeparator() { return '\\'; }
 
-#endif  // _WIN32
+}  // namespace plat
