@@ -36,10 +36,7 @@ StoryEntry Expected(const std::set<int>& unwritten) {
 
 class EndingChoice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitContentTables();
-    ResetProgramState();
-  }
+  void SetUp() override { ResetProgramState(); }
 };
 
 TEST_F(EndingChoice, EveryCombinationOfTheChoosingParts) {

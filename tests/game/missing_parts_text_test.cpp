@@ -13,7 +13,6 @@
 namespace {
 
 TEST(MissingPartsText, TheLabelsOfTheUnwrittenPartsInOrder) {
-  InitContentTables();
   std::string all;
   for (int k = 0; k < kParts; ++k) {
     all += std::string(k ? ", " : "") + plat::Cp932ToUtf8(BodyPartTable[k].label);

@@ -15,10 +15,7 @@ namespace {
 
 class RoundRules : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitContentTables();
-    ResetProgramState();
-  }
+  void SetUp() override { ResetProgramState(); }
   static const char* Line(int block, int line) { return ScriptureTable[block][line].text; }
 };
 

@@ -165,7 +165,6 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     });
     std::strcpy(ResultDate, "2031/04/05");
     // The screen after a counted round of 30 in mode 2, as the player sees it.
-    InitContentTables();
     BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
     plat::Surface* bb = plat::CreateSurface(480, 400);
     plat::SelectFont(bb, BaseFont);
@@ -909,7 +908,6 @@ NameBoxGame StartAtNameBox(const User* as, int score, const std::string& name, b
       return plat::kIdCancel;
     });
     std::strcpy(ResultDate, "2031/04/05");
-    InitContentTables();
     BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
     plat::Surface* bb = plat::CreateSurface(480, 400);
     plat::SelectFont(bb, BaseFont);

@@ -72,7 +72,6 @@ class RankingScreenTest : public ranking_test::TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     headless::Reset();
-    InitContentTables();
     plat::WindowDesc d;
     d.className = "ranking_screen_test";
     d.proc = IgnoreMessages;
