@@ -4,6 +4,7 @@
 
 #include "game_fixture.h"
 #include "pictures/pictures.h"
+#include "shell/shell.h"
 
 namespace gametest {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(Round, JudgingOfTypedTexts) {
     EXPECT_EQ(RoundState.partIndex, 1);
     EXPECT_EQ(RoundState.lineIndex, 1);
     EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 0", "Stop 1", c.sound}));
-    EXPECT_EQ(SceneState, Scene::kRound);
+    EXPECT_EQ(CurrentScene(), Scene::kRound);
     EXPECT_EQ(headless::BoxTextUtf8(AnswerBox), "") << "a fresh box for every line";
   }
 }
@@ -113,7 +114,7 @@ TEST_F(Round, CommandWords) {
     EXPECT_TRUE(RoundState.quitFlag);
     EXPECT_EQ(RoundState.writtenCount, c.writtenAfter);
     EXPECT_EQ(RoundState.partIndex, 4);
-    EXPECT_EQ(SceneState, Scene::kTimeToGo);
+    EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
     EXPECT_EQ(AnswerBox, nullptr);
     EXPECT_FALSE(headless::TimerActive(kClockTimerId));
     for (const std::string& l : rec.Since()) EXPECT_NE(l.rfind("Play", 0), 0u) << l;
@@ -154,7 +155,7 @@ TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
   EXPECT_EQ(PartStatus[59], 1);
   EXPECT_EQ(RoundState.partIndex, 60);
   EXPECT_EQ(RoundState.writtenCount, 2);
-  EXPECT_EQ(SceneState, Scene::kTimeToGo);
+  EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
   EXPECT_EQ(AnswerBox, nullptr);
   EXPECT_EQ(headless::LiveBoxCount(), 0);
   auto since = rec.Since();
@@ -218,10 +219,10 @@ TEST_F(Round, ClockSequence) {
     EXPECT_EQ(ClockBox(), RenderedClock("0:01"));
     headless::AdvanceTime(1000);  // tick T + 1
     EXPECT_EQ(ClockBox(), RenderedClock("0:00"));
-    EXPECT_EQ(SceneState, Scene::kRound);
+    EXPECT_EQ(CurrentScene(), Scene::kRound);
     EXPECT_EQ(RoundState.secondsLeft, -1);
     headless::AdvanceTime(1000);  // tick T + 2 ends the round
-    EXPECT_EQ(SceneState, Scene::kTimeToGo);
+    EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
     EXPECT_FALSE(headless::TimerActive(kClockTimerId));
     for (const int status : PartStatus) EXPECT_EQ(status, 0);
   }
@@ -260,7 +261,7 @@ TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   EXPECT_EQ(seen.size(), 60u);
   EXPECT_GE(blocks.size(), 3u);
   EXPECT_EQ(RoundState.writtenCount, 60);
-  EXPECT_EQ(SceneState, Scene::kTimeToGo);
+  EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
 }
 
 }  // namespace

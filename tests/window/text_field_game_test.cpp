@@ -26,7 +26,7 @@ TEST(TextFieldInTheGame, ALineMendedByMouseAndKeysIsJudgedAsShown) {
   ASSERT_NE(CreateGameWindow(), nullptr);
   headless::AdvanceTime(150);
   headless::PressKey(plat::kVkReturn, 4);  // title, mode 0, introduction, round
-  ASSERT_EQ(SceneState, Scene::kRound);
+  ASSERT_EQ(CurrentScene(), Scene::kRound);
   plat::InputBox* answer = headless::FocusedBox();
   ASSERT_NE(answer, nullptr);
 
