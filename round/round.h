@@ -25,6 +25,8 @@ struct AnswerResult {
 };
 // Sets up RoundState for a round of the mode, every part unwritten.
 void PrepareRound(int mode);
+// The line whose turn it is, CP932.
+const char* CurrentLineText();
 // Judges typed against the current line and moves the round on: the part's
 // status, the written count, the next part and, unless the round is over,
 // the next line.

@@ -10,6 +10,7 @@
 #include "pictures/pictures.h"
 #include "ranking/ranking.h"
 #include "shell/shell.h"
+#include "tests/game/round_play.h"
 
 namespace gametest {
 namespace {
@@ -45,15 +46,12 @@ class StoryGame : public GameTest {
 };
 
 TEST(PartsExactlyHave, TestsEveryPart) {
-  for (auto& s : PartStatus) s = 1;
-  PartStatus[23] = 0;
-  PartStatus[32] = 0;
+  gametest::AnswerEveryPart([](int k) { return k != 23 && k != 32; });
   EXPECT_TRUE(PartsExactlyHave(0, {23, 32}));
   EXPECT_FALSE(PartsExactlyHave(0, {23}));
   EXPECT_FALSE(PartsExactlyHave(0, {23, 32, 36}));
   EXPECT_FALSE(PartsExactlyHave(1, {36}));
-  for (auto& s : PartStatus) s = 0;
-  PartStatus[36] = 1;
+  gametest::AnswerEveryPart([](int k) { return k == 36; });
   EXPECT_TRUE(PartsExactlyHave(1, {36}));
   EXPECT_FALSE(PartsExactlyHave(0, {36}));
 }
