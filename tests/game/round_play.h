@@ -24,4 +24,15 @@ inline void AnswerEveryPart(const std::function<bool(int)>& written) {
   }
 }
 
+// A fresh round of the first mode, its first parts written and the quit
+// word typed in the next turn.
+inline void WriteThenQuit(int written) {
+  ResetRound();
+  PrepareRound(0);
+  for (int k = 0; k < written; ++k) ASSERT_FALSE(ApplyAnswer(CurrentLineText()).roundOver);
+  const AnswerResult r = ApplyAnswer(kQuitWord);
+  ASSERT_EQ(r.answer, Answer::kCommandWord);
+  ASSERT_TRUE(r.roundOver);
+}
+
 }  // namespace gametest
