@@ -57,6 +57,10 @@ const char* CurrentLineText() {
   return ScriptureTable[RoundState.block][RoundState.lineIndex].text;
 }
 
+int PartOnTurn() { return RoundState.partIndex; }
+int WrittenCount() { return RoundState.writtenCount; }
+int SecondsLeft() { return RoundState.secondsLeft; }
+
 AnswerResult ApplyAnswer(const char* typed) {
   AnswerResult result{Answer::kWrong, false};
   if (Judge(typed, CurrentLineText())) {

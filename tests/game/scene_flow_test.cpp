@@ -107,7 +107,7 @@ TEST_F(SceneFlow, ModeChoiceAndIntroductions) {
   Enter();
   EXPECT_EQ(CurrentScene(), Scene::kIntroFirst);
   EXPECT_EQ(RoundState.block, 1);
-  EXPECT_EQ(RoundState.secondsLeft, ModeTable[1].timeLimit);
+  EXPECT_EQ(SecondsLeft(), ModeTable[1].timeLimit);
   EXPECT_FALSE(RoundState.mixedFlag);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream", "Play 3 0"}));
   rec.Mark();
@@ -190,10 +190,10 @@ TEST_F(SceneFlow, TheGameAfterACommandWordIsAWholeRound) {
       ASSERT_EQ(CurrentScene(), Scene::kRound) << "ended before line " << k;
       EXPECT_EQ(RoundState.block, 0);
       EXPECT_EQ(RoundState.lineIndex, k);
-      EXPECT_EQ(RoundState.partIndex, k);
+      EXPECT_EQ(PartOnTurn(), k);
       TypeRight();
     }
-    EXPECT_EQ(RoundState.writtenCount, 60);
+    EXPECT_EQ(WrittenCount(), 60);
     while (CurrentScene() != Scene::kRanking) Enter();
     EXPECT_NE(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, 1);

@@ -90,7 +90,7 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
     SCOPED_TRACE(c.name);
     NewGame();
     PlayLeaving(c.unwritten);
-    EXPECT_EQ(RoundState.writtenCount, 60 - static_cast<int>(c.unwritten.size()));
+    EXPECT_EQ(WrittenCount(), 60 - static_cast<int>(c.unwritten.size()));
     ToEndingChoice();
     ASSERT_EQ(CurrentScene(), Scene::kLamentEnd);
     Enter();
@@ -253,7 +253,7 @@ TEST_F(StoryGame, AftermathPictureShowsWrittenPartsOnly) {
 TEST_F(StoryGame, FinaleStepByStep) {
   StartRoundInMode(0);
   Type("wuslane");
-  EXPECT_EQ(RoundState.writtenCount, 60);
+  EXPECT_EQ(WrittenCount(), 60);
   Enter(2);  // 40 -> 41 -> 42
   ASSERT_EQ(CurrentScene(), Scene::kHoursLater);
   struct Step {

@@ -12,10 +12,10 @@ using TimedOut = GameTest;
 TEST_F(TimedOut, AtPart23TheRestIsListedInTheNickname) {
   StartRoundInMode(0);
   for (int k = 0; k < 23; ++k) TypeRight();
-  ASSERT_EQ(RoundState.partIndex, 23);
+  ASSERT_EQ(PartOnTurn(), 23);
   headless::AdvanceTime(302 * 1000);  // the limit, then two more ticks
   ASSERT_EQ(CurrentScene(), Scene::kTimeToGo);
-  EXPECT_EQ(RoundState.writtenCount, 23);
+  EXPECT_EQ(WrittenCount(), 23);
   for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], k < 23 ? 1 : 0) << k;
   while (CurrentScene() != Scene::kLamentEnd) Enter();
   Enter();
