@@ -118,9 +118,7 @@ TEST_F(RoundRules, AnAnswerMovesTheRoundOn) {
 // statuses, an ending's word sets those that lead to its ending.
 TEST_F(RoundRules, CommandWordsEndTheRoundWithTheirEnding) {
   PrepareRound(0);
-  PartStatus[0] = 1;
-  RoundState.writtenCount = 1;
-  RoundState.partIndex = 1;
+  ASSERT_EQ(ApplyAnswer(CurrentLineText()).answer, Answer::kRight);  // part 0 written
   AnswerResult r = ApplyAnswer(kQuitWord);
   EXPECT_EQ(r.answer, Answer::kCommandWord);
   EXPECT_TRUE(r.roundOver);
