@@ -234,9 +234,13 @@ TEST_F(Round, ClockFormatting) {
     const char* shown;
   };
   StartRoundInMode(0);
-  for (const Case c : {Case{65, "1:05"}, Case{70, "1:10"}, Case{9, "0:09"}, Case{0, "0:00"}}) {
-    RoundState.secondsLeft = c.seconds;
-    DrawClock(BackBuffer, window);
+  const int limit = ModeTable[0].timeLimit;
+  // Each tick draws the seconds left before it: tick n shows limit - n + 1.
+  int ticks = 0;
+  for (const Case c : {Case{70, "1:10"}, Case{65, "1:05"}, Case{9, "0:09"}, Case{0, "0:00"}}) {
+    const int target = limit - c.seconds + 1;
+    headless::AdvanceTime(1000 * static_cast<std::int64_t>(target - ticks));
+    ticks = target;
     EXPECT_EQ(ClockBox(), RenderedClock(c.shown)) << c.seconds;
   }
 }
