@@ -1,5 +1,5 @@
 // The player's Mozc where the game does not install into it (Windows, the
-// browser): no profile folder, every update refused, nothing to reload.
+// browser, a system other than Linux): no profile folder, every update refused, nothing to reload.
 #include "platform/mozc.h"
 
 namespace plat {
