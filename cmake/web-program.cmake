@@ -28,7 +28,7 @@ add_subdirectory(tools/synth)
 # The platform layer: its portable half with FreeType's text (the files
 # are the browser's own, in IndexedDB) and the shared window half.
 file(GLOB _core CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp
-  ${CMAKE_SOURCE_DIR}/platform/freetype/*.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/freetype/*.cpp ${CMAKE_SOURCE_DIR}/platform/none/*.cpp)
 file(GLOB _window CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/window/*.cpp)
 list(FILTER _window EXCLUDE REGEX ".*_posix\\.cpp$")
 file(GLOB _web CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)

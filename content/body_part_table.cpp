@@ -10,11 +10,6 @@
 
 namespace {
 
-BodyPart PartRows[kParts];
-BodyPart OutlinePartRows[kParts];
-MaskSize PartMaskSizeRows[kParts];
-MaskSize OutlineMaskSizeRows[kParts];
-
 struct PartSource {
   std::string_view label;
   std::string_view bitmapName;  // the outline mask is the same name after "L_"
@@ -93,29 +88,44 @@ constexpr PartSource kPartsSource[kParts] = {
 };
 // clang-format on
 
+struct PartRows {
+  BodyPart parts[kParts];
+  BodyPart outlineParts[kParts];
+  MaskSize partMasks[kParts];
+  MaskSize outlineMasks[kParts];
+  int failures;
+};
+
 void FillPart(BodyPart& part, std::int32_t present, std::string_view name, std::string_view label,
-              std::int32_t x, std::int32_t y) {
+              std::int32_t x, std::int32_t y, int& failures) {
   part.present = present;
-  content_store::Store(name, part.bitmapName, sizeof part.bitmapName);
-  content_store::Store(label, part.label, sizeof part.label);
+  content_store::Store(name, part.bitmapName, sizeof part.bitmapName, failures);
+  content_store::Store(label, part.label, sizeof part.label, failures);
   part.x = x;
   part.y = y;
 }
 
-}  // namespace
-
-const BodyPart (&BodyPartTable)[kParts] = PartRows;
-const BodyPart (&OutlinePartTable)[kParts] = OutlinePartRows;
-const MaskSize (&PartMaskSizes)[kParts] = PartMaskSizeRows;
-const MaskSize (&OutlineMaskSizes)[kParts] = OutlineMaskSizeRows;
-
-void content_store::FillBodyPartTables() {
+PartRows BuildPartRows() {
+  PartRows t{};
   for (int k = 0; k < kParts; ++k) {
     const PartSource& s = kPartsSource[k];
-    FillPart(PartRows[k], s.present, s.bitmapName, s.label, s.x, s.y);
+    FillPart(t.parts[k], s.present, s.bitmapName, s.label, s.x, s.y, t.failures);
     const std::string outlineName = "L_" + std::string(s.bitmapName);
-    FillPart(OutlinePartRows[k], s.outlinePresent, outlineName, s.label, s.outlineX, s.outlineY);
-    PartMaskSizeRows[k] = s.mask;
-    OutlineMaskSizeRows[k] = s.outlineMask;
+    FillPart(t.outlineParts[k], s.outlinePresent, outlineName, s.label, s.outlineX, s.outlineY,
+             t.failures);
+    t.partMasks[k] = s.mask;
+    t.outlineMasks[k] = s.outlineMask;
   }
+  return t;
 }
+
+const PartRows kPartRows = BuildPartRows();
+
+}  // namespace
+
+const BodyPart (&BodyPartTable)[kParts] = kPartRows.parts;
+const BodyPart (&OutlinePartTable)[kParts] = kPartRows.outlineParts;
+const MaskSize (&PartMaskSizes)[kParts] = kPartRows.partMasks;
+const MaskSize (&OutlineMaskSizes)[kParts] = kPartRows.outlineMasks;
+
+int content_store::BodyPartFailures() { return kPartRows.failures; }

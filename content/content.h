@@ -1,7 +1,7 @@
 // The constant tables the game is made of: scripture lines with readings, the
 // play modes, the 60 body parts and the story texts. All text is CP932 in
-// fixed, zero-filled fields. The tables are filled once by InitContentTables
-// (idempotent) and are read-only after that.
+// fixed, zero-filled fields. Each table is a constant object built when the
+// program starts (its texts converted from UTF-8), before main runs.
 #pragma once
 
 #include <array>
@@ -128,10 +128,7 @@ const EndingRow& ChooseEnding(const std::int32_t (&status)[kParts]);
 // and the endings' texts that say so.
 bool OverAftermath(int entry);
 
-// Fills every table above (sources are UTF-8, stored as CP932). Call once at
-// start-up before anything reads a table; later calls do nothing.
-void InitContentTables();
-// Number of table texts that InitContentTables could not store (a character
+// Number of table texts that could not be stored as CP932 (a character
 // without a CP932 form, or too long for its field); such a field is left
 // empty. Zero in a sound build: the tests hold it there.
 int ContentConversionFailures();

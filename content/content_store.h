@@ -1,5 +1,5 @@
-// Shared by the table files: the one-time UTF-8 to CP932 filling of the
-// tables' zero-initialised storage.
+// Shared by the table files: the UTF-8 to CP932 filling of the tables'
+// fields while each table is built.
 #pragma once
 
 #include <cstddef>
@@ -13,13 +13,14 @@ namespace content_store {
 // line would be untypeable, an empty one is at least visible in the tests.
 bool StoreCp932Field(std::string_view utf8, char* field, std::size_t width);
 
-// Same as StoreCp932Field, and counts a failure for ContentConversionFailures.
-void Store(std::string_view utf8, char* field, std::size_t width);
+// Same as StoreCp932Field, and counts a failure in failures.
+void Store(std::string_view utf8, char* field, std::size_t width, int& failures);
 
-// Each table file fills its own storage; InitContentTables calls them once.
-void FillScriptureTable();
-void FillModeTable();
-void FillBodyPartTables();
-void FillStoryTable();
+// Each table file builds its table once, at start-up, as a constant object;
+// these are the texts each could not store (ContentConversionFailures).
+int ScriptureFailures();
+int ModeFailures();
+int BodyPartFailures();
+int StoryFailures();
 
 }  // namespace content_store

@@ -1,4 +1,4 @@
-// InitContentTables and the CP932 filling shared by the table files.
+// The CP932 filling shared by the table files, and their failures summed.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -6,11 +6,6 @@
 #include "content/content.h"
 #include "content/content_store.h"
 #include "platform/cp932.h"
-
-namespace {
-bool TablesFilled = false;
-int ConversionFailures = 0;
-}  // namespace
 
 namespace content_store {
 
@@ -22,19 +17,13 @@ bool StoreCp932Field(std::string_view utf8, char* field, std::size_t width) {
   return true;
 }
 
-void Store(std::string_view utf8, char* field, std::size_t width) {
-  if (!StoreCp932Field(utf8, field, width)) ++ConversionFailures;
+void Store(std::string_view utf8, char* field, std::size_t width, int& failures) {
+  if (!StoreCp932Field(utf8, field, width)) ++failures;
 }
 
 }  // namespace content_store
 
-void InitContentTables() {
-  if (TablesFilled) return;
-  TablesFilled = true;
-  content_store::FillScriptureTable();
-  content_store::FillModeTable();
-  content_store::FillBodyPartTables();
-  content_store::FillStoryTable();
+int ContentConversionFailures() {
+  return content_store::ScriptureFailures() + content_store::ModeFailures() +
+         content_store::BodyPartFailures() + content_store::StoryFailures();
 }
-
-int ContentConversionFailures() { return ConversionFailures; }

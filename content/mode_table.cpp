@@ -7,9 +7,6 @@
 
 namespace {
 
-ModeRow ModeRows[kModes];
-char BackLabel[30];  // the seventh menu item, same width as a mode label
-
 struct ModeSource {
   std::string_view menuLabel;
   std::string_view shortLabel;
@@ -34,13 +31,38 @@ constexpr ModeSource kModesSource[] = {
 // clang-format on
 static_assert(std::size(kModesSource) == kModes, "kModes counts the rows above");
 
+struct ModeTexts {
+  ModeRow rows[kModes];
+  char back[30];  // the seventh menu item, same width as a mode label
+  int failures;
+};
+
+ModeTexts BuildModeTexts() {
+  ModeTexts t{};
+  for (int m = 0; m < kModes; ++m) {
+    ModeRow& row = t.rows[m];
+    content_store::Store(kModesSource[m].menuLabel, row.menuLabel, sizeof row.menuLabel,
+                         t.failures);
+    content_store::Store(kModesSource[m].shortLabel, row.shortLabel, sizeof row.shortLabel,
+                         t.failures);
+    row.timeLimit = kModesSource[m].timeLimit;
+    row.block = kModesSource[m].block;
+    row.background = kModesSource[m].background;
+    row.inMixedMode = kModesSource[m].inMixedMode;
+  }
+  content_store::Store("戻る", t.back, sizeof t.back, t.failures);
+  return t;
+}
+
+const ModeTexts kModeTexts = BuildModeTexts();
+
 }  // namespace
 
-const ModeRow (&ModeTable)[kModes] = ModeRows;
+const ModeRow (&ModeTable)[kModes] = kModeTexts.rows;
 
 const char* MenuLabel(int item) {
   if (item >= 0 && item < kModes) return ModeTable[item].menuLabel;
-  if (item == kModes) return BackLabel;
+  if (item == kModes) return kModeTexts.back;
   return "";
 }
 
@@ -51,14 +73,4 @@ bool BlockInMixedMode(int block) {
   return false;
 }
 
-void content_store::FillModeTable() {
-  for (int m = 0; m < kModes; ++m) {
-    Store(kModesSource[m].menuLabel, ModeRows[m].menuLabel, sizeof ModeRows[m].menuLabel);
-    Store(kModesSource[m].shortLabel, ModeRows[m].shortLabel, sizeof ModeRows[m].shortLabel);
-    ModeRows[m].timeLimit = kModesSource[m].timeLimit;
-    ModeRows[m].block = kModesSource[m].block;
-    ModeRows[m].background = kModesSource[m].background;
-    ModeRows[m].inMixedMode = kModesSource[m].inMixedMode;
-  }
-  Store("戻る", BackLabel, sizeof BackLabel);
-}
+int content_store::ModeFailures() { return kModeTexts.failures; }

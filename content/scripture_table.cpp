@@ -10,8 +10,6 @@
 
 namespace {
 
-ScriptureLine ScriptureLines[kBlocks][kLinesPerBlock];
-
 struct LineSource {
   std::string_view text;
   std::string_view readings;
@@ -349,16 +347,28 @@ constexpr LineSource kBlock4[kLinesPerBlock] = {
 };
 constexpr const LineSource* kBlocksSource[kBlocks] = {kBlock0, kBlock1, kBlock2, kBlock3, kBlock4};
 
-}  // namespace
+struct ScriptureTexts {
+  ScriptureLine lines[kBlocks][kLinesPerBlock];
+  int failures;
+};
 
-const ScriptureLine (&ScriptureTable)[kBlocks][kLinesPerBlock] = ScriptureLines;
-
-void content_store::FillScriptureTable() {
+ScriptureTexts BuildScriptureTexts() {
+  ScriptureTexts t{};
   for (int b = 0; b < kBlocks; ++b) {
     for (int i = 0; i < kLinesPerBlock; ++i) {
-      ScriptureLine& line = ScriptureLines[b][i];
-      Store(kBlocksSource[b][i].text, line.text, sizeof line.text);
-      Store(kBlocksSource[b][i].readings, line.readings, sizeof line.readings);
+      ScriptureLine& line = t.lines[b][i];
+      content_store::Store(kBlocksSource[b][i].text, line.text, sizeof line.text, t.failures);
+      content_store::Store(kBlocksSource[b][i].readings, line.readings, sizeof line.readings,
+                           t.failures);
     }
   }
+  return t;
 }
+
+const ScriptureTexts kScriptureTexts = BuildScriptureTexts();
+
+}  // namespace
+
+const ScriptureLine (&ScriptureTable)[kBlocks][kLinesPerBlock] = kScriptureTexts.lines;
+
+int content_store::ScriptureFailures() { return kScriptureTexts.failures; }

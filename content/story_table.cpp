@@ -8,8 +8,6 @@
 
 namespace {
 
-char StoryTexts[kStoryEntries][kStoryEntryBytes];
-
 // An entry written over two lines is in parentheses, so that it reads as one.
 constexpr std::string_view kStorySource[kStoryEntries] = {
     "盲目の琵琶法師・ソレンジに平家の怨霊がとりついた。",  // 0
@@ -60,10 +58,23 @@ constexpr std::string_view kStorySource[kStoryEntries] = {
     "小僧「三十年前の出来事である。」",                          // 38
 };
 
+struct StoryTexts {
+  char entries[kStoryEntries][kStoryEntryBytes];
+  int failures;
+};
+
+StoryTexts BuildStoryTexts() {
+  StoryTexts t{};
+  for (int e = 0; e < kStoryEntries; ++e) {
+    content_store::Store(kStorySource[e], t.entries[e], kStoryEntryBytes, t.failures);
+  }
+  return t;
+}
+
+const StoryTexts kStoryTexts = BuildStoryTexts();
+
 }  // namespace
 
-const char (&StoryTable)[kStoryEntries][kStoryEntryBytes] = StoryTexts;
+const char (&StoryTable)[kStoryEntries][kStoryEntryBytes] = kStoryTexts.entries;
 
-void content_store::FillStoryTable() {
-  for (int e = 0; e < kStoryEntries; ++e) Store(kStorySource[e], StoryTexts[e], kStoryEntryBytes);
-}
+int content_store::StoryFailures() { return kStoryTexts.failures; }

@@ -20,7 +20,6 @@ constexpr std::string_view kDictionaryName = "Sumibara";
 // The reading a player types for a line (UTF-8): the readings shown over it
 // with the long mark dropped, the line's kana and punctuation as they stand;
 // block 4 from its phrases' readings. "" when the line cannot be read so.
-// InitContentTables must have run.
 std::string TypedReading(int block, int line);
 
 // Every line under its typed reading, and the heads and tails of two or

@@ -1,8 +1,9 @@
 // Every program-wide variable of the game, grouped by the part of the game that
 // owns it and writes it; every other part only reads it. Each is defined in
 // state.cpp with the value the program starts with. The content tables are
-// not here: content/ fills them once (InitContentTables) and they are
-// constant from then on.
+// not state and are not here: content/ builds each as a constant object when
+// the program starts. tools/analysis/globals.sh holds every other file to
+// this.
 #pragma once
 
 #include <cstdint>

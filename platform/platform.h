@@ -260,6 +260,8 @@ void* LoadProgramLibrary(const char* fileName);
 void PrefetchProgramLibrary(const char* fileName);
 void* GetLibrarySymbol(void* lib, const char* name);
 void FreeProgramLibrary(void* lib);
+// The sound kit's file name on this system, as LoadProgramLibrary takes it.
+const char* SoundKitFileName();
 
 // ---------------------------------------------------------------- files
 // Small files that must survive crashes, full disks, other users and other
@@ -285,6 +287,8 @@ void SetPlayerFolder(const std::string& folder);
 // there is no such folder.
 std::string EarlierPlayerFilePath(const char* name);
 void SetEarlierPlayerFolder(const std::string& folder);
+// What this system puts between a folder and the name of a file in it.
+char PathSeparator();
 
 // On POSIX systems a symbolic link at a name these functions read or write
 // is followed only when the link and the file it leads to are the user's

@@ -17,11 +17,7 @@ std::string& EarlierFolder() {
 }
 
 std::string InFolder(const std::string& folder, const char* name) {
-#ifdef _WIN32
-  return folder + "\\" + name;
-#else
-  return folder + "/" + name;
-#endif
+  return folder + PathSeparator() + name;
 }
 
 }  // namespace

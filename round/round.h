@@ -25,6 +25,13 @@ struct AnswerResult {
 };
 // Sets up RoundState for a round of the mode, every part unwritten.
 void PrepareRound(int mode);
+// The line whose turn it is, CP932.
+const char* CurrentLineText();
+// The round as the player sees it: the part whose turn it is (kParts once
+// the last has had its turn), the parts written, the seconds left.
+int PartOnTurn();
+int WrittenCount();
+int SecondsLeft();
 // Judges typed against the current line and moves the round on: the part's
 // status, the written count, the next part and, unless the round is over,
 // the next line.

@@ -53,9 +53,17 @@ bool ApplyCommandWord(const char* typed) {
   return false;
 }
 
+const char* CurrentLineText() {
+  return ScriptureTable[RoundState.block][RoundState.lineIndex].text;
+}
+
+int PartOnTurn() { return RoundState.partIndex; }
+int WrittenCount() { return RoundState.writtenCount; }
+int SecondsLeft() { return RoundState.secondsLeft; }
+
 AnswerResult ApplyAnswer(const char* typed) {
   AnswerResult result{Answer::kWrong, false};
-  if (Judge(typed, ScriptureTable[RoundState.block][RoundState.lineIndex].text)) {
+  if (Judge(typed, CurrentLineText())) {
     result.answer = Answer::kRight;
     PartStatus[RoundState.partIndex] = 1;
     RoundState.writtenCount += 1;

@@ -115,7 +115,6 @@ void SayReloaded(std::string& out) {
 }
 
 int AddDictionary(std::string& out, std::string& err) {
-  InitContentTables();
   const std::vector<DictionaryEntry> entries = GameDictionary();
   std::random_device random;
   const std::uint64_t id = (static_cast<std::uint64_t>(random()) << 32) ^ random();
@@ -143,7 +142,6 @@ int AddDictionary(std::string& out, std::string& err) {
 }
 
 int RemoveDictionary(std::string& out, std::string& err) {
-  InitContentTables();
   const std::vector<DictionaryEntry> entries = GameDictionary();
   StorageEdit result = StorageEdit::kDone;
   StorageSummary summary;

@@ -137,7 +137,6 @@ std::intptr_t MainWindowProc(plat::Window* w, unsigned msg, std::uintptr_t wPara
 }  // namespace
 
 plat::Window* CreateGameWindow() {
-  InitContentTables();
   plat::WindowDesc d;
   d.className = "sorenji";
   d.caption = "Sumibara";

@@ -127,6 +127,8 @@ void MoveCursor(plat::Window* w, int step) {
 
 }  // namespace
 
+Scene CurrentScene() { return SceneState; }
+
 void StartScenes(plat::Window* w) {
   SceneState = Scene::kTitle;
   MenuCursor = 0;

@@ -29,6 +29,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::
 int PrintCommandLineAnswer(int status, const std::string& out, const std::string& err);
 // The scene controller. At window creation: the title screen, a new game.
 void StartScenes(plat::Window* w);
+// The scene on screen.
+Scene CurrentScene();
 // Its branches of the window procedure.
 void SceneKeyDown(plat::Window* w, unsigned vk);
 void SceneTimer(plat::Window* w, unsigned id);

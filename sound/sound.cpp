@@ -8,12 +8,6 @@ const char* const kEffectFiles[kEffectSlotCount] = {"CHIMES2.WAV", "CHORD2.WAV",
 
 namespace {
 
-#ifdef _WIN32
-const char kKitFile[] = "EZSOUND.DLL";
-#else
-const char kKitFile[] = "libezsound.so";
-#endif
-
 constexpr int kStreamBufferMs = 1000;
 
 int Fail(const char* messageUtf8) {
@@ -23,11 +17,11 @@ int Fail(const char* messageUtf8) {
 
 }  // namespace
 
-void PrefetchKit() { plat::PrefetchProgramLibrary(kKitFile); }
+void PrefetchKit() { plat::PrefetchProgramLibrary(plat::SoundKitFileName()); }
 
 int BindSoundKit() {
   SoundService = SoundBinding{};
-  void* lib = plat::LoadProgramLibrary(kKitFile);
+  void* lib = plat::LoadProgramLibrary(plat::SoundKitFileName());
   if (!lib) return Fail("EZSOUND.DLL がロードできません。");
   SoundService.library = lib;
   auto getFunction =

@@ -5,8 +5,6 @@
 // A symbolic link is followed only when it and the file it leads to are the
 // user's own, checked on what was opened, never on a path opened again.
 // files_win32.cpp is the Windows half.
-#ifndef _WIN32
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -601,6 +599,6 @@ std::string PathForPlayer(const std::string& path) {
   return out;
 }
 
-}  // namespace plat
+char PathSeparator() { return '/'; }
 
-#endif  // !_WIN32
+}  // namespace plat

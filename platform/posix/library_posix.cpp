@@ -67,6 +67,8 @@ void SetProgramDirOverride(const std::string& dir) { DirOverride() = dir; }
 
 namespace plat {
 
+const char* SoundKitFileName() { return "libezsound.so"; }
+
 void* LoadProgramLibrary(const char* fileName) {
   if (!fileName || !*fileName) return nullptr;
   const std::string path = wnd::PathOf(fileName);

@@ -136,4 +136,6 @@ std::string PathForPlayer(const std::string& path) {
   return out;
 }
 
+char PathSeparator() { return '/'; }
+
 }  // namespace plat

@@ -16,6 +16,8 @@ namespace {
 char kitHandle;
 }  // namespace
 
+const char* SoundKitFileName() { return "libezsound.so"; }
+
 void* LoadProgramLibrary(const char* fileName) {
   if (!fileName || std::strcmp(fileName, "libezsound.so") != 0) return nullptr;
   return &kitHandle;

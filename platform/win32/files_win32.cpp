@@ -6,8 +6,6 @@
 // end so that readers are never refused, and written in place. Paths are
 // UTF-8 and go to the system through its wide calls, so that a folder named
 // in any script works whatever the system's ANSI code page.
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include <algorithm>
@@ -445,6 +443,6 @@ std::string PathForPlayer(const std::string& path) {
   return Utf8ToCp932(slash == std::string::npos ? utf8 : utf8.substr(slash + 1));
 }
 
-}  // namespace plat
+char PathSeparator() { return '\\'; }
 
-#endif  // _WIN32
+}  // namespace plat

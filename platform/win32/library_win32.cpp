@@ -21,6 +21,8 @@ void SetProgramDirOverride(const std::string& dir) { DirOverride() = dir; }
 
 namespace plat {
 
+const char* SoundKitFileName() { return "EZSOUND.DLL"; }
+
 void* LoadProgramLibrary(const char* fileName) {
   if (!fileName || !*fileName) return nullptr;
   const std::string& over = wnd::DirOverride();

@@ -1,4 +1,4 @@
-// Filling the tables: CP932 conversion into fixed fields, once.
+// Building the tables: CP932 conversion into fixed fields.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,14 +10,6 @@
 #include "content/content_store.h"
 
 namespace {
-
-// Every test of this program reads the filled tables.
-class ContentTablesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { InitContentTables(); }
-};
-[[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ContentTablesEnvironment);
 
 TEST(StoreCp932Field, ConvertsWholeTextsOrLeavesTheFieldEmpty) {
   struct Case {
@@ -48,15 +40,6 @@ TEST(StoreCp932Field, ConvertsWholeTextsOrLeavesTheFieldEmpty) {
   }
 }
 
-TEST(InitContentTables, EveryTextConvertedAndASecondCallChangesNothing) {
-  EXPECT_EQ(ContentConversionFailures(), 0);
-  std::vector<char> before(reinterpret_cast<const char*>(&ScriptureTable),
-                           reinterpret_cast<const char*>(&ScriptureTable) + sizeof ScriptureTable);
-  const std::string story(reinterpret_cast<const char*>(&StoryTable), sizeof StoryTable);
-  InitContentTables();
-  EXPECT_EQ(ContentConversionFailures(), 0);
-  EXPECT_EQ(std::memcmp(before.data(), &ScriptureTable, sizeof ScriptureTable), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&StoryTable), sizeof StoryTable), story);
-}
+TEST(ContentTables, EveryTextConverted) { EXPECT_EQ(ContentConversionFailures(), 0); }
 
 }  // namespace

@@ -19,10 +19,7 @@ std::u32string U32(const std::string& s) {
   return out;
 }
 
-class Dictionary : public ::testing::Test {
- protected:
-  void SetUp() override { InitContentTables(); }
-};
+class Dictionary : public ::testing::Test {};
 
 // The rule at its edges: kana as they stand (げ carrying げー, う carrying ー,
 // a run of kana under one entry), the long mark dropped, a kanji read as the

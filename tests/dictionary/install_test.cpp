@@ -210,7 +210,6 @@ TEST_F(MozcHome, TheFolderIsFoundAsMozcFindsIt) {
 }
 
 TEST_F(MozcHome, AddKeepsThePlayersAndRemoveTakesOnlyOurs) {
-  InitContentTables();
   fs::create_directories(folder_);
   const std::string theirs = Theirs();
   Write(file_, theirs);
@@ -242,7 +241,6 @@ TEST_F(MozcHome, AddKeepsThePlayersAndRemoveTakesOnlyOurs) {
 // the game's: add, add and remove keep it, in the file and in the backup,
 // and the answers say so.
 TEST_F(MozcHome, APlayersSumibaraIsKept) {
-  InitContentTables();
   fs::create_directories(folder_);
   const std::string theirs = PlayersStorage("Sumibara");
   Write(file_, theirs);
@@ -539,7 +537,6 @@ TEST_F(MozcHome, TemporariesOfKilledRunsAreRemoved) {
 // mode of the tool, the tool on another home, or another user's, is no
 // hindrance.
 TEST_F(MozcHome, TheDictionaryToolOpenStopsTheChange) {
-  InitContentTables();
   fs::create_directories(folder_);
   std::string withOurs = Theirs();
   ASSERT_EQ(AddToStorage(withOurs, GameDictionary(), 5), StorageEdit::kDone);

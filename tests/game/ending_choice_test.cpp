@@ -11,6 +11,7 @@
 #include "content/content.h"
 #include "game/state.h"
 #include "story/story.h"
+#include "tests/game/round_play.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ StoryEntry Expected(const std::set<int>& unwritten) {
 
 class EndingChoice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitContentTables();
-    ResetProgramState();
-  }
+  void SetUp() override { ResetProgramState(); }
 };
 
 TEST_F(EndingChoice, EveryCombinationOfTheChoosingParts) {
@@ -49,6 +47,7 @@ TEST_F(EndingChoice, EveryCombinationOfTheChoosingParts) {
   for (int others = 0; others < 4; ++others) {
     for (unsigned mask = 0; mask < 64; ++mask) {
       std::set<int> unwritten;
+      std::int32_t status[kParts] = {};
       for (int k = 0; k < kParts; ++k) {
         const bool choosing =
             std::find(std::begin(kChoosing), std::end(kChoosing), k) != std::end(kChoosing);
@@ -59,11 +58,12 @@ TEST_F(EndingChoice, EveryCombinationOfTheChoosingParts) {
               std::find(std::begin(kChoosing), std::end(kChoosing), k) - std::begin(kChoosing);
           written = (mask >> bit & 1u) == 0;  // a set bit: that part unwritten
         }
-        PartStatus[k] = written ? 1 : 0;
+        status[k] = written ? 1 : 0;
         if (!written) unwritten.insert(k);
       }
       SCOPED_TRACE("others " + std::to_string(others) + ", unwritten mask " + std::to_string(mask));
-      const EndingRow& row = ChooseEnding(PartStatus);
+      gametest::AnswerEveryPart([&](int k) { return status[k] == 1; });
+      const EndingRow& row = ChooseEnding(status);
       const StoryEntry expected = Expected(unwritten);
       EXPECT_EQ(row.entry, expected);
       // After the lament the nickname ending goes on to its list; every
@@ -85,7 +85,7 @@ TEST_F(EndingChoice, EveryCombinationOfTheChoosingParts) {
 TEST_F(EndingChoice, TheFinaleFollowsOnlyAFullyWrittenBody) {
   for (const int written : {kParts, kParts - 1, 0}) {
     SCOPED_TRACE(written);
-    RoundState.writtenCount = written;
+    gametest::AnswerEveryPart([&](int k) { return k < written; });
     EXPECT_EQ(NextStoryScene(Scene::kHoursLater),
               written == kParts ? Scene::kFinaleFirst : Scene::kScream);
   }

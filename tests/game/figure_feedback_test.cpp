@@ -71,7 +71,7 @@ TEST_F(FigureFeedback, BackPartWrongLeavesTheFrontPartItLiesBehindPaleYellow) {
       ++turn;
     }
     // the back part's result is painted now; the next part is red
-    ASSERT_EQ(RoundState.partIndex, c.back + 1);
+    ASSERT_EQ(PartOnTurn(), c.back + 1);
     const std::set<Px> front = InnerPixels(c.front), back = OwnPixels(c.back);
     EXPECT_GE(front.size() * 3, PartPixels(c.front).size()) << "part " << c.front;
     EXPECT_FALSE(back.empty()) << "part " << c.back;
@@ -115,7 +115,7 @@ TEST_F(FigureFeedback, TheCurrentFarSidePartIsRingedOnTheScreenOnly) {
   int ringed = 0;
   for (int k = 0; k < kParts; ++k) {
     SCOPED_TRACE(plat::Cp932ToUtf8(BodyPartTable[k].label));
-    ASSERT_EQ(RoundState.partIndex, k);
+    ASSERT_EQ(PartOnTurn(), k);
     const Seen screen = look(BackBuffer, 150, 60, 200, 261);
     EXPECT_EQ(look(FigureCanvas, 0, 0, 200, 261).pixels, 0) << "the ring is not on the canvas";
     if (OutlinePartTable[k].present == 1) {

@@ -101,7 +101,7 @@ TEST_F(Figure, ResultColoursAfterTurns) {
     if (!later.contains(p)) {
       EXPECT_EQ(Canvas(p), Blend(Plain(p), 220, 220, 220));
     }
-  EXPECT_EQ(RoundState.partIndex, 3);
+  EXPECT_EQ(PartOnTurn(), 3);
   std::set<Px> others;
   for (int k = 0; k < 60; ++k)
     if (k != 3)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game_fixture.h"
+#include "shell/shell.h"
 
 namespace gametest {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(MenuLabels, TheTitleSaysItsTwoItems) {
 
 TEST_F(MenuLabels, TheModeMenuSaysEachModeAndBack) {
   Enter();
-  ASSERT_EQ(SceneState, Scene::kModeMenu);
+  ASSERT_EQ(CurrentScene(), Scene::kModeMenu);
   constexpr int kTextX = 130, kTextY = 83, kPitch = 30;
   const std::string expected[kMenuItems] = {ModeTable[0].menuLabel,   ModeTable[1].menuLabel,
                                             ModeTable[2].menuLabel,   ModeTable[3].menuLabel,

@@ -9,11 +9,11 @@
 #include "game/state.h"
 #include "platform/cp932.h"
 #include "story/story.h"
+#include "tests/game/round_play.h"
 
 namespace {
 
 TEST(MissingPartsText, TheLabelsOfTheUnwrittenPartsInOrder) {
-  InitContentTables();
   std::string all;
   for (int k = 0; k < kParts; ++k) {
     all += std::string(k ? ", " : "") + plat::Cp932ToUtf8(BodyPartTable[k].label);
@@ -40,7 +40,7 @@ TEST(MissingPartsText, TheLabelsOfTheUnwrittenPartsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetProgramState();
-    for (int k = 0; k < kParts; ++k) PartStatus[k] = c.unwritten.contains(k) ? 0 : 1;
+    gametest::AnswerEveryPart([&](int k) { return !c.unwritten.contains(k); });
     EXPECT_EQ(plat::Cp932ToUtf8(MissingPartsText(false)), c.list);
     EXPECT_EQ(plat::Cp932ToUtf8(MissingPartsText(true)), "「" + c.list + "なしソレンジ」");
     EXPECT_LE(MissingPartsText(true).size(), 999u);

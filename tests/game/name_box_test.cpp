@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "shell/shell.h"
 
 namespace gametest {
 namespace {
@@ -16,10 +17,10 @@ class NameBoxLimits : public GameTest {
   void ToTheNameBox() {
     StartRoundInMode(0);
     TypeRight();
-    for (int s = 0; s < 400 && SceneState == Scene::kRound; ++s) headless::AdvanceTime(1000);
-    ASSERT_EQ(SceneState, Scene::kTimeToGo);
-    for (int n = 0; n < 30 && SceneState != Scene::kRanking; ++n) Enter();
-    ASSERT_EQ(SceneState, Scene::kRanking);
+    for (int s = 0; s < 400 && CurrentScene() == Scene::kRound; ++s) headless::AdvanceTime(1000);
+    ASSERT_EQ(CurrentScene(), Scene::kTimeToGo);
+    for (int n = 0; n < 30 && CurrentScene() != Scene::kRanking; ++n) Enter();
+    ASSERT_EQ(CurrentScene(), Scene::kRanking);
     ASSERT_EQ(RankingPlace, 1);
     ASSERT_NE(NameBox, nullptr);
     ASSERT_EQ(headless::FocusedBox(), NameBox);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "game_fixture.h"
+#include "shell/shell.h"
 
 namespace gametest {
 namespace {
@@ -29,7 +30,7 @@ int RunWithFontsFrom(const std::string& dir) {
   if (!CreateGameWindow()) return 10;
   if (texts.size() != 1) return 11;
   if (texts[0].find("fonts-ipafont-mincho") == std::string::npos) return 12;
-  if (SceneState != Scene::kTitle) return 13;
+  if (CurrentScene() != Scene::kTitle) return 13;
   if (!dir.empty()) {
     // With a Latin font the message can be read: its text leaves ink.
     plat::Surface* s = plat::CreateSurface(200, 20);

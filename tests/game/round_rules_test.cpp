@@ -15,10 +15,7 @@ namespace {
 
 class RoundRules : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitContentTables();
-    ResetProgramState();
-  }
+  void SetUp() override { ResetProgramState(); }
   static const char* Line(int block, int line) { return ScriptureTable[block][line].text; }
 };
 
@@ -96,7 +93,7 @@ TEST_F(RoundRules, AnAnswerMovesTheRoundOn) {
     PrepareRound(1);
     const int block = ModeTable[1].block;
     ASSERT_EQ(RoundState.block, block);
-    EXPECT_EQ(RoundState.secondsLeft, ModeTable[1].timeLimit);
+    EXPECT_EQ(SecondsLeft(), ModeTable[1].timeLimit);
     RoundState.partIndex = c.partBefore;
     RoundState.lineIndex = c.partBefore;
     PartStatus[kParts / 2] = 1;  // a part written earlier stays written
@@ -108,8 +105,8 @@ TEST_F(RoundRules, AnAnswerMovesTheRoundOn) {
     EXPECT_EQ(r.roundOver, c.roundOver);
     EXPECT_EQ(PartStatus[c.partBefore], c.right ? 1 : 0);
     EXPECT_EQ(PartStatus[kParts / 2], 1);
-    EXPECT_EQ(RoundState.writtenCount, c.written);
-    EXPECT_EQ(RoundState.partIndex, c.partBefore + 1);
+    EXPECT_EQ(WrittenCount(), c.written);
+    EXPECT_EQ(PartOnTurn(), c.partBefore + 1);
     EXPECT_FALSE(RoundState.quitFlag);
     // The next line follows in order; after the last turn none is taken.
     EXPECT_EQ(RoundState.lineIndex, c.roundOver ? c.partBefore : c.partBefore + 1);
@@ -121,14 +118,12 @@ TEST_F(RoundRules, AnAnswerMovesTheRoundOn) {
 // statuses, an ending's word sets those that lead to its ending.
 TEST_F(RoundRules, CommandWordsEndTheRoundWithTheirEnding) {
   PrepareRound(0);
-  PartStatus[0] = 1;
-  RoundState.writtenCount = 1;
-  RoundState.partIndex = 1;
+  ASSERT_EQ(ApplyAnswer(CurrentLineText()).answer, Answer::kRight);  // part 0 written
   AnswerResult r = ApplyAnswer(kQuitWord);
   EXPECT_EQ(r.answer, Answer::kCommandWord);
   EXPECT_TRUE(r.roundOver);
   EXPECT_TRUE(RoundState.quitFlag);
-  EXPECT_EQ(RoundState.writtenCount, 1);
+  EXPECT_EQ(WrittenCount(), 1);
   EXPECT_EQ(PartStatus[0], 1);
   for (const EndingRow& row : EndingTable) {
     if (row.commandWord == nullptr) continue;
@@ -141,7 +136,7 @@ TEST_F(RoundRules, CommandWordsEndTheRoundWithTheirEnding) {
     EXPECT_EQ(&ChooseEnding(PartStatus), &row);
     int written = 0;
     for (int s : PartStatus) written += s;
-    EXPECT_EQ(RoundState.writtenCount, written);
+    EXPECT_EQ(WrittenCount(), written);
   }
 }
 

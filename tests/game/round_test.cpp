@@ -4,6 +4,7 @@
 
 #include "game_fixture.h"
 #include "pictures/pictures.h"
+#include "shell/shell.h"
 
 namespace gametest {
 namespace {
@@ -41,11 +42,11 @@ TEST_F(Round, JudgingOfTypedTexts) {
     rec.Mark();
     Type(c.typed);
     EXPECT_EQ(PartStatus[0], c.status);
-    EXPECT_EQ(RoundState.writtenCount, c.status);
-    EXPECT_EQ(RoundState.partIndex, 1);
+    EXPECT_EQ(WrittenCount(), c.status);
+    EXPECT_EQ(PartOnTurn(), 1);
     EXPECT_EQ(RoundState.lineIndex, 1);
     EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 0", "Stop 1", c.sound}));
-    EXPECT_EQ(SceneState, Scene::kRound);
+    EXPECT_EQ(CurrentScene(), Scene::kRound);
     EXPECT_EQ(headless::BoxTextUtf8(AnswerBox), "") << "a fresh box for every line";
   }
 }
@@ -56,7 +57,7 @@ TEST_F(Round, EveryModeTypesItsOwnBlockAgainstItsOwnClock) {
     NewGame();
     StartRoundInMode(m);
     const ModeRow& row = ModeTable[m];
-    EXPECT_EQ(RoundState.secondsLeft, row.timeLimit);
+    EXPECT_EQ(SecondsLeft(), row.timeLimit);
     EXPECT_EQ(RoundState.mixedFlag, row.block == kMixedBlocks);
     if (row.block != kMixedBlocks) {
       EXPECT_EQ(RoundState.block, row.block);
@@ -85,7 +86,7 @@ TEST_F(Round, HalfWidthForFullWidthIsWrong) {
   ASSERT_NE(typed, CurrentLineUtf8());
   Type(typed);
   EXPECT_EQ(PartStatus[target], 0);
-  EXPECT_EQ(RoundState.writtenCount, 0);
+  EXPECT_EQ(WrittenCount(), 0);
 }
 
 TEST_F(Round, CommandWords) {
@@ -111,9 +112,9 @@ TEST_F(Round, CommandWords) {
     rec.Mark();
     Type(c.word);
     EXPECT_TRUE(RoundState.quitFlag);
-    EXPECT_EQ(RoundState.writtenCount, c.writtenAfter);
-    EXPECT_EQ(RoundState.partIndex, 4);
-    EXPECT_EQ(SceneState, Scene::kTimeToGo);
+    EXPECT_EQ(WrittenCount(), c.writtenAfter);
+    EXPECT_EQ(PartOnTurn(), 4);
+    EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
     EXPECT_EQ(AnswerBox, nullptr);
     EXPECT_FALSE(headless::TimerActive(kClockTimerId));
     for (const std::string& l : rec.Since()) EXPECT_NE(l.rfind("Play", 0), 0u) << l;
@@ -144,7 +145,7 @@ TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
   EXPECT_EQ(CurrentLineUtf8(), "摩か般若波羅");
   TypeRight();
   EXPECT_EQ(CurrentLineUtf8(), "蜜多心経");
-  EXPECT_EQ(Utf8Of(BodyPartTable[RoundState.partIndex].label), "右目");
+  EXPECT_EQ(Utf8Of(BodyPartTable[PartOnTurn()].label), "右目");
   for (int turn = 1; turn < 59; ++turn) TypeWrong();
   EXPECT_EQ(RoundState.lineIndex, 59);
   EXPECT_EQ(CurrentLineUtf8(), "般若心経");
@@ -152,9 +153,9 @@ TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
   rec.Mark();
   TypeRight();  // the 60th turn, onto part 59 (左耳)
   EXPECT_EQ(PartStatus[59], 1);
-  EXPECT_EQ(RoundState.partIndex, 60);
-  EXPECT_EQ(RoundState.writtenCount, 2);
-  EXPECT_EQ(SceneState, Scene::kTimeToGo);
+  EXPECT_EQ(PartOnTurn(), 60);
+  EXPECT_EQ(WrittenCount(), 2);
+  EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
   EXPECT_EQ(AnswerBox, nullptr);
   EXPECT_EQ(headless::LiveBoxCount(), 0);
   auto since = rec.Since();
@@ -170,7 +171,7 @@ TEST_F(Round, SixtyTurnsInOrderEndTheRound) {
 TEST_F(Round, HoldingEnterJudgesOneLinePerRepeat) {
   StartRoundInMode(0);
   Enter(5);  // auto-repeat in the AnswerBox: five empty, wrong lines
-  EXPECT_EQ(RoundState.partIndex, 5);
+  EXPECT_EQ(PartOnTurn(), 5);
   for (int k = 0; k < 5; ++k) EXPECT_EQ(PartStatus[k], 0);
 }
 
@@ -209,7 +210,7 @@ TEST_F(Round, ClockSequence) {
     EXPECT_EQ(ClockBox(), RenderedClock(c.start));
     headless::AdvanceTime(1000);  // tick 1: the limit again
     EXPECT_EQ(ClockBox(), RenderedClock(c.start));
-    EXPECT_EQ(RoundState.secondsLeft, limit - 1);
+    EXPECT_EQ(SecondsLeft(), limit - 1);
     headless::AdvanceTime(1000);  // tick 2
     char second[32];
     std::snprintf(second, sizeof second, "%d:%02d", (limit - 1) / 60, (limit - 1) % 60);
@@ -218,10 +219,10 @@ TEST_F(Round, ClockSequence) {
     EXPECT_EQ(ClockBox(), RenderedClock("0:01"));
     headless::AdvanceTime(1000);  // tick T + 1
     EXPECT_EQ(ClockBox(), RenderedClock("0:00"));
-    EXPECT_EQ(SceneState, Scene::kRound);
-    EXPECT_EQ(RoundState.secondsLeft, -1);
+    EXPECT_EQ(CurrentScene(), Scene::kRound);
+    EXPECT_EQ(SecondsLeft(), -1);
     headless::AdvanceTime(1000);  // tick T + 2 ends the round
-    EXPECT_EQ(SceneState, Scene::kTimeToGo);
+    EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
     EXPECT_FALSE(headless::TimerActive(kClockTimerId));
     for (const int status : PartStatus) EXPECT_EQ(status, 0);
   }
@@ -233,9 +234,13 @@ TEST_F(Round, ClockFormatting) {
     const char* shown;
   };
   StartRoundInMode(0);
-  for (const Case c : {Case{65, "1:05"}, Case{70, "1:10"}, Case{9, "0:09"}, Case{0, "0:00"}}) {
-    RoundState.secondsLeft = c.seconds;
-    DrawClock(BackBuffer, window);
+  const int limit = ModeTable[0].timeLimit;
+  // Each tick draws the seconds left before it: tick n shows limit - n + 1.
+  int ticks = 0;
+  for (const Case c : {Case{70, "1:10"}, Case{65, "1:05"}, Case{9, "0:09"}, Case{0, "0:00"}}) {
+    const int target = limit - c.seconds + 1;
+    headless::AdvanceTime(1000 * static_cast<std::int64_t>(target - ticks));
+    ticks = target;
     EXPECT_EQ(ClockBox(), RenderedClock(c.shown)) << c.seconds;
   }
 }
@@ -259,8 +264,8 @@ TEST_F(Round, MixedModeDrawsSixtyDifferentLines) {
   }
   EXPECT_EQ(seen.size(), 60u);
   EXPECT_GE(blocks.size(), 3u);
-  EXPECT_EQ(RoundState.writtenCount, 60);
-  EXPECT_EQ(SceneState, Scene::kTimeToGo);
+  EXPECT_EQ(WrittenCount(), 60);
+  EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game_fixture.h"
 #include "menus/menus.h"
 #include "pictures/pictures.h"
+#include "shell/shell.h"
 
 namespace gametest {
 namespace {
@@ -30,7 +31,7 @@ void ExpectOneStreamAtATime(const std::vector<std::string>& lines) {
 using SceneFlow = GameTest;
 
 TEST_F(SceneFlow, TitleMusicStartsOnceByTheTimer) {
-  EXPECT_EQ(SceneState, Scene::kTitle);
+  EXPECT_EQ(CurrentScene(), Scene::kTitle);
   EXPECT_TRUE(headless::TimerActive(kTitleMusicTimerId));
   headless::AdvanceTime(150);
   EXPECT_FALSE(headless::TimerActive(kTitleMusicTimerId));
@@ -42,7 +43,7 @@ TEST_F(SceneFlow, TitleMusicStartsOnceByTheTimer) {
 TEST_F(SceneFlow, EnterBeforeTheTimerLeavesTheTitleWithoutMusic) {
   Enter();  // within 100 ms: to the mode menu
   headless::AdvanceTime(500);
-  EXPECT_EQ(SceneState, Scene::kModeMenu);
+  EXPECT_EQ(CurrentScene(), Scene::kModeMenu);
   EXPECT_FALSE(Has(rec.Lines(), "OpenStream gion5.wav 1000"));
 }
 
@@ -73,7 +74,7 @@ TEST_F(SceneFlow, MenusWrapBothWays) {
   Down();
   EXPECT_EQ(MenuCursor, 0);
   Enter();
-  ASSERT_EQ(SceneState, Scene::kModeMenu);
+  ASSERT_EQ(CurrentScene(), Scene::kModeMenu);
   const int back = kMenuItems - 1;
   const Case cases[] = {{Scene::kModeMenu, 1, plat::kVkUp, back},
                         {Scene::kModeMenu, 1, plat::kVkDown, 0},
@@ -93,7 +94,7 @@ TEST_F(SceneFlow, BackItemReturnsToTitleWithoutStoppingTheMusic) {
   Up();  // 戻る
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, Scene::kTitle);
+  EXPECT_EQ(CurrentScene(), Scene::kTitle);
   EXPECT_EQ(MenuCursor, 0);
   EXPECT_TRUE(rec.Since().empty()) << rec.Since().front();
 }
@@ -104,25 +105,25 @@ TEST_F(SceneFlow, ModeChoiceAndIntroductions) {
   Down(1);
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, Scene::kIntroFirst);
+  EXPECT_EQ(CurrentScene(), Scene::kIntroFirst);
   EXPECT_EQ(RoundState.block, 1);
-  EXPECT_EQ(RoundState.secondsLeft, ModeTable[1].timeLimit);
+  EXPECT_EQ(SecondsLeft(), ModeTable[1].timeLimit);
   EXPECT_FALSE(RoundState.mixedFlag);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream", "Play 3 0"}));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, Scene::kIntroSecond);
+  EXPECT_EQ(CurrentScene(), Scene::kIntroSecond);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"Stop 3", "Play 3 0"}));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, Scene::kRound);
+  EXPECT_EQ(CurrentScene(), Scene::kRound);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"OpenStream hannya3.wav 1000", "PlayStream 1"}));
   EXPECT_NE(AnswerBox, nullptr);
   EXPECT_EQ(headless::FocusedBox(), AnswerBox);
   EXPECT_TRUE(headless::TimerActive(kClockTimerId));
   // Enter on the main window during a round changes nothing.
   plat::SendMessage(window, plat::kWmKeyDown, plat::kVkReturn, 0);
-  EXPECT_EQ(SceneState, Scene::kRound);
+  EXPECT_EQ(CurrentScene(), Scene::kRound);
   ExpectOneStreamAtATime(rec.Lines());
 }
 
@@ -131,13 +132,13 @@ TEST_F(SceneFlow, RankingFromTheTitleAndBackRestartsTheTitleMusic) {
   Down();
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, Scene::kRanking);
+  EXPECT_EQ(CurrentScene(), Scene::kRanking);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
                                                    "OpenStream hours4.wav 1000", "PlayStream 1"}));
   EXPECT_EQ(NameBox, nullptr);
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, Scene::kTitle);
+  EXPECT_EQ(CurrentScene(), Scene::kTitle);
   EXPECT_EQ(MenuCursor, 0);
   EXPECT_EQ(rec.Since(), (std::vector<std::string>{"StopStream", "CloseStream",
                                                    "OpenStream gion5.wav 1000", "PlayStream 1"}));
@@ -179,21 +180,21 @@ TEST_F(SceneFlow, TheGameAfterACommandWordIsAWholeRound) {
     NewGame();
     StartRoundInMode(c.firstMode);
     Type(c.word);
-    while (SceneState != Scene::kRanking) Enter();
+    while (CurrentScene() != Scene::kRanking) Enter();
     ASSERT_EQ(NameBox, nullptr);
     Enter();
-    ASSERT_EQ(SceneState, Scene::kTitle);
+    ASSERT_EQ(CurrentScene(), Scene::kTitle);
     StartRoundInMode(0);
-    ASSERT_EQ(SceneState, Scene::kRound);
+    ASSERT_EQ(CurrentScene(), Scene::kRound);
     for (int k = 0; k < 60; ++k) {
-      ASSERT_EQ(SceneState, Scene::kRound) << "ended before line " << k;
+      ASSERT_EQ(CurrentScene(), Scene::kRound) << "ended before line " << k;
       EXPECT_EQ(RoundState.block, 0);
       EXPECT_EQ(RoundState.lineIndex, k);
-      EXPECT_EQ(RoundState.partIndex, k);
+      EXPECT_EQ(PartOnTurn(), k);
       TypeRight();
     }
-    EXPECT_EQ(RoundState.writtenCount, 60);
-    while (SceneState != Scene::kRanking) Enter();
+    EXPECT_EQ(WrittenCount(), 60);
+    while (CurrentScene() != Scene::kRanking) Enter();
     EXPECT_NE(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, 1);
   }
@@ -231,7 +232,7 @@ TEST_F(SceneFlow, ARunAfterAPlayedGameStartsAsTheFirst) {
   const auto firstCalls = rec.Lines();
 
   Type("wuslane");  // the game ends with every part written
-  while (SceneState != Scene::kRanking) Enter();
+  while (CurrentScene() != Scene::kRanking) Enter();
   headless::CloseWindow();
 
   headless::Reset();

@@ -9,6 +9,7 @@
 #include "game_fixture.h"
 #include "pictures/pictures.h"
 #include "platform/surface_impl.h"
+#include "shell/shell.h"
 
 namespace gametest {
 namespace {
@@ -48,17 +49,17 @@ TEST_F(ScenePictures, EachSceneHoldsOnlyWhatItDrawsAgain) {
   EXPECT_EQ(Held(), kCursor);
   Up();
   Enter();
-  ASSERT_EQ(SceneState, Scene::kModeMenu);
+  ASSERT_EQ(CurrentScene(), Scene::kModeMenu);
   Down(2);
   EXPECT_EQ(Held(), kCursor);
   Enter(3);  // mode 2, both introductions, the round
-  ASSERT_EQ(SceneState, Scene::kRound);
+  ASSERT_EQ(CurrentScene(), Scene::kRound);
   const std::set<std::string> round = {"BUNKATSU", "BUNMASK", "part mask", ModeTable[2].background};
   EXPECT_EQ(Held(), round);
   for (int k = 0; k < kParts; ++k) k % 2 ? TypeWrong() : TypeRight();
-  EXPECT_EQ(SceneState, Scene::kTimeToGo);
+  EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
   EXPECT_EQ(Held(), std::set<std::string>{});
-  while (SceneState != Scene::kAftermath) Enter();
+  while (CurrentScene() != Scene::kAftermath) Enter();
   EXPECT_EQ(Held(), std::set<std::string>{});
   // What the aftermath shows was drawn from its pictures before they went.
   const plat::Color ground = BackPixel(5, 395);
@@ -69,9 +70,9 @@ TEST_F(ScenePictures, EachSceneHoldsOnlyWhatItDrawsAgain) {
 TEST_F(ScenePictures, TheFinaleHoldsNoneOfItsPicturesOnceShown) {
   StartRoundInMode(0);
   for (int k = 0; k < kParts; ++k) TypeRight();
-  while (SceneState != Scene::kEndingShown) {
+  while (CurrentScene() != Scene::kEndingShown) {
     Enter();
-    EXPECT_EQ(Held(), std::set<std::string>{}) << SceneState;
+    EXPECT_EQ(Held(), std::set<std::string>{}) << CurrentScene();
   }
   // Its last picture covers the screen.
   EXPECT_EQ(BackPixel(240, 200),

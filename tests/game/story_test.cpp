@@ -9,6 +9,8 @@
 #include "game_fixture.h"
 #include "pictures/pictures.h"
 #include "ranking/ranking.h"
+#include "shell/shell.h"
+#include "tests/game/round_play.h"
 
 namespace gametest {
 namespace {
@@ -23,7 +25,7 @@ class StoryGame : public GameTest {
   }
   // From the end of a round to state 70, where the ending is chosen.
   void ToEndingChoice() {
-    while (SceneState != Scene::kLamentEnd && SceneState != Scene::kFinaleFirst) Enter();
+    while (CurrentScene() != Scene::kLamentEnd && CurrentScene() != Scene::kFinaleFirst) Enter();
   }
   std::vector<plat::Color> SceneRectPixels() {
     std::vector<plat::Color> px;
@@ -44,15 +46,12 @@ class StoryGame : public GameTest {
 };
 
 TEST(PartsExactlyHave, TestsEveryPart) {
-  for (auto& s : PartStatus) s = 1;
-  PartStatus[23] = 0;
-  PartStatus[32] = 0;
+  gametest::AnswerEveryPart([](int k) { return k != 23 && k != 32; });
   EXPECT_TRUE(PartsExactlyHave(0, {23, 32}));
   EXPECT_FALSE(PartsExactlyHave(0, {23}));
   EXPECT_FALSE(PartsExactlyHave(0, {23, 32, 36}));
   EXPECT_FALSE(PartsExactlyHave(1, {36}));
-  for (auto& s : PartStatus) s = 0;
-  PartStatus[36] = 1;
+  gametest::AnswerEveryPart([](int k) { return k == 36; });
   EXPECT_TRUE(PartsExactlyHave(1, {36}));
   EXPECT_FALSE(PartsExactlyHave(0, {36}));
 }
@@ -91,11 +90,11 @@ TEST_F(StoryGame, EndingsByTheSetOfUnwrittenParts) {
     SCOPED_TRACE(c.name);
     NewGame();
     PlayLeaving(c.unwritten);
-    EXPECT_EQ(RoundState.writtenCount, 60 - static_cast<int>(c.unwritten.size()));
+    EXPECT_EQ(WrittenCount(), 60 - static_cast<int>(c.unwritten.size()));
     ToEndingChoice();
-    ASSERT_EQ(SceneState, Scene::kLamentEnd);
+    ASSERT_EQ(CurrentScene(), Scene::kLamentEnd);
     Enter();
-    EXPECT_EQ(SceneState, c.ending == kStoryNickname ? Scene::kNickname : Scene::kEndingShown);
+    EXPECT_EQ(CurrentScene(), c.ending == kStoryNickname ? Scene::kNickname : Scene::kEndingShown);
     EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({c.ending}));
   }
 }
@@ -126,14 +125,14 @@ TEST_F(StoryGame, CommandWordsLeadStraightToTheirEndings) {
     Type(word);
     ToEndingChoice();
     if (ending == kFinale) {
-      EXPECT_EQ(SceneState, Scene::kFinaleFirst);
+      EXPECT_EQ(CurrentScene(), Scene::kFinaleFirst);
     } else {
-      ASSERT_EQ(SceneState, Scene::kLamentEnd);
+      ASSERT_EQ(CurrentScene(), Scene::kLamentEnd);
       Enter();
       EXPECT_EQ(SceneRectPixels(), ExpectedOverAftermath({ending}));
     }
     // Shown, but not recorded.
-    while (SceneState != Scene::kRanking) Enter();
+    while (CurrentScene() != Scene::kRanking) Enter();
     EXPECT_EQ(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, 0);
     EXPECT_FALSE(std::filesystem::exists("ranking.dat"));
@@ -149,11 +148,11 @@ TEST_F(StoryGame, MissingPartsListIsSmallUpToFortyWritten) {
     std::set<int> unwritten;
     for (int k = written; k < 60; ++k) unwritten.insert(k);
     PlayLeaving(unwritten);
-    while (SceneState != Scene::kLament) Enter();
+    while (CurrentScene() != Scene::kLament) Enter();
     plat::Surface* before = plat::CreateSurface(480, 400);
     plat::BitBlt(before, 0, 0, 480, 400, BackBuffer, 0, 0, plat::kSrcCopy);
     Enter();
-    ASSERT_EQ(SceneState, Scene::kLamentList);
+    ASSERT_EQ(CurrentScene(), Scene::kLamentList);
     const auto shown = SceneRectPixels();
     // The same list drawn over the same screen at counts far from the limit.
     auto listAt = [&](int count) {
@@ -172,7 +171,7 @@ TEST_F(StoryGame, MissingPartsListIsSmallUpToFortyWritten) {
 
 TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
   PlayLeaving({5, 6, 7});
-  EXPECT_EQ(SceneState, Scene::kTimeToGo);
+  EXPECT_EQ(CurrentScene(), Scene::kTimeToGo);
   // Entry 2 on black after the round.
   EXPECT_EQ(BackPixel(20, 20), plat::Rgb(0, 0, 0));
   struct Step {
@@ -197,10 +196,10 @@ TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
         "PlayStream 1"}},
   };
   for (const Step& s : steps) {
-    ASSERT_EQ(SceneNumber(SceneState), s.before);
+    ASSERT_EQ(SceneNumber(CurrentScene()), s.before);
     rec.Mark();
     Enter();
-    EXPECT_EQ(SceneNumber(SceneState), s.after);
+    EXPECT_EQ(SceneNumber(CurrentScene()), s.after);
     EXPECT_EQ(rec.Since(), s.calls) << "Enter in " << s.before;
   }
   EXPECT_NE(NameBox, nullptr);
@@ -209,9 +208,9 @@ TEST_F(StoryGame, StoryScenesInOrderWithTheirSounds) {
 TEST_F(StoryGame, HoldingEnterAdvancesOneScenePerRepeat) {
   PlayLeaving({0});
   Enter(3);
-  EXPECT_EQ(SceneState, Scene::kScream);
+  EXPECT_EQ(CurrentScene(), Scene::kScream);
   Enter(2);
-  EXPECT_EQ(SceneState, Scene::kAftermath);
+  EXPECT_EQ(CurrentScene(), Scene::kAftermath);
 }
 
 TEST_F(StoryGame, AftermathPictureShowsWrittenPartsOnly) {
@@ -254,9 +253,9 @@ TEST_F(StoryGame, AftermathPictureShowsWrittenPartsOnly) {
 TEST_F(StoryGame, FinaleStepByStep) {
   StartRoundInMode(0);
   Type("wuslane");
-  EXPECT_EQ(RoundState.writtenCount, 60);
+  EXPECT_EQ(WrittenCount(), 60);
   Enter(2);  // 40 -> 41 -> 42
-  ASSERT_EQ(SceneState, Scene::kHoursLater);
+  ASSERT_EQ(CurrentScene(), Scene::kHoursLater);
   struct Step {
     int before;
     std::vector<std::string> calls;
@@ -286,7 +285,7 @@ TEST_F(StoryGame, FinaleStepByStep) {
       {170, {}},
   };
   for (const Step& s : steps) {
-    ASSERT_EQ(SceneNumber(SceneState), s.before);
+    ASSERT_EQ(SceneNumber(CurrentScene()), s.before);
     rec.Mark();
     Enter();
     EXPECT_EQ(rec.Since(), s.calls) << "Enter in " << s.before;
@@ -295,14 +294,14 @@ TEST_F(StoryGame, FinaleStepByStep) {
       EXPECT_EQ(BackPixel(12 + 100, 15 + 100), plat::GetPixel(FinalePictures[0].context, 100, 100));
     }
   }
-  EXPECT_EQ(SceneState, Scene::kEndingShown);
+  EXPECT_EQ(CurrentScene(), Scene::kEndingShown);
   // PERFECT6 alone covers the screen.
   for (int y = 0; y < 375; y += 37)
     for (int x = 0; x < 474; x += 47)
       EXPECT_EQ(ScreenPixel(x, y), plat::GetPixel(FinalePictures[5].context, x, y));
   rec.Mark();
   Enter();
-  EXPECT_EQ(SceneState, Scene::kRanking);
+  EXPECT_EQ(CurrentScene(), Scene::kRanking);
   EXPECT_EQ(NameBox, nullptr);  // a command-word round is not recorded
 }
 
@@ -310,8 +309,8 @@ TEST_F(StoryGame, FinaleAfterSixtyRightLinesIsRecorded) {
   PlayLeaving({});
   Enter(2);
   Enter();
-  EXPECT_EQ(SceneState, Scene::kFinaleFirst);
-  while (SceneState != Scene::kRanking) Enter();
+  EXPECT_EQ(CurrentScene(), Scene::kFinaleFirst);
+  while (CurrentScene() != Scene::kRanking) Enter();
   ASSERT_NE(NameBox, nullptr);
   EXPECT_EQ(RankingPlace, 1);
 }
@@ -345,7 +344,7 @@ TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
     std::set<int> bare;
     for (int k = 0; k < row - 1; ++k) bare.insert(k);
     PlayLeaving(bare);
-    while (SceneState != Scene::kRanking) Enter();
+    while (CurrentScene() != Scene::kRanking) Enter();
     ASSERT_NE(NameBox, nullptr);
     EXPECT_EQ(RankingPlace, row);
     EXPECT_EQ(headless::FocusedBox(), NameBox);
@@ -358,10 +357,10 @@ TEST_F(StoryGame, NameBoxSitsOnThePlacedRow) {
     EXPECT_EQ(InkIn(CellTop(row)), 0);
     Enter();  // confirms the name
     EXPECT_EQ(NameBox, nullptr);
-    EXPECT_EQ(SceneState, Scene::kRanking);
+    EXPECT_EQ(CurrentScene(), Scene::kRanking);
     EXPECT_GT(InkIn(box), 10) << "the stored name is drawn in its cell";
     Enter();  // back to the title
-    EXPECT_EQ(SceneState, Scene::kTitle);
+    EXPECT_EQ(CurrentScene(), Scene::kTitle);
   }
   EXPECT_TRUE(std::filesystem::exists("ranking.dat"));
 }
@@ -370,12 +369,12 @@ TEST_F(StoryGame, NameBoxOnTheTenthRow) {
   // Nine results above: a round with no part written places tenth.
   for (int g = 0; g < 9; ++g) {
     PlayLeaving({});
-    while (SceneState != Scene::kRanking) Enter();
+    while (CurrentScene() != Scene::kRanking) Enter();
     Enter();
     Enter();
   }
   PlayLeaving({0, 1, 2});
-  while (SceneState != Scene::kRanking) Enter();
+  while (CurrentScene() != Scene::kRanking) Enter();
   ASSERT_EQ(RankingPlace, 10);
   const int caretOnly = InkIn(BelowTheCellTop(10));
   headless::CommitText("僧");

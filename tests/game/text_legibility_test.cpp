@@ -10,6 +10,7 @@
 
 #include "game_fixture.h"
 #include "platform/text_layout.h"
+#include "shell/shell.h"
 
 namespace gametest {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(TextLegibility, TitleAfterManyCursorMovesEqualsTheFreshTitle) {
     Down();
     Up();
   }
-  ASSERT_EQ(SceneState, Scene::kTitle);
+  ASSERT_EQ(CurrentScene(), Scene::kTitle);
   const std::vector<plat::Color> after = Frame();
   int differ = 0;
   for (std::size_t i = 0; i < fresh.size(); ++i) differ += fresh[i] != after[i];
@@ -165,7 +166,7 @@ TEST_F(StoryText, EndingsStayLegibleWhereTheyCrossTheFigure) {
     SCOPED_TRACE(c.name);
     NewGame();
     PlayLeaving(c.unwritten);
-    while (SceneNumber(SceneState) != c.scene) Enter();
+    while (SceneNumber(CurrentScene()) != c.scene) Enter();
     const Contrast m = TextOverBrightPicture();
     EXPECT_GT(m.textPixels, 40);
     EXPECT_GE(m.ratio, 4.5);
@@ -279,7 +280,7 @@ TEST_F(StoryText, NameBeingTypedSitsOnTheBaselineOfItsRow) {
     std::set<int> bare;
     for (int k = 0; k < row - 1; ++k) bare.insert(k);
     PlayLeaving(bare);
-    while (SceneState != Scene::kRanking) Enter();
+    while (CurrentScene() != Scene::kRanking) Enter();
     ASSERT_EQ(RankingPlace, row);
     // The left of the name column of the row, within its grid lines: the
     // centred name's first character, clear of the caret after its last.

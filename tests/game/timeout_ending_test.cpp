@@ -1,6 +1,7 @@
 // A round the clock ends at part 23: the parts never judged count as
 // unwritten, and the nickname ending lists them all.
 #include "game_fixture.h"
+#include "shell/shell.h"
 #include "story/story.h"
 
 namespace gametest {
@@ -11,17 +12,17 @@ using TimedOut = GameTest;
 TEST_F(TimedOut, AtPart23TheRestIsListedInTheNickname) {
   StartRoundInMode(0);
   for (int k = 0; k < 23; ++k) TypeRight();
-  ASSERT_EQ(RoundState.partIndex, 23);
+  ASSERT_EQ(PartOnTurn(), 23);
   headless::AdvanceTime(302 * 1000);  // the limit, then two more ticks
-  ASSERT_EQ(SceneState, Scene::kTimeToGo);
-  EXPECT_EQ(RoundState.writtenCount, 23);
+  ASSERT_EQ(CurrentScene(), Scene::kTimeToGo);
+  EXPECT_EQ(WrittenCount(), 23);
   for (int k = 0; k < 60; ++k) EXPECT_EQ(PartStatus[k], k < 23 ? 1 : 0) << k;
-  while (SceneState != Scene::kLamentEnd) Enter();
+  while (CurrentScene() != Scene::kLamentEnd) Enter();
   Enter();
-  EXPECT_EQ(SceneState, Scene::kNickname) << "the nickname ending";
+  EXPECT_EQ(CurrentScene(), Scene::kNickname) << "the nickname ending";
   // The framed list drawn at 72 is exactly the labels of parts 23 to 59.
   Enter();
-  ASSERT_EQ(SceneState, Scene::kNicknameShown);
+  ASSERT_EQ(CurrentScene(), Scene::kNicknameShown);
   plat::Surface* expected = plat::CreateSurface(480, 400);
   plat::BitBlt(expected, 0, 0, 480, 400, SavedScreen, 0, 0, plat::kSrcCopy);
   ShowSceneText(expected, window, StoryFont, kStoryTextRect, {kStoryNickname});

@@ -46,6 +46,7 @@
 #include "ranking_test_util.h"
 #include "round/round.h"
 #include "shell/shell.h"
+#include "tests/game/round_play.h"
 
 namespace {
 
@@ -165,12 +166,10 @@ Seen PlayRankingScreen(const fs::path& dir, std::optional<User> as, rlim_t fileS
     });
     std::strcpy(ResultDate, "2031/04/05");
     // The screen after a counted round of 30 in mode 2, as the player sees it.
-    InitContentTables();
     BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
     plat::Surface* bb = plat::CreateSurface(480, 400);
     plat::SelectFont(bb, BaseFont);
-    RoundState = RoundStateFields{};
-    RoundState.writtenCount = 30;
+    gametest::AnswerEveryPart([](int k) { return k < 30; });
     const int place = ShowRanking(bb, w, 1, 2);
     int entries = 0;
     for (int r = 1; r <= 10; ++r) entries += CellShows(bb, 1, r, "--/60") ? 0 : 1;
@@ -909,12 +908,10 @@ NameBoxGame StartAtNameBox(const User* as, int score, const std::string& name, b
       return plat::kIdCancel;
     });
     std::strcpy(ResultDate, "2031/04/05");
-    InitContentTables();
     BaseFont = plat::CreateFont(16, 400, plat::Utf8ToCp932("ＭＳ 明朝").c_str());
     plat::Surface* bb = plat::CreateSurface(480, 400);
     plat::SelectFont(bb, BaseFont);
-    RoundState = RoundStateFields{};
-    RoundState.writtenCount = score;
+    gametest::AnswerEveryPart([&](int k) { return k < score; });
     const int place = ShowRanking(bb, w, 1, 1);
     if (place == 0 || ::write(report[1], "ready\n", 6) != 6) ::_exit(4);
     char word = 0;

@@ -17,6 +17,7 @@
 #include "ranking_test_util.h"
 #include "round/round.h"
 #include "shell/shell.h"
+#include "tests/game/round_play.h"
 
 namespace {
 
@@ -72,7 +73,6 @@ class RankingScreenTest : public ranking_test::TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     headless::Reset();
-    InitContentTables();
     plat::WindowDesc d;
     d.className = "ranking_screen_test";
     d.proc = IgnoreMessages;
@@ -254,7 +254,7 @@ TEST_F(RankingScreenTest, ShowingPlacesOnlyWhenAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     WritePlainFile(file);
-    RoundState.writtenCount = c.written;
+    gametest::AnswerEveryPart([&](int k) { return k < c.written; });
     EXPECT_EQ(ShowRanking(bb_, window_, c.insert, 4), c.place);
     EXPECT_EQ(RankingTable.count, c.count);
     if (c.place != 0) {
@@ -275,7 +275,7 @@ TEST_F(RankingScreenTest, EntryFromTheClosingScene) {
   };
   const Case cases[] = {
       {"counted round that places, above a tie", 0, 49, 2},
-      {"round ended by a command word", 1, 60, 0},
+      {"round ended by a command word", 1, 59, 0},
       {"counted round that does not place", 0, 0, 0},
   };
   std::string full;
@@ -284,8 +284,11 @@ TEST_F(RankingScreenTest, EntryFromTheClosingScene) {
     SCOPED_TRACE(c.label);
     WritePlainFile(full);
     RankingPlace = 7;
-    RoundState.quitFlag = c.quit;
-    RoundState.writtenCount = c.written;
+    if (c.quit) {
+      gametest::WriteThenQuit(c.written);
+    } else {
+      gametest::AnswerEveryPart([&](int k) { return k < c.written; });
+    }
     plat::InputBox* box = EnterRanking(window_, bb_, 3);
     EXPECT_EQ(RankingPlace, c.place);
     EXPECT_EQ(box != nullptr, c.place != 0);

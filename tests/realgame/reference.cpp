@@ -28,7 +28,6 @@ void Enter() { headless::PressKey(plat::kVkReturn); }
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "lines") == 0) {
-    InitContentTables();
     for (const ScriptureLine& l : ScriptureTable[0])
       std::printf("%s\n", plat::Cp932ToUtf8(l.text).c_str());
     return 0;

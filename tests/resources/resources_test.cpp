@@ -36,7 +36,6 @@ struct PartEntry {
 // The game's own part tables: names, mask sizes and places.
 const std::vector<PartEntry>& Parts() {
   static const std::vector<PartEntry> parts = [] {
-    InitContentTables();
     std::vector<PartEntry> out;
     for (int k = 0; k < kParts; ++k) {
       const BodyPart& p = BodyPartTable[k];
@@ -69,7 +68,6 @@ const PictureEntry kPictures[] = {
 constexpr PictureEntry kRoundBackground{"", 480, 390, 8};
 
 std::vector<std::string> RoundBackgroundNames() {
-  InitContentTables();
   std::vector<std::string> names;
   names.reserve(kModes);
   for (int m = 0; m < kModes; ++m) names.emplace_back(ModeTable[m].background);

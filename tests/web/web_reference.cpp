@@ -37,7 +37,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string out = argv[1];
-  InitContentTables();
   std::FILE* lines = std::fopen((out + "/lines.txt").c_str(), "w");
   if (!lines) return 1;
   for (const ScriptureLine& l : ScriptureTable[0])

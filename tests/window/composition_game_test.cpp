@@ -26,13 +26,13 @@ TEST(CompositionInTheGame, OpenWhenTheClockRunsOutItNeverReachesTheNameBox) {
   ASSERT_NE(CreateGameWindow(), nullptr);
   headless::AdvanceTime(150);
   headless::PressKey(plat::kVkReturn, 4);  // title, mode 0, introduction, round
-  ASSERT_EQ(SceneState, Scene::kRound);
+  ASSERT_EQ(CurrentScene(), Scene::kRound);
   plat::InputBox* answer = headless::FocusedBox();
   ASSERT_NE(answer, nullptr);
 
   headless::SetComposition("らま化般若", 2, 0, 2);
   headless::AdvanceTime(302 * 1000);  // the limit, then two more ticks
-  ASSERT_EQ(SceneState, Scene::kTimeToGo);
+  ASSERT_EQ(CurrentScene(), Scene::kTimeToGo);
   EXPECT_EQ(headless::CompositionCancelCount(), 1);
   EXPECT_FALSE(headless::TextInputActive());
   headless::CommitText("らま化般若");  // what ibus commits once the box is gone

@@ -26,7 +26,7 @@ TEST(TextFieldInTheGame, ALineMendedByMouseAndKeysIsJudgedAsShown) {
   ASSERT_NE(CreateGameWindow(), nullptr);
   headless::AdvanceTime(150);
   headless::PressKey(plat::kVkReturn, 4);  // title, mode 0, introduction, round
-  ASSERT_EQ(SceneState, Scene::kRound);
+  ASSERT_EQ(CurrentScene(), Scene::kRound);
   plat::InputBox* answer = headless::FocusedBox();
   ASSERT_NE(answer, nullptr);
 
@@ -42,7 +42,7 @@ TEST(TextFieldInTheGame, ALineMendedByMouseAndKeysIsJudgedAsShown) {
   headless::CommitText("摩");
   EXPECT_EQ(headless::BoxTextUtf8(answer), "摩か般若波羅");
   headless::PressKey(plat::kVkReturn);
-  EXPECT_EQ(RoundState.writtenCount, 1) << "the mended line was not judged right";
+  EXPECT_EQ(WrittenCount(), 1) << "the mended line was not judged right";
 
   // The next box starts empty; a paste of the cut text and Enter: wrong.
   plat::InputBox* next = headless::FocusedBox();
@@ -51,8 +51,8 @@ TEST(TextFieldInTheGame, ALineMendedByMouseAndKeysIsJudgedAsShown) {
   headless::PressKeyWith('V', headless::kCtrl);
   EXPECT_EQ(headless::BoxTextUtf8(next), "蜜");
   headless::PressKey(plat::kVkReturn);
-  EXPECT_EQ(RoundState.writtenCount, 1);
-  EXPECT_EQ(RoundState.partIndex, 2);
+  EXPECT_EQ(WrittenCount(), 1);
+  EXPECT_EQ(PartOnTurn(), 2);
 
   headless::CloseWindow();
   std::filesystem::current_path(old);

@@ -25,7 +25,6 @@ bool Write(const char* path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--lines") == 0) {
-    InitContentTables();
     const long block = std::strtol(argv[2], nullptr, 10);
     if (block < 0 || block >= kBlocks) return 2;
     for (int i = 0; i < kLinesPerBlock; ++i) {
@@ -38,7 +37,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_dictionary MOZC_TSV MSIME_TXT\n");
     return 2;
   }
-  InitContentTables();
   if (ContentConversionFailures() != 0) {
     std::fprintf(stderr, "make_dictionary: the content tables did not convert\n");
     return 1;

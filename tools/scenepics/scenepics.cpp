@@ -36,7 +36,7 @@ void Shot(const std::string& name) {
   }
 }
 
-std::string SceneName() { return "scene" + std::to_string(SceneNumber(SceneState)); }
+std::string SceneName() { return "scene" + std::to_string(SceneNumber(CurrentScene())); }
 std::string Item() { return "item" + std::to_string(MenuCursor); }
 std::string RoundMode() { return "round-mode" + std::to_string(MenuCursor); }
 
@@ -76,13 +76,13 @@ void ToRound(int m) {
 // Plays a round to its end by the pattern (true: right line) or a command word.
 void PlayPattern(const std::string& pattern) {
   for (char c : pattern) {
-    if (SceneState != Scene::kRound) break;
+    if (CurrentScene() != Scene::kRound) break;
     TypeLine(c == '1');
   }
 }
 
 void StoryToRanking(const std::string& prefix) {
-  for (int guard = 0; guard < 40 && SceneState != Scene::kRanking; ++guard) {
+  for (int guard = 0; guard < 40 && CurrentScene() != Scene::kRanking; ++guard) {
     Shot(prefix + "-" + SceneName());
     Enter();
   }
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     headless::CommitText(e.word);
     Enter();
     // Straight to the ending text.
-    while (SceneState != Scene::kEndingShown && SceneState != Scene::kRanking) Enter();
+    while (CurrentScene() != Scene::kEndingShown && CurrentScene() != Scene::kRanking) Enter();
     Shot(std::string("ending-") + e.name);
   }
 
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   for (int g = 0; g < 11; ++g) {
     ToRound(g % 5);
     PlayPattern(std::string(static_cast<std::size_t>(g * 5 % 61), '1') + std::string(60, '0'));
-    while (SceneState != Scene::kRanking) Enter();
+    while (CurrentScene() != Scene::kRanking) Enter();
     headless::CommitText(g % 2 ? "ソレンジ" : "小僧");
     Enter();
     if (g == 10) Shot("ranking-full");

@@ -2,10 +2,6 @@
 // listens on the abstract socket "\0tmp/.mozc.<key>.session", its key in the
 // profile folder's .session.ipc (an IPCPathInfo message: field 1 the key);
 // a request is one serialized commands::Input, the write side then shut.
-#include "platform/mozc.h"
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +23,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/mozc.h"
 
 namespace plat {
 namespace {
@@ -291,6 +289,8 @@ int RemoveLeftovers(int folder, const std::string& name) {
   }
   int removed = 0;
   std::vector<std::string> found;
+  // readdir_r is deprecated; one stream read by one thread is what readdir is safe for.
+  // cppcheck-suppress readdirCalled
   while (const dirent* e = readdir(dir)) {
     if (IsLeftover(e->d_name, name)) found.emplace_back(e->d_name);
   }
@@ -372,6 +372,8 @@ std::string MozcToolOpen() {
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return "";
   std::string found;
+  // readdir_r is deprecated; one stream read by one thread is what readdir is safe for.
+  // cppcheck-suppress readdirCalled
   while (const dirent* e = readdir(proc)) {
     const std::string_view pid = e->d_name;
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos) continue;
@@ -678,17 +680,3 @@ MozcReload ReloadMozc() {
 }
 
 }  // namespace plat
-
-#else  // elsewhere Mozc keeps its files its own way (or there is no Mozc)
-
-namespace plat {
-std::string MozcProfileFolder() { return ""; }
-MozcUpdate UpdateMozcUserDictionary(bool, const std::function<MozcEdit(std::string&)>&) {
-  MozcUpdate r;
-  r.problem = "this build does not install into Mozc";
-  return r;
-}
-MozcReload ReloadMozc() { return MozcReload::kNotRunning; }
-}  // namespace plat
-
-#endif

@@ -1,19 +1,16 @@
 // Giving back the pages of embedded bytes once they are decoded (see
 // resource_pages.h). On its own so that a program that decodes pictures
 // without the embedded table (the bitmap fuzzer) links it too.
-#include "platform/resource_pages.h"
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "platform/resource_pages.h"
 
 namespace plat {
 
 void GiveBackResourcePages(const unsigned char* data, std::size_t size) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   // Only pages that hold nothing but these bytes: a page shared with other
   // data may hold relocated pointers, which the file would not give back.
   static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -24,10 +21,6 @@ void GiveBackResourcePages(const unsigned char* data, std::size_t size) {
   // The pages are read-only; madvise takes them as plain memory.
   auto* first = const_cast<unsigned char*>(data + skip);
   if (length > 0) madvise(first, length, MADV_DONTNEED);
-#else
-  static_cast<void>(data);
-  static_cast<void>(size);
-#endif
 }
 
 #ifndef __EMSCRIPTEN__
