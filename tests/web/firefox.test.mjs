@@ -4,7 +4,8 @@
 // sends them to the field), the others as Unicode key presses. A whole game
 // to the ranking kept over a reload, and the sound heard at a private
 // PulseAudio's null sink (Firefox keeps its AudioContext suspended without
-// a sound server).
+// a sound server). Presses of the real mouse on the page mid-round, before a
+// line and during its composition, lose no line.
 //   SUMIBARA_WEB_DIR=build-web/web SUMIBARA_WEB_REF=DIR node --test firefox.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -84,12 +85,10 @@ async function typeLine(g, text) {
   await L.key(g, 'Enter');
 }
 
-// A composition in the field as Firefox delivers one, then its commit; an
-// Enter pressed while it is open belongs to it, and the commit alone judges
-// nothing: only the next Enter.
-async function composeLine(g, text) {
+// A composition opened in the field as Firefox delivers one (the field
+// must have the keyboard), and its commit.
+async function startComposition(g, text) {
   await fieldFocused(g);
-  const before = await L.canvas(g);
   await g.page.evaluate((t) => {
     const el = document.activeElement;
     el.dispatchEvent(new CompositionEvent('compositionstart', { data: '' }));
@@ -97,17 +96,27 @@ async function composeLine(g, text) {
     el.dispatchEvent(new CompositionEvent('compositionupdate', { data: t }));
     el.dispatchEvent(new InputEvent('input', { data: t, isComposing: true, inputType: 'insertCompositionText' }));
   }, text);
+}
+async function endComposition(g, text) {
+  await g.page.evaluate((t) => {
+    const el = document.getElementById('ime');
+    el.dispatchEvent(new InputEvent('input', { data: t, isComposing: true, inputType: 'insertCompositionText' }));
+    el.dispatchEvent(new CompositionEvent('compositionend', { data: t }));
+  }, text);
+}
+
+// A composition then its commit; an Enter pressed while it is open belongs
+// to it, and the commit alone judges nothing: only the next Enter.
+async function composeLine(g, text) {
+  const before = await L.canvas(g);
+  await startComposition(g, text);
   await L.settle(g);
   assert.equal((await L.stats(g)).composition, text);
   await L.expectFrame(g, 'composing', [E.CLOCK]);  // drawn in the game's own line
   await L.key(g, 'Enter');
   await L.settle(g);
   assert.equal(L.changed(before, await L.canvas(g), [E.CLOCK, E.LINE]), 0, 'the line was judged while composing');
-  await g.page.evaluate((t) => {
-    const el = document.activeElement;
-    el.dispatchEvent(new InputEvent('input', { data: t, isComposing: true, inputType: 'insertCompositionText' }));
-    el.dispatchEvent(new CompositionEvent('compositionend', { data: t }));
-  }, text);
+  await endComposition(g, text);
   await L.settle(g);
   assert.equal((await L.stats(g)).composition, '');
   assert.equal(L.changed(before, await L.canvas(g), [E.CLOCK, E.LINE]), 0, 'the commit alone judged the line');
@@ -137,5 +146,65 @@ test('Firefox: the music and the effects reach the sound server', async () => {
   assert.ok(heard.samples > 1000, `the sink's monitor gave ${heard.samples} samples`);
   assert.ok(heard.peak > 0.01 && heard.peak > 4 * quiet.peak,
     `nothing reached the sink: peak ${heard.peak} (${quiet.peak} before the first key)`);
+  await ctx.close();
+});
+
+// The input method's Enter while composing, its commit, then the Enter
+// that submits the line.
+async function finishLine(g, text) {
+  await L.key(g, 'Enter');
+  await endComposition(g, text);
+  await L.key(g, 'Enter');
+}
+
+// The page's margin, its guide and each of its buttons pressed with the
+// mouse mid-round, before a line and while one is being composed; then the
+// line through the field: judged right, the field keeping the keyboard.
+test('Firefox: a press anywhere on the page mid-round loses no line; keys that missed the field judge none', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  let n = 0;
+  for (const [where, press, midComposition = true] of E.strays) {
+    for (const when of midComposition ? ['before the line', 'while composing'] : ['before the line']) {
+      const line = E.lines[n++ % E.lines.length];
+      const m = await E.mark(g);
+      if (when === 'before the line') {
+        await press(g);
+        await L.settle(g, 60);
+      }
+      await startComposition(g, line);
+      if (when === 'while composing') {
+        // A real input method's composition ends when its field loses the
+        // keyboard, even for a moment: the field must never lose it.
+        await g.page.evaluate(() => {
+          window.fieldLeft = 0;
+          document.getElementById('ime').addEventListener('blur', () => ++window.fieldLeft);
+        });
+        await press(g);
+        await L.settle(g, 60);
+        assert.equal((await L.stats(g)).composition, line, `${where} ${when}: the composition went away`);
+        assert.equal(await g.page.evaluate(() => window.fieldLeft), 0, `${where} ${when}: the field lost the keyboard`);
+      }
+      await finishLine(g, line);
+      await L.settle(g, 60);
+      assert.deepEqual(await E.judged(g, m), [E.RIGHT], `${where} ${when}: the line was not judged right`);
+      await fieldFocused(g);
+    }
+  }
+  // Keys that missed the field: their Enters, and the next one, judge
+  // nothing; the line typed again is judged right.
+  const m = await E.mark(g);
+  await E.keysPastTheGame(g);
+  await L.settle(g, 60);
+  await L.key(g, 'Enter');
+  await L.settle(g, 60);
+  assert.deepEqual(await E.judged(g, m), [], 'an Enter judged a line the game never saw typed');
+  await startComposition(g, E.lines[n]);
+  await finishLine(g, E.lines[n]);
+  await L.settle(g, 60);
+  assert.deepEqual(await E.judged(g, m), [E.RIGHT]);
   await ctx.close();
 });
