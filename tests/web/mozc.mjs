@@ -60,6 +60,18 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
   try {
     const g = webkit ? await WD.openGame(env, { query }) : await L.openGame(env, { query });
     if (!webkit) await g.page.bringToFront();
+    // MiniBrowser is the WebKit driver's child.
+    const pids = webkit ? execFileSync('pgrep', ['-P', String(env.driverPid)], { encoding: 'utf8' }).split('\n').filter(Boolean)
+      : [String(env.browser.process().pid)];
+    // No window manager runs here, so the keyboard follows the pointer
+    // (PointerRoot): with the pointer moved to the page's margin, Firefox
+    // lost the focus at the first key, which ended its composition. The
+    // browser's window is given the focus as a window manager gives it.
+    const wid = pids.flatMap((p) => {
+      try { return xdo('search', '--onlyvisible', '--pid', p).split('\n').filter(Boolean); } catch { return []; }
+    })[0];
+    assert.ok(wid, 'no window of the browser');
+    xdo('windowfocus', '--sync', wid);
     await L.settle(g);
     await keys('Return', 'Return', 'Return', 'Return');
     await L.settle(g);
@@ -111,9 +123,6 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
                scale: r.width / 474 };
     });
     const lineTop = box.y + 345 * box.scale, lineBottom = box.y + 375 * box.scale;
-    // MiniBrowser is the WebKit driver's child.
-    const pids = webkit ? execFileSync('pgrep', ['-P', String(env.driverPid)], { encoding: 'utf8' }).split('\n').filter(Boolean)
-      : [String(env.browser.process().pid)];
     const wins = otherWindows(pids);
     const near = wins.filter((w) => w.x >= box.x - 60 && w.x <= box.x + 474 * box.scale &&
       w.y <= lineBottom + 60 && w.y + w.h >= lineTop - 60);
