@@ -1,7 +1,7 @@
 // Run by mozc.sh (as its own user, with ibus and Mozc on $DISPLAY): the page
 // in a Chromium, Firefox or WebKit window, typed through Mozc with real X
 // keys (xdotool), after real presses on the page's margin and one of its
-// buttons (not in WebKit).
+// buttons.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -76,8 +76,8 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
     await keys('Return', 'Return', 'Return', 'Return');
     await L.settle(g);
     assert.ok((await L.stats(g)).focusBox, 'the round has no input line');
-    // Stray presses of the real mouse on the page before the line: its
-    // margin and one of its buttons (there is no ranking yet: it downloads
+    // Stray presses of the real mouse on the page before the line: one of
+    // its buttons and its margin (there is no ranking yet: it downloads
     // nothing). A press in the middle of a composition is not tried here:
     // Chromium's window confirms the composition itself on any press, as
     // typed, before the page hears of it.
@@ -95,7 +95,15 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
         await L.sleep(250);
       }
     };
-    if (!webkit) await strayClicks();
+    await g.page.evaluate(() => {
+      window.pressedOn = [];
+      document.addEventListener('mousedown', (e) => window.pressedOn.push(e.target.id || e.target.tagName), true);
+    });
+    await strayClicks();
+    // The presses reached the page where they were aimed: the button, then
+    // the margin (the page's stage around the game).
+    assert.deepEqual(await g.page.evaluate(() => window.pressedOn), ['save-ranking', 'stage'],
+      'the stray presses missed their places');
     const before = await L.canvas(g);
     xdo('key', '--delay', '90', 'm', 'a', 'k', 'a', 'h', 'a', 'n', 'n', 'n', 'y', 'a', 'h', 'a', 'r', 'a');
     await waitFor(g, 'the kana composition', async () => (await composition(g)) === 'まかはんにゃはら');
