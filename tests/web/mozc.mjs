@@ -1,7 +1,8 @@
 // Run by mozc.sh (as its own user, with ibus and Mozc on $DISPLAY): the page
 // in a Chromium, Firefox or WebKit window, typed through Mozc with real X
 // keys (xdotool), after real presses on the page's margin and one of its
-// buttons.
+// buttons; then the same presses in the middle of the next line's
+// composition.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -78,9 +79,7 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
     assert.ok((await L.stats(g)).focusBox, 'the round has no input line');
     // Stray presses of the real mouse on the page before the line: one of
     // its buttons and its margin (there is no ranking yet: it downloads
-    // nothing). A press in the middle of a composition is not tried here:
-    // Chromium's window confirms the composition itself on any press, as
-    // typed, before the page hears of it.
+    // nothing).
     const onScreen = (x, y) => g.page.evaluate((x, y) => [x + window.screenX + (window.outerWidth - window.innerWidth),
       y + window.screenY + (window.outerHeight - window.innerHeight)], x, y);
     const strayClicks = async () => {
@@ -161,6 +160,30 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
       await L.sleep(150);
     }
     assert.equal(d.count, 0, `not judged right: ${d.first.join('; ')}`);
+
+    // A press in the middle of the next line's composition: the browser's
+    // window confirms the composition itself, as typed, before the page
+    // hears of the press. What was typed lands in the line: the line's ink
+    // (the game's own drawing of its text) stays.
+    const ink = async () => {
+      const c = await L.canvas(g);
+      let n = 0;
+      for (let y = LINE[1]; y < LINE[3]; ++y) for (let x = LINE[0]; x < LINE[2]; ++x) if (c[4 * (y * 474 + x)] < 128) ++n;
+      return n;
+    };
+    await L.settle(g);
+    const empty = await ink();
+    xdo('key', '--delay', '90', ...'kannjizaibosatu');
+    await waitFor(g, 'the next line\'s composition', async () => (await composition(g)) === 'かんじざいぼさつ');
+    await L.settle(g);
+    const composing = await ink();
+    await strayClicks();
+    await waitFor(g, 'the composition confirmed by the press', async () => (await composition(g)) === '');
+    await L.settle(g);
+    const landed = await ink();
+    console.log(`ink in the line: ${empty} empty, ${composing} composing, ${landed} after the presses`);
+    assert.ok(composing > empty + 300 && landed > empty + (composing - empty) / 2,
+      `the composition did not land in the line: ink ${empty} empty, ${composing} composing, ${landed} after`);
   } finally {
     await env.close();
   }
