@@ -118,3 +118,83 @@ export async function keysPastTheGame(g) {
       document.body.dispatchEvent(new KeyboardEvent('keydown', { key, code, bubbles: true, cancelable: true }));
   });
 }
+
+// The hidden <input> has the keyboard while a line is open.
+export async function fieldFocused(g) {
+  const id = await g.page.evaluate(() => document.activeElement && document.activeElement.id);
+  assert.equal(id, 'ime', 'the page\'s field does not have the focus');
+}
+
+// A composition opened in the page's field as an input method delivers one
+// there (the field must have the keyboard), and its commit.
+export async function startComposition(g, text) {
+  await fieldFocused(g);
+  await g.page.evaluate((t) => {
+    const el = document.activeElement;
+    el.dispatchEvent(new CompositionEvent('compositionstart', { data: '' }));
+    el.value = t;
+    el.dispatchEvent(new CompositionEvent('compositionupdate', { data: t }));
+    el.dispatchEvent(new InputEvent('input', { data: t, isComposing: true, inputType: 'insertCompositionText' }));
+  }, text);
+}
+export async function endComposition(g, text) {
+  await g.page.evaluate((t) => {
+    const el = document.getElementById('ime');
+    el.dispatchEvent(new InputEvent('input', { data: t, isComposing: true, inputType: 'insertCompositionText' }));
+    el.dispatchEvent(new CompositionEvent('compositionend', { data: t }));
+  }, text);
+}
+
+// Through the page's field: each press of the table mid-round, before a
+// line and while one is being composed, then the input method's Enter, its
+// commit and the Enter that submits the line: judged right, the field
+// keeping the keyboard throughout. Then keys that missed the field: their
+// Enters, and the next one, judge nothing; the line typed again is right.
+export async function strayPressesLoseNoLine(g, presses) {
+  await L.settle(g);
+  await L.key(g, 'Enter', 4);
+  await L.settle(g);
+  const finish = async (line) => {
+    await L.key(g, 'Enter');
+    await endComposition(g, line);
+    await L.key(g, 'Enter');
+    await L.settle(g, 60);
+  };
+  // A real input method's composition ends when its field loses the
+  // keyboard, even for a moment: the field must never lose it.
+  await g.page.evaluate(() => {
+    window.fieldLeft = 0;
+    document.getElementById('ime').addEventListener('blur', () => ++window.fieldLeft);
+  });
+  let n = 0;
+  for (const [where, press, midComposition = true] of presses) {
+    for (const when of midComposition ? ['before the line', 'while composing'] : ['before the line']) {
+      const line = lines[n++];
+      const m = await mark(g);
+      if (when === 'before the line') {
+        await press(g);
+        await L.settle(g, 60);
+      }
+      await startComposition(g, line);
+      if (when === 'while composing') {
+        await g.page.evaluate(() => { window.fieldLeft = 0; });
+        await press(g);
+        await L.settle(g, 60);
+        assert.equal((await L.stats(g)).composition, line, `${where} ${when}: the composition went away`);
+        assert.equal(await g.page.evaluate(() => window.fieldLeft), 0, `${where} ${when}: the field lost the keyboard`);
+      }
+      await finish(line);
+      assert.deepEqual(await judged(g, m), [RIGHT], `${where} ${when}: the line was not judged right`);
+      await fieldFocused(g);
+    }
+  }
+  const m = await mark(g);
+  await keysPastTheGame(g);
+  await L.settle(g, 60);
+  await L.key(g, 'Enter');
+  await L.settle(g, 60);
+  assert.deepEqual(await judged(g, m), [], 'an Enter judged a line the game never saw typed');
+  await startComposition(g, lines[n]);
+  await finish(lines[n]);
+  assert.deepEqual(await judged(g, m), [RIGHT]);
+}

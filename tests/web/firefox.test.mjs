@@ -73,50 +73,24 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// The hidden <input> has the keyboard while a line is open.
-async function fieldFocused(g) {
-  const id = await g.page.evaluate(() => document.activeElement && document.activeElement.id);
-  assert.equal(id, 'ime', 'the page\'s field does not have the focus');
-}
-
 // Unicode keys into the field, then Enter.
 async function typeLine(g, text) {
   await g.page.keyboard.type(text);
   await L.key(g, 'Enter');
 }
 
-// A composition opened in the field as Firefox delivers one (the field
-// must have the keyboard), and its commit.
-async function startComposition(g, text) {
-  await fieldFocused(g);
-  await g.page.evaluate((t) => {
-    const el = document.activeElement;
-    el.dispatchEvent(new CompositionEvent('compositionstart', { data: '' }));
-    el.value = t;
-    el.dispatchEvent(new CompositionEvent('compositionupdate', { data: t }));
-    el.dispatchEvent(new InputEvent('input', { data: t, isComposing: true, inputType: 'insertCompositionText' }));
-  }, text);
-}
-async function endComposition(g, text) {
-  await g.page.evaluate((t) => {
-    const el = document.getElementById('ime');
-    el.dispatchEvent(new InputEvent('input', { data: t, isComposing: true, inputType: 'insertCompositionText' }));
-    el.dispatchEvent(new CompositionEvent('compositionend', { data: t }));
-  }, text);
-}
-
 // A composition then its commit; an Enter pressed while it is open belongs
 // to it, and the commit alone judges nothing: only the next Enter.
 async function composeLine(g, text) {
   const before = await L.canvas(g);
-  await startComposition(g, text);
+  await E.startComposition(g, text);
   await L.settle(g);
   assert.equal((await L.stats(g)).composition, text);
   await L.expectFrame(g, 'composing', [E.CLOCK]);  // drawn in the game's own line
   await L.key(g, 'Enter');
   await L.settle(g);
   assert.equal(L.changed(before, await L.canvas(g), [E.CLOCK, E.LINE]), 0, 'the line was judged while composing');
-  await endComposition(g, text);
+  await E.endComposition(g, text);
   await L.settle(g);
   assert.equal((await L.stats(g)).composition, '');
   assert.equal(L.changed(before, await L.canvas(g), [E.CLOCK, E.LINE]), 0, 'the commit alone judged the line');
@@ -129,7 +103,7 @@ test('Firefox: a whole game to the ranking through the page\'s field, kept over 
   assert.equal((await L.stats(g)).editContext, false, 'the page took EditContext, which Firefox lacks');
   await E.wholeGame(g, {
     firstLine: composeLine,
-    typeLine: async (gg, t) => { await fieldFocused(gg); await typeLine(gg, t); },
+    typeLine: async (gg, t) => { await E.fieldFocused(gg); await typeLine(gg, t); },
     typeName: typeLine,
     reload: (gg) => gg.page.reload(),
   });
@@ -149,62 +123,11 @@ test('Firefox: the music and the effects reach the sound server', async () => {
   await ctx.close();
 });
 
-// The input method's Enter while composing, its commit, then the Enter
-// that submits the line.
-async function finishLine(g, text) {
-  await L.key(g, 'Enter');
-  await endComposition(g, text);
-  await L.key(g, 'Enter');
-}
-
 // The page's margin, its guide and each of its buttons pressed with the
-// mouse mid-round, before a line and while one is being composed; then the
-// line through the field: judged right, the field keeping the keyboard.
+// mouse mid-round.
 test('Firefox: a press anywhere on the page mid-round loses no line; keys that missed the field judge none', async () => {
   const ctx = await env.browser.createBrowserContext();
   const g = await L.openGame(env, { context: ctx });
-  await L.settle(g);
-  await L.key(g, 'Enter', 4);
-  await L.settle(g);
-  let n = 0;
-  for (const [where, press, midComposition = true] of E.strays) {
-    for (const when of midComposition ? ['before the line', 'while composing'] : ['before the line']) {
-      const line = E.lines[n++ % E.lines.length];
-      const m = await E.mark(g);
-      if (when === 'before the line') {
-        await press(g);
-        await L.settle(g, 60);
-      }
-      await startComposition(g, line);
-      if (when === 'while composing') {
-        // A real input method's composition ends when its field loses the
-        // keyboard, even for a moment: the field must never lose it.
-        await g.page.evaluate(() => {
-          window.fieldLeft = 0;
-          document.getElementById('ime').addEventListener('blur', () => ++window.fieldLeft);
-        });
-        await press(g);
-        await L.settle(g, 60);
-        assert.equal((await L.stats(g)).composition, line, `${where} ${when}: the composition went away`);
-        assert.equal(await g.page.evaluate(() => window.fieldLeft), 0, `${where} ${when}: the field lost the keyboard`);
-      }
-      await finishLine(g, line);
-      await L.settle(g, 60);
-      assert.deepEqual(await E.judged(g, m), [E.RIGHT], `${where} ${when}: the line was not judged right`);
-      await fieldFocused(g);
-    }
-  }
-  // Keys that missed the field: their Enters, and the next one, judge
-  // nothing; the line typed again is judged right.
-  const m = await E.mark(g);
-  await E.keysPastTheGame(g);
-  await L.settle(g, 60);
-  await L.key(g, 'Enter');
-  await L.settle(g, 60);
-  assert.deepEqual(await E.judged(g, m), [], 'an Enter judged a line the game never saw typed');
-  await startComposition(g, E.lines[n]);
-  await finishLine(g, E.lines[n]);
-  await L.settle(g, 60);
-  assert.deepEqual(await E.judged(g, m), [E.RIGHT]);
+  await E.strayPressesLoseNoLine(g, E.strays);
   await ctx.close();
 });
