@@ -103,6 +103,16 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
     // the margin (the page's stage around the game).
     assert.deepEqual(await g.page.evaluate(() => window.pressedOn), ['save-ranking', 'stage'],
       'the stray presses missed their places');
+    // The window loses the keyboard (to no window at all, as when the
+    // player turns to another program) and gets it back: the line is then
+    // typed into the game, not lost to a page without the focus.
+    execFileSync('python3', ['-c', 'import ctypes\nx = ctypes.cdll.LoadLibrary("libX11.so.6")\n' +
+      'x.XOpenDisplay.restype = ctypes.c_void_p\nd = ctypes.c_void_p(x.XOpenDisplay(None))\n' +
+      'x.XSetInputFocus(d, 0, 0, 0)\nx.XSync(d, 0)\n']);
+    await g.page.waitForFunction(() => !document.hasFocus(), { timeout: 5000 });
+    xdo('windowfocus', '--sync', wid);
+    await g.page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
+    await L.settle(g);
     const before = await L.canvas(g);
     xdo('key', '--delay', '90', 'm', 'a', 'k', 'a', 'h', 'a', 'n', 'n', 'n', 'y', 'a', 'h', 'a', 'r', 'a');
     await waitFor(g, 'the kana composition', async () => (await composition(g)) === 'まかはんにゃはら');
