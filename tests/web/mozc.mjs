@@ -1,8 +1,8 @@
 // Run by mozc.sh (as its own user, with ibus and Mozc on $DISPLAY): the page
 // in a Chromium, Firefox or WebKit window, typed through Mozc with real X
-// keys (xdotool), after real presses on the page's margin and one of its
-// buttons; then the same presses in the middle of the next line's
-// composition.
+// keys (xdotool), after real presses on two of the page's buttons, its
+// volume and its margin; then the same presses in the middle of the next
+// line's composition.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -77,31 +77,35 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
     await keys('Return', 'Return', 'Return', 'Return');
     await L.settle(g);
     assert.ok((await L.stats(g)).focusBox, 'the round has no input line');
-    // Stray presses of the real mouse on the page before the line: one of
-    // its buttons and its margin (there is no ranking yet: it downloads
-    // nothing).
+    // Stray presses of the real mouse on the page before the line: two of
+    // its buttons, its volume and its margin (there is no ranking yet: the
+    // first downloads nothing).
     const onScreen = (x, y) => g.page.evaluate((x, y) => [x + window.screenX + (window.outerWidth - window.innerWidth),
       y + window.screenY + (window.outerHeight - window.innerHeight)], x, y);
+    // Each place is found just before its press: a press may change the
+    // page's bar (a status line), and the game refits to the room left.
+    const place = (id) => g.page.evaluate((id) => {
+      const c = document.getElementById('screen').getBoundingClientRect();
+      if (!id) return [c.left / 2, c.top + 40];
+      const b = document.getElementById(id).getBoundingClientRect();
+      return [b.left + b.width / 2, b.top + b.height / 2];
+    }, id);
     const strayClicks = async () => {
-      const r = await g.page.evaluate(() => {
-        const c = document.getElementById('screen').getBoundingClientRect();
-        const b = document.getElementById('save-ranking').getBoundingClientRect();
-        return { margin: [c.left / 2, c.top + 40], button: [b.left + b.width / 2, b.top + b.height / 2] };
-      });
-      for (const [x, y] of [r.button, r.margin]) {
-        const [sx, sy] = await onScreen(x, y);
+      for (const id of ['save-ranking', 'mute', 'volume', '']) {
+        const [sx, sy] = await onScreen(...await place(id));
         xdo('mousemove', String(Math.round(sx)), String(Math.round(sy)), 'click', '1');
         await L.sleep(250);
       }
     };
     await g.page.evaluate(() => {
       window.pressedOn = [];
-      document.addEventListener('mousedown', (e) => window.pressedOn.push(e.target.id || e.target.tagName), true);
+      document.addEventListener('mousedown', (e) =>
+        window.pressedOn.push(e.target.closest('#volume') ? 'volume' : e.target.id || e.target.tagName), true);
     });
     await strayClicks();
-    // The presses reached the page where they were aimed: the button, then
-    // the margin (the page's stage around the game).
-    assert.deepEqual(await g.page.evaluate(() => window.pressedOn), ['save-ranking', 'stage'],
+    // The presses reached the page where they were aimed (the margin is the
+    // page's stage around the game).
+    assert.deepEqual(await g.page.evaluate(() => window.pressedOn), ['save-ranking', 'mute', 'volume', 'stage'],
       'the stray presses missed their places');
     // The window loses the keyboard (to no window at all, as when the
     // player turns to another program) and gets it back: the line is then
