@@ -240,9 +240,9 @@ Module.sumibaraPage = (function () {
   // The page's own text fields keep the keyboard; nothing else of the page
   // ever takes it from the game. A press on the margin, the guide or a
   // button keeps the focus where it is (the button's click still comes),
-  // so the input method stays with the game. (Chromium's window itself
-  // confirms a composition under way on any press, as typed: its text
-  // still reaches the line.)
+  // so the input method stays with the game. (Chromium's, Firefox's and
+  // WebKit's windows themselves confirm a composition under way on any
+  // press, as typed: its text still reaches the line.)
   var unseen = false;  // typing went past the line since it last had text
   function isTextField(el) {
     if (!el || el === input) return false;

@@ -4,7 +4,8 @@
 // sends them to the field), the others as Unicode key presses. A whole game
 // to the ranking kept over a reload, and the sound heard at a private
 // PulseAudio's null sink (Firefox keeps its AudioContext suspended without
-// a sound server).
+// a sound server). Presses of the real mouse on the page mid-round, before a
+// line and during its composition, lose no line.
 //   SUMIBARA_WEB_DIR=build-web/web SUMIBARA_WEB_REF=DIR node --test firefox.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -72,42 +73,24 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// The hidden <input> has the keyboard while a line is open.
-async function fieldFocused(g) {
-  const id = await g.page.evaluate(() => document.activeElement && document.activeElement.id);
-  assert.equal(id, 'ime', 'the page\'s field does not have the focus');
-}
-
 // Unicode keys into the field, then Enter.
 async function typeLine(g, text) {
   await g.page.keyboard.type(text);
   await L.key(g, 'Enter');
 }
 
-// A composition in the field as Firefox delivers one, then its commit; an
-// Enter pressed while it is open belongs to it, and the commit alone judges
-// nothing: only the next Enter.
+// A composition then its commit; an Enter pressed while it is open belongs
+// to it, and the commit alone judges nothing: only the next Enter.
 async function composeLine(g, text) {
-  await fieldFocused(g);
   const before = await L.canvas(g);
-  await g.page.evaluate((t) => {
-    const el = document.activeElement;
-    el.dispatchEvent(new CompositionEvent('compositionstart', { data: '' }));
-    el.value = t;
-    el.dispatchEvent(new CompositionEvent('compositionupdate', { data: t }));
-    el.dispatchEvent(new InputEvent('input', { data: t, isComposing: true, inputType: 'insertCompositionText' }));
-  }, text);
+  await E.startComposition(g, text);
   await L.settle(g);
   assert.equal((await L.stats(g)).composition, text);
   await L.expectFrame(g, 'composing', [E.CLOCK]);  // drawn in the game's own line
   await L.key(g, 'Enter');
   await L.settle(g);
   assert.equal(L.changed(before, await L.canvas(g), [E.CLOCK, E.LINE]), 0, 'the line was judged while composing');
-  await g.page.evaluate((t) => {
-    const el = document.activeElement;
-    el.dispatchEvent(new InputEvent('input', { data: t, isComposing: true, inputType: 'insertCompositionText' }));
-    el.dispatchEvent(new CompositionEvent('compositionend', { data: t }));
-  }, text);
+  await E.endComposition(g, text);
   await L.settle(g);
   assert.equal((await L.stats(g)).composition, '');
   assert.equal(L.changed(before, await L.canvas(g), [E.CLOCK, E.LINE]), 0, 'the commit alone judged the line');
@@ -120,7 +103,7 @@ test('Firefox: a whole game to the ranking through the page\'s field, kept over 
   assert.equal((await L.stats(g)).editContext, false, 'the page took EditContext, which Firefox lacks');
   await E.wholeGame(g, {
     firstLine: composeLine,
-    typeLine: async (gg, t) => { await fieldFocused(gg); await typeLine(gg, t); },
+    typeLine: async (gg, t) => { await E.fieldFocused(gg); await typeLine(gg, t); },
     typeName: typeLine,
     reload: (gg) => gg.page.reload(),
   });
@@ -137,5 +120,14 @@ test('Firefox: the music and the effects reach the sound server', async () => {
   assert.ok(heard.samples > 1000, `the sink's monitor gave ${heard.samples} samples`);
   assert.ok(heard.peak > 0.01 && heard.peak > 4 * quiet.peak,
     `nothing reached the sink: peak ${heard.peak} (${quiet.peak} before the first key)`);
+  await ctx.close();
+});
+
+// The page's margin, its guide and each of its buttons pressed with the
+// mouse mid-round.
+test('Firefox: a press anywhere on the page mid-round loses no line; keys that missed the field judge none', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  const g = await L.openGame(env, { context: ctx });
+  await E.strayPressesLoseNoLine(g, E.strays);
   await ctx.close();
 });

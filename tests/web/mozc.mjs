@@ -1,7 +1,8 @@
 // Run by mozc.sh (as its own user, with ibus and Mozc on $DISPLAY): the page
 // in a Chromium, Firefox or WebKit window, typed through Mozc with real X
-// keys (xdotool), after real presses on the page's margin and one of its
-// buttons (not in WebKit).
+// keys (xdotool), after real presses on two of the page's buttons, its
+// volume and its margin; then the same presses in the middle of the next
+// line's composition.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -60,30 +61,62 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
   try {
     const g = webkit ? await WD.openGame(env, { query }) : await L.openGame(env, { query });
     if (!webkit) await g.page.bringToFront();
+    // MiniBrowser is the WebKit driver's child.
+    const pids = webkit ? execFileSync('pgrep', ['-P', String(env.driverPid)], { encoding: 'utf8' }).split('\n').filter(Boolean)
+      : [String(env.browser.process().pid)];
+    // No window manager runs here, so the keyboard follows the pointer
+    // (PointerRoot): with the pointer moved to the page's margin, Firefox
+    // lost the focus at the first key, which ended its composition. The
+    // browser's window is given the focus as a window manager gives it.
+    const wid = pids.flatMap((p) => {
+      try { return xdo('search', '--onlyvisible', '--pid', p).split('\n').filter(Boolean); } catch { return []; }
+    })[0];
+    assert.ok(wid, 'no window of the browser');
+    xdo('windowfocus', '--sync', wid);
     await L.settle(g);
     await keys('Return', 'Return', 'Return', 'Return');
     await L.settle(g);
     assert.ok((await L.stats(g)).focusBox, 'the round has no input line');
-    // Stray presses of the real mouse on the page before the line: its
-    // margin and one of its buttons (there is no ranking yet: it downloads
-    // nothing). A press in the middle of a composition is not tried here:
-    // Chromium's window confirms the composition itself on any press, as
-    // typed, before the page hears of it.
+    // Stray presses of the real mouse on the page before the line: two of
+    // its buttons, its volume and its margin (there is no ranking yet: the
+    // first downloads nothing).
     const onScreen = (x, y) => g.page.evaluate((x, y) => [x + window.screenX + (window.outerWidth - window.innerWidth),
       y + window.screenY + (window.outerHeight - window.innerHeight)], x, y);
+    // Each place is found just before its press: a press may change the
+    // page's bar (a status line), and the game refits to the room left.
+    const place = (id) => g.page.evaluate((id) => {
+      const c = document.getElementById('screen').getBoundingClientRect();
+      if (!id) return [c.left / 2, c.top + 40];
+      const b = document.getElementById(id).getBoundingClientRect();
+      return [b.left + b.width / 2, b.top + b.height / 2];
+    }, id);
     const strayClicks = async () => {
-      const r = await g.page.evaluate(() => {
-        const c = document.getElementById('screen').getBoundingClientRect();
-        const b = document.getElementById('save-ranking').getBoundingClientRect();
-        return { margin: [c.left / 2, c.top + 40], button: [b.left + b.width / 2, b.top + b.height / 2] };
-      });
-      for (const [x, y] of [r.button, r.margin]) {
-        const [sx, sy] = await onScreen(x, y);
+      for (const id of ['save-ranking', 'mute', 'volume', '']) {
+        const [sx, sy] = await onScreen(...await place(id));
         xdo('mousemove', String(Math.round(sx)), String(Math.round(sy)), 'click', '1');
         await L.sleep(250);
       }
     };
-    if (!webkit) await strayClicks();
+    await g.page.evaluate(() => {
+      window.pressedOn = [];
+      document.addEventListener('mousedown', (e) =>
+        window.pressedOn.push(e.target.closest('#volume') ? 'volume' : e.target.id || e.target.tagName), true);
+    });
+    await strayClicks();
+    // The presses reached the page where they were aimed (the margin is the
+    // page's stage around the game).
+    assert.deepEqual(await g.page.evaluate(() => window.pressedOn), ['save-ranking', 'mute', 'volume', 'stage'],
+      'the stray presses missed their places');
+    // The window loses the keyboard (to no window at all, as when the
+    // player turns to another program) and gets it back: the line is then
+    // typed into the game, not lost to a page without the focus.
+    execFileSync('python3', ['-c', 'import ctypes\nx = ctypes.cdll.LoadLibrary("libX11.so.6")\n' +
+      'x.XOpenDisplay.restype = ctypes.c_void_p\nd = ctypes.c_void_p(x.XOpenDisplay(None))\n' +
+      'x.XSetInputFocus(d, 0, 0, 0)\nx.XSync(d, 0)\n']);
+    await g.page.waitForFunction(() => !document.hasFocus(), { timeout: 5000 });
+    xdo('windowfocus', '--sync', wid);
+    await g.page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
+    await L.settle(g);
     const before = await L.canvas(g);
     xdo('key', '--delay', '90', 'm', 'a', 'k', 'a', 'h', 'a', 'n', 'n', 'n', 'y', 'a', 'h', 'a', 'r', 'a');
     await waitFor(g, 'the kana composition', async () => (await composition(g)) === 'まかはんにゃはら');
@@ -111,9 +144,6 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
                scale: r.width / 474 };
     });
     const lineTop = box.y + 345 * box.scale, lineBottom = box.y + 375 * box.scale;
-    // MiniBrowser is the WebKit driver's child.
-    const pids = webkit ? execFileSync('pgrep', ['-P', String(env.driverPid)], { encoding: 'utf8' }).split('\n').filter(Boolean)
-      : [String(env.browser.process().pid)];
     const wins = otherWindows(pids);
     const near = wins.filter((w) => w.x >= box.x - 60 && w.x <= box.x + 474 * box.scale &&
       w.y <= lineBottom + 60 && w.y + w.h >= lineTop - 60);
@@ -144,6 +174,30 @@ test(`まかはんにゃはら through Mozc in ${browser} (${how}): converted, c
       await L.sleep(150);
     }
     assert.equal(d.count, 0, `not judged right: ${d.first.join('; ')}`);
+
+    // A press in the middle of the next line's composition: the browser's
+    // window confirms the composition itself, as typed, before the page
+    // hears of the press. What was typed lands in the line: the line's ink
+    // (the game's own drawing of its text) stays.
+    const ink = async () => {
+      const c = await L.canvas(g);
+      let n = 0;
+      for (let y = LINE[1]; y < LINE[3]; ++y) for (let x = LINE[0]; x < LINE[2]; ++x) if (c[4 * (y * 474 + x)] < 128) ++n;
+      return n;
+    };
+    await L.settle(g);
+    const empty = await ink();
+    xdo('key', '--delay', '90', ...'kannjizaibosatu');
+    await waitFor(g, 'the next line\'s composition', async () => (await composition(g)) === 'かんじざいぼさつ');
+    await L.settle(g);
+    const composing = await ink();
+    await strayClicks();
+    await waitFor(g, 'the composition confirmed by the press', async () => (await composition(g)) === '');
+    await L.settle(g);
+    const landed = await ink();
+    console.log(`ink in the line: ${empty} empty, ${composing} composing, ${landed} after the presses`);
+    assert.ok(composing > empty + 300 && landed > empty + (composing - empty) / 2,
+      `the composition did not land in the line: ink ${empty} empty, ${composing} composing, ${landed} after`);
   } finally {
     await env.close();
   }

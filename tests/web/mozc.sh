@@ -3,8 +3,10 @@
 # private X server with ibus and ibus-mozc, as an ordinary user with its own
 # home and session bus (Mozc refuses root). まかはんにゃはら typed key by key,
 # converted clause by clause to 摩か般若波羅, confirmed (not judged), then
-# submitted (judged right); the clause being converted marked apart, and
-# Mozc's candidate window at the input line. See mozc.mjs.
+# submitted (judged right), after presses on a page button and the margin;
+# the clause being converted marked apart, Mozc's candidate window at the
+# input line, and a composition under way when the page is pressed kept in
+# the line. See mozc.mjs.
 # Usage: mozc.sh WEB_DIR REF_DIR NPM_NODE_MODULES [input|firefox|webkit]
 # Exit 77: tools missing. With "input" the page takes the text through its
 # <input> fallback instead of EditContext; with "firefox" the window is

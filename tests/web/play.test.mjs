@@ -10,11 +10,11 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import * as L from './lib.mjs';
+import { RIGHT, judged, keysPastTheGame, mark, strays } from './engines.mjs';
 
 const webDir = process.env.SUMIBARA_WEB_DIR;
 const refDir = process.env.SUMIBARA_WEB_REF;
 const lines = readFileSync(`${refDir}/lines.txt`, 'utf8').split('\n').filter(Boolean);
-const RIGHT = 'CHIMES2.opus', WRONG = 'CHORD2.opus';
 
 let env;
 before(async () => { env = await L.start(webDir); });
@@ -25,34 +25,6 @@ async function toRound(g) {
   await L.key(g, 'Enter', 4);
   await L.settle(g);
 }
-// The chimes and chords played since the mark: one a judged line.
-async function judged(g, mark) {
-  return g.page.evaluate((m, names) => Module.sumibaraAudio.log.slice(m)
-    .filter((e) => e.op.startsWith('Play') && names.includes(e.name)).map((e) => e.name), mark, [RIGHT, WRONG]);
-}
-const mark = (g) => g.page.evaluate(() => Module.sumibaraAudio.log.length);
-
-// Presses that a player makes on the page mid-round, away from the game.
-const strays = [
-  ['the margin beside the game', async (g) => {
-    const r = await g.page.evaluate(() => document.getElementById('screen').getBoundingClientRect().toJSON());
-    await g.page.mouse.click(Math.max(2, r.left / 2), r.top + 20);
-  }],
-  ['the guide under the game', (g) => g.page.click('#guide p')],
-  ['記録を書き出す', (g) => g.page.click('#save-ranking')],
-  ['記録を読み込む (its file box cancelled)', async (g) => {
-    const [chooser] = await Promise.all([g.page.waitForFileChooser(), g.page.click('#load-ranking')]);
-    await chooser.cancel();
-  }],
-  ['the mute button', (g) => g.page.click('#mute')],
-  ['the volume slider', async (g) => {
-    const r = await g.page.evaluate(() => document.getElementById('volume').getBoundingClientRect().toJSON());
-    await g.page.mouse.click(r.left + r.width * 0.3, r.top + r.height / 2);
-  }],
-  ['the full-screen button', (g) => g.page.click('#fullscreen')],
-  // Not mid-composition: a blur ends a composition in every browser.
-  ['a script moving the focus away', (g) => g.page.evaluate(() => document.activeElement.blur()), false],
-];
 
 for (const [how, query] of [['EditContext', ''], ['a focused <input>', '?editcontext=0']])
 test(`a press anywhere on the page mid-round loses no line (${how})`, async () => {
@@ -87,13 +59,7 @@ test('keys that went past the input method: their Enter judges nothing, the line
   const g = await L.openGame(env, { context: ctx });
   await toRound(g);
   const m = await mark(g);
-  // The focus gone and keys arriving before it is back: what they typed
-  // never reached the line.
-  await g.page.evaluate(() => {
-    document.activeElement.blur();
-    for (const [key, code] of [['m', 'KeyM'], ['a', 'KeyA'], ['Enter', 'Enter'], ['Enter', 'Enter']])
-      document.body.dispatchEvent(new KeyboardEvent('keydown', { key, code, bubbles: true, cancelable: true }));
-  });
+  await keysPastTheGame(g);
   await L.settle(g, 60);
   await L.key(g, 'Enter');  // still nothing seen typed
   await L.settle(g, 60);

@@ -1,7 +1,8 @@
 // WebKit for the browser tests: Debian's WebKitWebDriver driving MiniBrowser
 // on a private Xvfb, over plain W3C WebDriver HTTP. The session is wrapped
 // as the little of a puppeteer page that lib.mjs and engines.mjs use
-// (evaluate, waitForFunction, keyboard, reload), so the same flows run here.
+// (evaluate, waitForFunction, keyboard, mouse and element clicks, reload),
+// so the same flows run here.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { mkdtempSync, rmSync, existsSync } from 'node:fs';
@@ -101,8 +102,16 @@ export async function start(webDir, { own = true } = {}) {
     const e = await call('POST', `${sid}/element`, { using: 'css selector', value: css });
     return Object.values(e)[0];
   }
+  // A press of the left button at a point of the viewport.
+  const pointerClick = (x, y) => call('POST', `${sid}/actions`, { actions: [{ type: 'pointer', id: 'mouse',
+    parameters: { pointerType: 'mouse' }, actions: [
+      { type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y) },
+      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] });
   const page = {
     evaluate, waitForFunction,
+    // The element scrolled into view and pressed in its middle.
+    click: async (css) => call('POST', `${sid}/element/${await element(css)}/click`, {}),
+    mouse: { click: pointerClick },
     goto: (u) => call('POST', `${sid}/url`, { url: u }),
     reload: () => call('POST', `${sid}/refresh`, {}),
     keyboard: {
