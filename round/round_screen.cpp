@@ -173,6 +173,35 @@ void ReplaceAnswerBox(plat::Window* w) {
   plat::SetFocusBox(AnswerBox);
 }
 
+// Renders the glyphs of a line and its readings into the fonts' caches by
+// drawing them where nothing shows: a line's characters are mostly new to
+// the fonts, and rendering them costs more than the rest of its turn.
+void PrepareLineGlyphs(int block, int line) {
+  if (block < 0 || block >= kBlocks || line < 0 || line >= kLinesPerBlock) return;
+  const ScriptureLine& l = ScriptureTable[block][line];
+  plat::Surface* scratch = plat::CreateSurface(1, 1);
+  if (!scratch) return;
+  plat::SetBkMode(scratch, plat::kTransparent);
+  plat::SelectFont(scratch, LineFont);
+  plat::TextOut(scratch, 0, 0, l.text,
+                static_cast<int>(std::find(l.text, l.text + sizeof l.text, 0) - l.text));
+  char entries[kMaxReadings][kMaxReadingBytes + 1];
+  const int count = SplitReadings(l.readings, entries);
+  plat::SelectFont(scratch, ReadingFont);
+  for (int i = 0; i < count; ++i)
+    plat::TextOut(scratch, 0, 0, entries[i], static_cast<int>(std::strlen(entries[i])));
+  plat::DestroySurface(scratch);
+}
+
+// The line that follows the one shown when it is answered, or false when the
+// round draws it at random.
+bool NextLine(int* block, int* line) {
+  if (RoundState.mixedFlag) return false;
+  *block = RoundState.block;
+  *line = RoundState.lineIndex < kLinesPerBlock - 1 ? RoundState.lineIndex + 1 : 0;
+  return true;
+}
+
 }  // namespace
 
 void StartRound(plat::Window* w) {
@@ -183,6 +212,8 @@ void StartRound(plat::Window* w) {
   DrawFigure(BackBuffer, w, 0);
   DrawScriptureLine(BackBuffer, w, RoundState.block, RoundState.lineIndex);
   DrawPartLabel(BackBuffer, w, 0);
+  int block = 0, line = 0;
+  if (NextLine(&block, &line)) PrepareLineGlyphs(block, line);
   AnswerBox = CreateAnswerBox(w);
   plat::SetFocusBox(AnswerBox);
   plat::SetTimer(w, kClockTimerId, 1000);
@@ -212,6 +243,10 @@ RoundOutcome ClockTick(plat::Window* w) {
   if (RoundState.secondsLeft < 0) return RoundOutcome::kOver;
   DrawClock(BackBuffer, w);
   RoundState.secondsLeft -= 1;
+  // While the player types, the next line's glyphs are made ready, so that
+  // the judged turn draws from the caches only.
+  int block = 0, line = 0;
+  if (NextLine(&block, &line)) PrepareLineGlyphs(block, line);
   return RoundOutcome::kGoesOn;
 }
 

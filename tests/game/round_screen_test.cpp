@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "platform/text_font.h"
 
 namespace gametest {
 namespace {
@@ -127,6 +128,33 @@ TEST_F(RoundScreen, CharactersAndReadingsLandWhereTheLayoutPutsThem) {
     plat::DestroySurface(drawn);
   }
   EXPECT_GT(multiRow, 0) << "some line takes more than one row";
+}
+
+// Glyphs the two fonts of the line have rendered so far.
+std::size_t RenderedGlyphs() { return LineFont->glyphs.size() + ReadingFont->glyphs.size(); }
+
+// A judged turn draws the next line from glyphs made ready while the player
+// typed: when the round starts (for its second line) and on each clock tick.
+TEST_F(RoundScreen, AJudgedTurnRendersNoGlyph) {
+  StartRoundInMode(0);
+  ASSERT_EQ(SceneState, Scene::kRound);
+  const struct {
+    const char* when;
+    bool tick;  // a second passes before the line is typed
+    bool right;
+  } turns[] = {{"the round's first line", false, true},
+               {"after a tick, typed right", true, true},
+               {"after a tick, typed wrong", true, false}};
+  for (const auto& t : turns) {
+    SCOPED_TRACE(t.when);
+    if (t.tick) headless::AdvanceTime(1000);
+    const int before = RoundState.lineIndex;
+    headless::CommitText(t.right ? CurrentLineUtf8() : "まちがい");
+    const std::size_t rendered = RenderedGlyphs();
+    Enter();
+    ASSERT_NE(RoundState.lineIndex, before) << "the turn moves to another line";
+    EXPECT_EQ(RenderedGlyphs(), rendered);
+  }
 }
 
 }  // namespace

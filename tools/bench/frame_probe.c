@@ -14,14 +14,15 @@
  * (exit 1). */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 enum { kMaxPoints = 64 };
 typedef struct {
@@ -85,28 +86,43 @@ static Window FindWindow(Display* d, Window w, const char* name) {
   return found;
 }
 
-/* True when the window is viewable and shows every point. */
-static int Shows(Display* d, Window w) {
+/* True when the window is viewable and shows every point. The reads go out
+ * together on a connection of their own and their replies are taken after,
+ * so a look costs one round trip to the server however many points it
+ * reads: the figure measures the program, not the probe. */
+static int Shows(Display* d, xcb_connection_t* c, Window w) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return 0;
+  xcb_get_image_cookie_t cookies[kMaxPoints];
   for (int i = 0; i < pointCount; ++i) {
     if (points[i].x >= a.width || points[i].y >= a.height) return 0;
-    XImage* img = XGetImage(d, w, points[i].x, points[i].y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return 0;
-    const unsigned long px = XGetPixel(img, 0, 0);
-    const unsigned long r = (px & img->red_mask) >> 16, g = (px & img->green_mask) >> 8,
-                        b = px & img->blue_mask;
-    XDestroyImage(img);
-    if (((r << 16) | (g << 8) | b) != points[i].rgb) return 0;
+    cookies[i] = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, (xcb_drawable_t)w,
+                               (int16_t)points[i].x, (int16_t)points[i].y, 1, 1, ~0u);
   }
-  return 1;
+  int all = 1;
+  for (int i = 0; i < pointCount; ++i) {
+    xcb_get_image_reply_t* r = xcb_get_image_reply(c, cookies[i], NULL);
+    if (!r) {
+      all = 0;
+      continue;
+    }
+    /* A 24- or 32-bit TrueColor pixel: blue, green, red in its first bytes. */
+    const uint8_t* px = xcb_get_image_data(r);
+    const unsigned long rgb =
+        xcb_get_image_data_length(r) >= 3
+            ? ((unsigned long)px[2] << 16) | ((unsigned long)px[1] << 8) | px[0]
+            : ~0ul;
+    if (rgb != points[i].rgb) all = 0;
+    free(r);
+  }
+  return all;
 }
 
-static int WaitShown(Display* d, const char* name, double t0) {
+static int WaitShown(Display* d, xcb_connection_t* c, const char* name, double t0) {
   Window w = 0;
   while (NowMs() - t0 < 10000) {
     if (!w) w = FindWindow(d, DefaultRootWindow(d), name);
-    if (w && Shows(d, w)) {
+    if (w && Shows(d, c, w)) {
       printf("%.2f\n", NowMs() - t0);
       return 0;
     }
@@ -125,6 +141,8 @@ int main(int argc, char** argv) {
   }
   Display* d = XOpenDisplay(NULL);
   if (!d) return 2;
+  xcb_connection_t* c = xcb_connect(NULL, NULL);
+  if (xcb_connection_has_error(c)) return 2;
   XSetErrorHandler(IgnoreErrors);
   const char* name = argv[2];
   if (strcmp(argv[1], "start") == 0 && argc >= 7 && strcmp(argv[5], "--") == 0) {
@@ -143,7 +161,7 @@ int main(int argc, char** argv) {
       fprintf(f, "%d\n", (int)pid);
       fclose(f);
     }
-    return WaitShown(d, name, t0);
+    return WaitShown(d, c, name, t0);
   }
   if (strcmp(argv[1], "key") == 0) {
     const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(argv[4]));
@@ -152,7 +170,7 @@ int main(int argc, char** argv) {
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
     XFlush(d);
-    return WaitShown(d, name, t0);
+    return WaitShown(d, c, name, t0);
   }
   return 2;
 }

@@ -52,6 +52,9 @@ points() { /usr/bin/python3 "$here/points.py" "$@" 2 || fail "no points"; }
 title_pts=$(points "$work/title.ppm" black)
 round_pts=$(points "$work/round0.ppm" "$work/title.ppm")
 judged_pts=$(points "$work/judged.ppm" "$work/typed.ppm")
+# The bare window's new colour is read at the game's points, so that both
+# programs pay the probe the same number of reads per look.
+bare_pts=$(echo "$judged_pts" | sed 's/,[0-9a-f]*;/,ff0000;/g; s/,[0-9a-f]*$/,ff0000/')
 /usr/bin/python3 "$here/../../tests/x_bind_chars.py" "$work/lines.txt" || fail "cannot bind the characters to keys"
 
 # KiB of resident memory: "RSS PSS".
@@ -104,7 +107,7 @@ while [ $i -lt "$runs" ]; do
   pid=$(cat "$work/pid")
   sleep 1
   mem=$(memory "$pid")
-  key=$("$probe" key bare "474,375,ff0000" Return) || fail "the bare window never turned red"
+  key=$("$probe" key bare "$bare_pts" Return) || fail "the bare window never turned red"
   stop "$pid"
   echo "$start $key $mem $mem $mem" >>"$work/bare.txt"
   i=$((i + 1))

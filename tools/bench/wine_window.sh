@@ -55,6 +55,9 @@ title_pts=$(points "$work/title.ppm" black)
 menu_pts=$(points "$work/menu.ppm" "$work/title.ppm")
 round_pts=$(points "$work/round0.ppm" "$work/title.ppm")
 judged_pts=$(points "$work/judged.ppm" "$work/typed.ppm")
+# The bare window's new colour is read at the game's points, so that both
+# programs pay the probe the same number of reads per look.
+bare_pts=$(echo "$judged_pts" | sed 's/,[0-9a-f]*;/,ff0000;/g; s/,[0-9a-f]*$/,ff0000/')
 # Wine looks each typed character up on a key of its own: the line's are
 # bound before the first run.
 /usr/bin/python3 "$here/../../tests/x_bind_chars.py" "$work/first.txt" || fail "cannot bind the characters to keys"
@@ -94,7 +97,7 @@ while [ $run -lt "$runs" ]; do
   sleep 1.5
   mem=$(memory "$pid")
   focus_window "$(xdotool search --name '^bare$' | head -n 1)"
-  key=$("$probe" key bare "474,375,ff0000" Return) || fail "the bare window never turned red"
+  key=$("$probe" key bare "$bare_pts" Return) || fail "the bare window never turned red"
   stop "$pid"
   echo "$start $key $mem $key" >>"$work/bare.txt"
   echo "run $((run + 1)) bare: $start ms, Return $key ms, RSS/PSS $mem KiB" >&2
