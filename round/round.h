@@ -32,6 +32,9 @@ const char* CurrentLineText();
 int PartOnTurn();
 int WrittenCount();
 int SecondsLeft();
+// The line of the same block that follows a block's line (after the last,
+// the first again): the next turn's line outside the mixed mode.
+int FollowingLine(int line);
 // Judges typed against the current line and moves the round on: the part's
 // status, the written count, the next part and, unless the round is over,
 // the next line.

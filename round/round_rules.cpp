@@ -78,10 +78,12 @@ AnswerResult ApplyAnswer(const char* typed) {
   if (RoundState.mixedFlag) {
     PickMixedLine(false);
   } else {
-    RoundState.lineIndex = RoundState.lineIndex < kLinesPerBlock - 1 ? RoundState.lineIndex + 1 : 0;
+    RoundState.lineIndex = FollowingLine(RoundState.lineIndex);
   }
   return result;
 }
+
+int FollowingLine(int line) { return line < kLinesPerBlock - 1 ? line + 1 : 0; }
 
 int PickMixedLine(bool refill) {
   if (refill) {

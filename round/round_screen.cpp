@@ -198,7 +198,7 @@ void PrepareLineGlyphs(int block, int line) {
 bool NextLine(int* block, int* line) {
   if (RoundState.mixedFlag) return false;
   *block = RoundState.block;
-  *line = RoundState.lineIndex < kLinesPerBlock - 1 ? RoundState.lineIndex + 1 : 0;
+  *line = FollowingLine(RoundState.lineIndex);
   return true;
 }
 
