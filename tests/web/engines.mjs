@@ -28,6 +28,7 @@ export async function wholeGame(g, { firstLine, typeLine, typeName, reload }) {
   await L.expectFrame(g, 'aftermath');
   await L.key(g, 'Enter', 25);
   await L.settle(g);
+  await L.restIn(g);  // the name's kanji
   assert.ok((await L.stats(g)).focusBox, 'no name box after the round');
   await typeName(g, '住職');
   await L.settle(g);
@@ -38,6 +39,7 @@ export async function wholeGame(g, { firstLine, typeLine, typeName, reload }) {
   await reload(g);
   await g.page.waitForFunction(() => window.Module && Module.sumibaraPage &&
     Module.sumibaraPage.stats.frames > 0, { timeout: 60000 });
+  await L.restIn(g);
   await L.settle(g);
   await L.key(g, 'ArrowDown');
   await L.key(g, 'Enter');

@@ -99,35 +99,46 @@ async function composeLine(g, text) {
 
 test('Firefox: a whole game to the ranking through the page\'s field, kept over a reload', async () => {
   const ctx = await env.browser.createBrowserContext();
-  const g = await L.openGame(env, { context: ctx });
-  assert.equal((await L.stats(g)).editContext, false, 'the page took EditContext, which Firefox lacks');
-  await E.wholeGame(g, {
-    firstLine: composeLine,
-    typeLine: async (gg, t) => { await E.fieldFocused(gg); await typeLine(gg, t); },
-    typeName: typeLine,
-    reload: (gg) => gg.page.reload(),
-  });
-  assert.ok(!g.log.some((t) => t.startsWith('pageerror')), g.log.join('\n'));
-  await ctx.close();
+  // Closed whatever the outcome: a failed test's page must not sound on
+  // into the next one's sink.
+  try {
+    const g = await L.openGame(env, { context: ctx });
+    assert.equal((await L.stats(g)).editContext, false, 'the page took EditContext, which Firefox lacks');
+    await E.wholeGame(g, {
+      firstLine: composeLine,
+      typeLine: async (gg, t) => { await E.fieldFocused(gg); await typeLine(gg, t); },
+      typeName: typeLine,
+      reload: (gg) => gg.page.reload(),
+    });
+    assert.ok(!g.log.some((t) => t.startsWith('pageerror')), g.log.join('\n'));
+  } finally {
+    await ctx.close();
+  }
 });
 
 test('Firefox: the music and the effects reach the sound server', async () => {
   const ctx = await env.browser.createBrowserContext();
-  const g = await L.openGame(env, { context: ctx });
-  const quiet = await sinkPeak(server, 300);  // before any key: the context is suspended
-  await E.soundPlays(g, typeLine);
-  const heard = await sinkPeak(server);
-  assert.ok(heard.samples > 1000, `the sink's monitor gave ${heard.samples} samples`);
-  assert.ok(heard.peak > 0.01 && heard.peak > 4 * quiet.peak,
-    `nothing reached the sink: peak ${heard.peak} (${quiet.peak} before the first key)`);
-  await ctx.close();
+  try {
+    const g = await L.openGame(env, { context: ctx });
+    const quiet = await sinkPeak(server, 300);  // before any key: the context is suspended
+    await E.soundPlays(g, typeLine);
+    const heard = await sinkPeak(server);
+    assert.ok(heard.samples > 1000, `the sink's monitor gave ${heard.samples} samples`);
+    assert.ok(heard.peak > 0.01 && heard.peak > 4 * quiet.peak,
+      `nothing reached the sink: peak ${heard.peak} (${quiet.peak} before the first key)`);
+  } finally {
+    await ctx.close();
+  }
 });
 
 // The page's margin, its guide and each of its buttons pressed with the
 // mouse mid-round.
 test('Firefox: a press anywhere on the page mid-round loses no line; keys that missed the field judge none', async () => {
   const ctx = await env.browser.createBrowserContext();
-  const g = await L.openGame(env, { context: ctx });
-  await E.strayPressesLoseNoLine(g, E.strays);
-  await ctx.close();
+  try {
+    const g = await L.openGame(env, { context: ctx });
+    await E.strayPressesLoseNoLine(g, E.strays);
+  } finally {
+    await ctx.close();
+  }
 });

@@ -44,6 +44,7 @@ test('a whole game from the title to the ranking, frame for frame, kept over a r
   await L.expectFrame(g, 'aftermath');
   await L.key(g, 'Enter', 25);
   await L.settle(g);
+  await L.restIn(g);  // the name's kanji
   await L.commit(g, '住職');
   await L.key(g, 'Enter');
   await L.settle(g);
@@ -54,6 +55,7 @@ test('a whole game from the title to the ranking, frame for frame, kept over a r
   await g.page.reload();
   await g.page.waitForFunction(() => Module.sumibaraPage && Module.sumibaraPage.stats.frames > 0);
   await L.settle(g);
+  await L.restIn(g);
   await L.key(g, 'ArrowDown');
   await L.key(g, 'Enter');
   await L.settle(g);
@@ -251,6 +253,7 @@ test('ranking.dat put into the page and taken out again, byte for byte', async (
   await g.page.waitForFunction(() => /読み込みました/.test(document.getElementById('status').textContent),
     { timeout: 10000 });
   // The game reads it when the ranking is opened: the desktop's screen.
+  await L.restIn(g);
   await L.key(g, 'ArrowDown');
   await L.key(g, 'Enter');
   await L.settle(g);

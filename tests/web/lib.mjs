@@ -122,6 +122,14 @@ export async function canvas(g) {
 // Fails unless the canvas shows the headless frame NAME (from
 // $SUMIBARA_WEB_REF) outside the rectangles to skip; the loop may still be
 // drawing, so it looks again for a moment first.
+// Waits until the loader has the rest of the files behind the title. The
+// kanji of a player's name may lie beyond the font's first part: a ranking
+// drawn before the rest came shows such a name blank.
+export async function restIn(g, timeout = 60000) {
+  await g.page.waitForFunction(() => window.sumibaraLoader && window.sumibaraLoader.stats.restDoneAt > 0,
+    { timeout });
+}
+
 export async function expectFrame(g, name, skip = []) {
   const ref = readPpm(`${process.env.SUMIBARA_WEB_REF}/${name}.ppm`);
   let d;
