@@ -29,6 +29,8 @@ add_subdirectory(tools/synth)
 # are the browser's own, in IndexedDB) and the shared window half.
 file(GLOB _core CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/freetype/*.cpp ${CMAKE_SOURCE_DIR}/platform/none/*.cpp)
+# The browser finds its font itself (platform/web/text_font_web.cpp).
+list(FILTER _core EXCLUDE REGEX ".*/text_font_fontconfig\\.cpp$")
 file(GLOB _window CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/window/*.cpp)
 list(FILTER _window EXCLUDE REGEX ".*_posix\\.cpp$")
 file(GLOB _web CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)

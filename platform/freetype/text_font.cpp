@@ -1,11 +1,9 @@
-// Fonts: fontconfig finds the file, FreeType renders the glyphs: bi-level and
-// fully hinted up to kBiLevelMaxHeight, as the system Mincho's bitmaps are,
-// grey-level above.
+// Fonts: the system's own lookup finds the file (text_font_system.h),
+// FreeType renders the glyphs: bi-level and fully hinted up to
+// kBiLevelMaxHeight, as the system Mincho's bitmaps are, grey-level above.
 // A face is opened once per file and shared; each Font has its own FT_Size
-// on it and its own glyph cache.
-#ifndef __EMSCRIPTEN__
-#include <fontconfig/fontconfig.h>
-#endif
+// on it and its own glyph cache. Where the face comes in two files, the
+// characters the first lacks are looked up in the rest once it has come.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -16,39 +14,13 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/cp932.h"
-#ifndef __EMSCRIPTEN__
-#include "platform/posix/start_up_work.h"
-#endif
+#include "platform/freetype/text_font_system.h"
 #include "platform/text_font.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/web/web_rest.h"
-#endif
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SUMIBARA_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define SUMIBARA_ASAN 1
-#endif
-
-#ifdef SUMIBARA_ASAN
-// fontconfig 2.14 loses a block while parsing its configuration files, once
-// per process; libdbus loses its error text when SDL finds no session bus and
-// none can be launched (a bare X server). Neither is ours to free, so the
-// leak checker is told to ignore them.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libdbus-1.so\n";
-}
-#endif
 
 namespace plat {
 
@@ -60,43 +32,8 @@ struct FontFace {
 
 namespace {
 
-#ifdef __EMSCRIPTEN__
-// The browser build carries one face in two files of its own file system:
-// the characters the game itself draws, there from the start, and every
-// other character CP932 holds, written there once the page has fetched it
-// behind the title (UseRestOfFont). A character of the rest drawn before
-// then draws nothing, and is drawn once the rest has come.
-constexpr char kWebFontFile[] = "/fonts/ipam.ttf";
-constexpr char kWebRestFile[] = "/fonts/ipam-rest.ttf";
-#endif
-
 // "ＭＳ 明朝" in CP932.
 constexpr char kDefaultFaceCp932[] = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";
-#ifndef __EMSCRIPTEN__
-constexpr char kFallbackFamily[] = "IPAMincho";
-#endif
-
-#ifndef __EMSCRIPTEN__
-// fontconfig's first call reads the configuration; PrepareFonts makes that
-// call at start-up, and the first lookup waits for it to end.
-struct ConfigReading {
-  std::mutex mutex;
-  std::shared_ptr<posix::StartUpJob> job;
-  bool started = false;
-};
-
-ConfigReading& Config() {
-  static ConfigReading reading;
-  return reading;
-}
-
-void WaitForConfig() {
-  ConfigReading& c = Config();
-  const std::lock_guard<std::mutex> lock(c.mutex);
-  posix::WaitFor(c.job);
-  c.job.reset();
-}
-#endif
 
 // Cell height (ascender + descender) in font units: what GDI's positive
 // height measures.
@@ -123,9 +60,8 @@ class FontRegistry {
     if (library_ != nullptr) FT_Done_FreeType(library_);
   }
 
-  // The face for a family name (UTF-8): the family itself when fontconfig
-  // has it, else IPAMincho, else the first font that covers Japanese, else
-  // any font. Null when there is no font at all. Looked up once per name.
+  // The face for a family name (UTF-8), as the system finds it; null when
+  // there is no font at all. Looked up once per name.
   FontFace* FaceFor(const std::string& family) {
     auto it = byFamily_.find(family);
     if (it != byFamily_.end()) return it->second;
@@ -144,7 +80,6 @@ class FontRegistry {
 
   Font*& DefaultFontSlot() { return defaultFont_; }
 
-#ifdef __EMSCRIPTEN__
   void Track(Font* f) { live_.push_back(f); }
   void Forget(Font* f) {
     live_.erase(std::remove(live_.begin(), live_.end(), f), live_.end());
@@ -172,114 +107,18 @@ class FontRegistry {
   }
   FT_Face RestFace() const { return rest_ != nullptr ? rest_->face : nullptr; }
   bool OpenRest() {
-    if (rest_ == nullptr && Library() != nullptr) rest_ = OpenFile(kWebRestFile, 0);
+    const char* file = font_system::RestFile();
+    if (rest_ == nullptr && file != nullptr && Library() != nullptr) rest_ = OpenFile(file, 0);
     return rest_ != nullptr;
   }
   const std::vector<Font*>& Live() const { return live_; }
-#endif
 
  private:
-#ifdef __EMSCRIPTEN__
-  FontFace* Resolve(const std::string&) {
-    if (Library() == nullptr) return nullptr;
-    return OpenFile(kWebFontFile, 0);
-  }
-#else
   FontFace* Resolve(const std::string& family) {
-    WaitForConfig();
-    if (Library() == nullptr || !FcInit()) return nullptr;
-    for (const std::string& wanted : {family, std::string(kFallbackFamily)}) {
-      if (wanted.empty()) continue;
-      if (FontFace* f = MatchFamily(wanted)) return f;
-    }
-    if (FontFace* f = AnyJapanese()) return f;
-    // Without any Japanese font, still one that draws Latin text: the game
-    // then tells the player, readably, which package to install.
-    return AnyFont();
+    if (Library() == nullptr) return nullptr;
+    return font_system::Resolve(
+        family, [this](const std::string& file, int index) { return OpenFile(file, index); });
   }
-
-  static FcPattern* JapanesePattern(const char* family) {
-    FcPattern* p = FcPatternCreate();
-    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    return p;
-  }
-
-  static bool HasFamily(FcPattern* font, const std::string& family) {
-    FcChar8* name = nullptr;
-    for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
-      if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  static bool CoversJapanese(FcPattern* font) {
-    FcLangSet* langs = nullptr;
-    return FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch &&
-           FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
-  }
-
-  // fontconfig always answers with something; only a font of that family counts.
-  FontFace* MatchFamily(const std::string& family) {
-    FcPattern* p = JapanesePattern(family.c_str());
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, p, &result);
-    FcPatternDestroy(p);
-    FontFace* face = nullptr;
-    if (match != nullptr) {
-      if (HasFamily(match, family)) face = Open(match);
-      FcPatternDestroy(match);
-    }
-    return face;
-  }
-
-  // A serif (Mincho-like) font is preferred among those covering Japanese.
-  FontFace* AnyJapanese() {
-    FcPattern* p = JapanesePattern("serif");
-    FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &result);
-    FontFace* face = nullptr;
-    if (set != nullptr) {
-      for (int i = 0; i < set->nfont && face == nullptr; ++i) {
-        FcPattern* font = FcFontRenderPrepare(nullptr, p, set->fonts[i]);
-        if (font == nullptr) continue;
-        if (CoversJapanese(font)) face = Open(font);
-        FcPatternDestroy(font);
-      }
-      FcFontSetDestroy(set);
-    }
-    FcPatternDestroy(p);
-    return face;
-  }
-
-  FontFace* AnyFont() {
-    FcPattern* p = FcPatternCreate();
-    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>("serif"));
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, p, &result);
-    FcPatternDestroy(p);
-    FontFace* face = nullptr;
-    if (match != nullptr) {
-      face = Open(match);
-      FcPatternDestroy(match);
-    }
-    return face;
-  }
-
-  FontFace* Open(FcPattern* font) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
-    int index = 0;
-    FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    return OpenFile(reinterpret_cast<const char*>(file), index);
-  }
-#endif
 
   FontFace* OpenFile(const std::string& path, int index) {
     for (auto& f : faces_) {
@@ -304,11 +143,10 @@ class FontRegistry {
   std::vector<std::unique_ptr<FontFace>> faces_;
   std::map<std::string, FontFace*> byFamily_;
   Font* defaultFont_ = nullptr;
-#ifdef __EMSCRIPTEN__
+  // The rest of the face, and the fonts whose glyphs it may add to.
   FontFace* rest_ = nullptr;
   std::vector<Font*> live_;
   std::map<Font*, FT_Size> restSizes_;
-#endif
 };
 
 FontRegistry& Registry() {
@@ -341,32 +179,20 @@ Font* CreateFont(int height, int weight, const char* faceCp932) {
     }
   }
   if (font->face == nullptr) font->ascender = font->height * 7 / 8;
-#ifdef __EMSCRIPTEN__
-  Registry().Track(font);
-#endif
+  if (font_system::RestFile() != nullptr) Registry().Track(font);
   return font;
 }
 
 void DeleteFont(Font* f) {
   if (f == nullptr) return;
-#ifdef __EMSCRIPTEN__
   Registry().Forget(f);
-#endif
   if (f->size != nullptr) FT_Done_Size(static_cast<FT_Size>(f->size));
   delete f;
 }
 
 int FontHeight(const Font* f) { return f != nullptr ? f->height : 0; }
 
-void PrepareFonts() {
-#ifndef __EMSCRIPTEN__
-  ConfigReading& c = Config();
-  const std::lock_guard<std::mutex> lock(c.mutex);
-  if (c.started) return;
-  c.started = true;
-  c.job = posix::RunAtStartUp([] { static_cast<void>(FcInit()); });
-#endif
-}
+void PrepareFonts() { font_system::Prepare(); }
 
 bool HaveJapaneseFont() {
   static const bool have = [] {
@@ -390,14 +216,12 @@ bool RenderGlyph(Font* f, char32_t cp, bool doubleByte, Glyph& g) {
   FT_Face face = f->face->face;
   FT_UInt index = FT_Get_Char_Index(face, cp);
   bool active = index != 0 && Activate(f);
-#ifdef __EMSCRIPTEN__
   if (index == 0 && Registry().RestFace() != nullptr) {
     face = Registry().RestFace();
     index = FT_Get_Char_Index(face, cp);
     FT_Size size = index != 0 ? Registry().RestSize(f) : nullptr;
     active = size != nullptr && FT_Activate_Size(size) == 0;
   }
-#endif
   if (index == 0 || !active) return false;
   const bool bilevel = f->height <= kBiLevelMaxHeight;
   // An embedded bitmap of the exact size is the face's own bi-level design.
@@ -449,8 +273,7 @@ bool RenderGlyph(Font* f, char32_t cp, bool doubleByte, Glyph& g) {
   return true;
 }
 
-#ifdef __EMSCRIPTEN__
-bool UseRestOfFont() {
+bool OpenRestOfFont() {
   FontRegistry& r = Registry();
   if (r.RestFace() != nullptr) return true;
   if (!r.OpenRest()) return false;
@@ -463,6 +286,5 @@ bool UseRestOfFont() {
   }
   return true;
 }
-#endif
 
 }  // namespace plat

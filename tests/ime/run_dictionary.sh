@@ -51,7 +51,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
     { echo "FAIL: no reference frames"; exit 1; }
   echo "$game_mode" >"$work/mode"
   chown -R "$user" "$work" && chmod 755 "$work" && chmod 700 "$work/run"
-  . "$src/tests/xvfb_session.sh"
+  . "$src/tools/x11/xvfb_session.sh"
   start_xvfb "$work"
   trap 'stop_xvfb; cp "$work"/*.png "$work"/*.log "$work"/*.txt "$results/" 2>/dev/null; rm -rf "$work"' EXIT
   runuser -u "$user" -- env -i PATH="$PATH" DISPLAY="$DISPLAY" IME_INNER=1 \

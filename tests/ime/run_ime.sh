@@ -40,7 +40,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   done
   "$reference" first "$work/refs/first.ppm" || { echo "FAIL: no reference frame"; exit 1; }
   chown -R "$user" "$work" && chmod 755 "$work" && chmod 700 "$work/run"
-  . "$tests/xvfb_session.sh"
+  . "$tests/../tools/x11/xvfb_session.sh"
   start_xvfb "$work"
   # The pictures and logs stay in the build folder for a person to look at.
   trap 'stop_xvfb; cp "$work"/*.png "$work"/*.log "$results/" 2>/dev/null; rm -rf "$work"' EXIT

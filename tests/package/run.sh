@@ -13,8 +13,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 work="$(mktemp -d)"
-# shellcheck source=../xvfb_session.sh
-. "$root/tests/xvfb_session.sh"
+# shellcheck source=../../tools/x11/xvfb_session.sh
+. "$root/tools/x11/xvfb_session.sh"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 apt() { DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 -y -q "$@"; }

@@ -7,7 +7,8 @@ what=$1 prog=$2 reference=$3 bindir=$4 work=$5 src=$6
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is not installed"; exit 77; }
 done
-. "$(dirname "$0")/../xvfb_session.sh"
+x11_dir="$(cd "$(dirname "$0")/../../tools/x11" && pwd)"
+. "$x11_dir/xvfb_session.sh"
 
 rm -rf "$work" && mkdir -p "$work/game" "$work/ref" || exit 1
 cp "$prog" "$bindir/libezsound.so" "$work/game/" || fail "cannot copy the program"

@@ -13,7 +13,8 @@ expected=$(/usr/bin/python3 -c "print('$text'.encode('cp932').hex())")
 rm -rf "$work" && mkdir -p "$work" || exit 1
 out=$work/submitted.txt
 ready=$work/ready
-. "$(dirname "$0")/../xvfb_session.sh"
+x11_dir="$(cd "$(dirname "$0")/../../tools/x11" && pwd)"
+. "$x11_dir/xvfb_session.sh"
 start_xvfb "$work"
 printf '%s\n' "$text" | bind_chars
 

@@ -16,7 +16,8 @@ hex() { /usr/bin/python3 -c "import sys; print(sys.argv[1].encode('cp932').hex()
 rm -rf "$work" && mkdir -p "$work" "$shots" || exit 1
 out=$work/submitted.txt
 ready=$work/ready
-. "$(dirname "$0")/../xvfb_session.sh"
+x11_dir="$(cd "$(dirname "$0")/../../tools/x11" && pwd)"
+. "$x11_dir/xvfb_session.sh"
 start_xvfb "$work"
 printf '%s\n' '観自在ぼさつ菩薩' | bind_chars
 

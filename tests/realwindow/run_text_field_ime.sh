@@ -27,7 +27,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
   mkdir -p "$work/home" "$work/run" "$work/tools"
   cp "$prog" "$0" "$(dirname "$0")/../mozc_session.sh" "$work/tools/" || exit 1
   chown -R "$user" "$work" && chmod 755 "$work" && chmod 700 "$work/run"
-  . "$(dirname "$0")/../xvfb_session.sh"
+  . "$(dirname "$0")/../../tools/x11/xvfb_session.sh"
   start_xvfb "$work"
   trap 'stop_xvfb; cp "$work"/*.png "$work"/*.log "$results/" 2>/dev/null; rm -rf "$work"' EXIT
   runuser -u "$user" -- env -i PATH="$PATH" DISPLAY="$DISPLAY" IME_INNER=1 \

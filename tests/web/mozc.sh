@@ -35,7 +35,7 @@ if [ "${IME_INNER:-}" != 1 ]; then
     cp "$here/../../scripts/web/serve.mjs" "$work/tree/scripts/web/" &&
     cp "$ref"/*.ppm "$work/ref/" || exit 1
   chown -R "$user" "$work" && chmod 755 "$work" && chmod 700 "$work/run"
-  . "$here/../xvfb_session.sh"
+  . "$here/../../tools/x11/xvfb_session.sh"
   start_xvfb "$work"
   # The screenshot stays beside the web build for a person to look at.
   trap 'stop_xvfb; cp "$work"/shots/*.png "$web/../" 2>/dev/null; rm -rf "$work"' EXIT

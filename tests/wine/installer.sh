@@ -54,7 +54,7 @@ if [ "${INSTALLER_INNER:-}" != 1 ]; then
     "60,0,test,$(date +%Y/%m/%d),45,2,old,2030/01/01," &&
     (cd "$work/ref" && wine "$winbin/wine_reference.exe" ranking ranking.ppm >/dev/null 2>&1) ||
     fail "no reference ranking"
-  cp "$0" "$src/tests/xvfb_session.sh" "$src/tests/ranking_text.py" "$winbin/wine_post_keys.exe" \
+  cp "$0" "$src/tools/x11/xvfb_session.sh" "$src/tests/ranking_text.py" "$winbin/wine_post_keys.exe" \
     "$winbin/wine_window_texts.exe" \
     "$src/tests/realgame/check_frame.py" "$work/tools/" && cp -r "$src/resources" "$work/tools/" ||
     exit 1

@@ -21,7 +21,7 @@ if [ "${MOZC_INNER:-}" != 1 ]; then
   mkdir -p "$work/home" "$work/run" "$work/tools" || exit 1
   cp "$winbin/wine_mozc_check.exe" "$0" "$src/tests/mozc_session.sh" "$work/tools/" || exit 1
   chown -R "$user" "$work" && chmod 755 "$work" && chmod 700 "$work/run"
-  . "$src/tests/xvfb_session.sh"
+  . "$src/tools/x11/xvfb_session.sh"
   start_xvfb "$work"
   trap 'stop_xvfb; rm -rf "$work"' EXIT
   runuser -u "$user" -- env -i PATH="$PATH" DISPLAY="$DISPLAY" MOZC_INNER=1 \

@@ -9,7 +9,8 @@
 # writes for the same table.
 # Usage: play.sh WINBIN WORKDIR SRCDIR SHOTDIR   (Wine's prefix set up already)
 winbin=$(cd "$1" && pwd) work=$2 src=$(cd "$3" && pwd) shots=$4
-. "$src/tests/xvfb_session.sh"
+x11_dir="$src/tools/x11"
+. "$x11_dir/xvfb_session.sh"
 rm -rf "$work" && mkdir -p "$work/game" "$work/ref" "$work/elsewhere" "$shots" || exit 1
 cp "$winbin/sumibara.exe" "$winbin"/*.wav "$winbin"/*.WAV "$work/game/" || fail "cannot copy the program"
 # The DirectSound kit when it is built; without it the game says so and runs silent.

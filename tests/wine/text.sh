@@ -4,7 +4,7 @@
 # (1252) and once with the Japanese one (932): LANG chooses it at each start.
 # Usage: text.sh WINBIN WORKDIR SRCDIR   (Wine's prefix set up already)
 winbin=$(cd "$1" && pwd) work=$2 src=$(cd "$3" && pwd)
-. "$src/tests/xvfb_session.sh"
+. "$src/tools/x11/xvfb_session.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 1
 start_xvfb "$work"
 for lang in en_US.UTF-8:1252 ja_JP.UTF-8:932; do

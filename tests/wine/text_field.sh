@@ -3,7 +3,7 @@
 # program's window, on Xvfb under Wine.
 # Usage: text_field.sh WINBIN WORKDIR SRCDIR   (Wine's prefix set up already)
 winbin=$(cd "$1" && pwd) work=$2 src=$(cd "$3" && pwd)
-. "$src/tests/xvfb_session.sh"
+. "$src/tools/x11/xvfb_session.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 1
 start_xvfb "$work"
 (cd "$work" && exec timeout 120 wine "$winbin/wine_text_field_check.exe") >"$work/out" 2>&1

@@ -191,7 +191,7 @@ else
       DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq locales
     $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
   fi
-  . "$root/tests/xvfb_session.sh"
+  . "$root/tools/x11/xvfb_session.sh"
   # Wine's desktop process of the steps before knew of no display.
   wineserver -k 2>/dev/null || true
   wineserver -w

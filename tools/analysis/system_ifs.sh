@@ -18,13 +18,8 @@ folders = ["main", "shell", "story", "round", "ranking", "menus", "pictures", "s
 # The folders of one system each, compiled only for it.
 system_folders = ["platform/posix", "platform/win32", "platform/web", "ezsound/win32",
                   "ezsound/web"]
-# Known exceptions, each with why it stands.
-exceptions = {
-    # FreeType's text, shared by Linux and the browser: the browser has no
-    # fontconfig and takes its one font from the module's files. Being
-    # reworked on its own; its browser half moves to platform/web/ then.
-    "platform/freetype/text_font.cpp",
-}
+# Files excused from the check, each with why it stands.
+exceptions = set()
 
 directive = re.compile(r'^\s*#\s*(if|ifdef|ifndef|elif)\b(.*)')
 system = re.compile(r'\b(_WIN32|_WIN64|__linux__|__EMSCRIPTEN__|__APPLE__|__unix__)\b')

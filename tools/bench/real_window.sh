@@ -24,7 +24,7 @@ for f in "$probe" "$bare" "$reference" "$gamedir/sumibara"; do
 done
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-. "$here/../../tests/xvfb_session.sh"
+. "$here/../x11/xvfb_session.sh"
 start_xvfb "$work"
 # A session bus, as a desktop has: without one, SDL's start in both programs
 # would launch a bus of its own through the X server, which costs a varying
@@ -55,7 +55,7 @@ judged_pts=$(points "$work/judged.ppm" "$work/typed.ppm")
 # The bare window's new colour is read at the game's points, so that both
 # programs pay the probe the same number of reads per look.
 bare_pts=$(echo "$judged_pts" | sed 's/,[0-9a-f]*;/,ff0000;/g; s/,[0-9a-f]*$/,ff0000/')
-/usr/bin/python3 "$here/../../tests/x_bind_chars.py" "$work/lines.txt" || fail "cannot bind the characters to keys"
+/usr/bin/python3 "$here/../x11/x_bind_chars.py" "$work/lines.txt" || fail "cannot bind the characters to keys"
 
 # KiB of resident memory: "RSS PSS".
 memory() { awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} END {print r, p}' "/proc/$1/smaps_rollup"; }

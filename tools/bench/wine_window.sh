@@ -26,7 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" WINEARCH=win32 LANG=ja_JP.UTF-8 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-. "$here/../../tests/xvfb_session.sh"
+. "$here/../x11/xvfb_session.sh"
 cleanup() { [ -f "$work/pid" ] && kill "$(cat "$work/pid")" 2>/dev/null; wineserver -k 2>/dev/null; stop_xvfb; rm -rf "$work"; }
 trap cleanup EXIT
 trap "exit 1" INT TERM
@@ -60,7 +60,7 @@ judged_pts=$(points "$work/judged.ppm" "$work/typed.ppm")
 bare_pts=$(echo "$judged_pts" | sed 's/,[0-9a-f]*;/,ff0000;/g; s/,[0-9a-f]*$/,ff0000/')
 # Wine looks each typed character up on a key of its own: the line's are
 # bound before the first run.
-/usr/bin/python3 "$here/../../tests/x_bind_chars.py" "$work/first.txt" || fail "cannot bind the characters to keys"
+/usr/bin/python3 "$here/../x11/x_bind_chars.py" "$work/first.txt" || fail "cannot bind the characters to keys"
 
 memory() { awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} END {print r, p}' "/proc/$1/smaps_rollup"; }
 # Until the process is gone or a zombie (nobody here may reap it).

@@ -1,4 +1,5 @@
-# Sourced by the real-window test drivers. start_xvfb WORKDIR starts a private
+# Sourced by the drivers that run a program in a real X window (the tests'
+# and the benchmarks'). start_xvfb WORKDIR starts a private
 # X server (Xvfb chooses a free display and tells which, so that tests never
 # share one), exports DISPLAY and waits until it answers. At exit the server
 # is stopped, and so is the program whose pid is in $app, if any.
@@ -10,9 +11,12 @@
 # server says it has it.
 # bind_chars [FILE...] puts every non-ASCII character of the files (standard
 # input without any) on a key of its own before xdotool types it: see
-# x_bind_chars.py. The drivers live one folder below it.
+# x_bind_chars.py, beside this file. Bash tells where this file is; sh does
+# not, so a driver run by sh that binds characters sets x11_dir to this
+# file's folder before sourcing it.
 app=
 xvfb=
+if [ -n "${BASH_VERSION:-}" ]; then x11_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd); fi
 fail() { echo "FAIL: $*"; exit 1; }
 stop_xvfb() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
@@ -28,7 +32,8 @@ focus_window() {
 }
 bind_chars() {
   [ $# -eq 0 ] && set -- -
-  /usr/bin/python3 "$(dirname "$0")/../x_bind_chars.py" "$@" || fail "cannot bind the characters to keys"
+  [ -f "${x11_dir:-}/x_bind_chars.py" ] || fail "no x_bind_chars.py in x11_dir ('${x11_dir:-}')"
+  /usr/bin/python3 "$x11_dir/x_bind_chars.py" "$@" || fail "cannot bind the characters to keys"
 }
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -r 3>"$1/display" >"$1/xvfb.log" 2>&1 &
