@@ -176,7 +176,7 @@ std::string LoadFailedMessage(Found found, const std::string& kept, std::uint64_
   return text;
 }
 
-// The save box: the original game's text, or, for a file the game will not
+// The save box: the Retry/Cancel question, or, for a file the game will not
 // write, why, where and what to do before a Retry.
 std::string SaveFailedMessage(Found found, std::uint64_t size, const std::string& path) {
   if (found == Found::kTooLarge)

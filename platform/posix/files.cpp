@@ -565,8 +565,8 @@ bool CopyLockedFileAside(FileLock* lock, const std::string& base, std::uint64_t 
 }
 
 bool ReplaceLockedFile(FileLock* lock, const std::string& bytes, char filler) {
-  // The file must be one this user may open for writing, as the original
-  // game opens it; a read-only file is left as it is.
+  // The file must be one this user may open for writing; a read-only file
+  // is left as it is.
   struct stat st {};
   if (lock == nullptr || !lock->writable || !IsRegular(lock->fd, &st)) return false;
   int err = 0;

@@ -153,7 +153,7 @@ bool InPlaceMayHelp(DWORD err) {
          err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS;
 }
 
-// The original game's way, in steps that each leave the old or the new
+// A rewrite in place, in steps that each leave the old or the new
 // contents for the reader, filler (a byte it skips) standing for the rest:
 // a longer file gets its room as filler first, a shorter one is padded to
 // the old length before the cut.
@@ -406,8 +406,8 @@ bool ReplaceLockedFile(FileLock* lock, const std::string& bytes, char filler) {
   const DWORD attributes = AttributesOf(path);
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-  // An existing file must open for writing, as the original game opens it;
-  // a read-only file is left as it is.
+  // An existing file must open for writing; a read-only file is left as
+  // it is.
   if (exists) {
     HANDLE probe = Open(path, GENERIC_WRITE, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (probe == INVALID_HANDLE_VALUE) return false;
