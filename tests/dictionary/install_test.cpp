@@ -487,9 +487,15 @@ TEST_F(MozcHome, TemporariesOfKilledRunsAreRemoved) {
   const std::string theirs = Theirs();
   Write(file_, theirs);
   GiveToPlayer(home_);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(RunAsIs("--add-dictionary"), 0) << err_;
-  const auto took = std::chrono::steady_clock::now() - start;
+  // The kills are spread over the time a run takes: the quickest of three,
+  // so that one slow first run (a cold cache, a busy machine) does not put
+  // most kills after the runs' ends.
+  auto took = std::chrono::steady_clock::duration::max();
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunAsIs("--add-dictionary"), 0) << err_;
+    took = std::min(took, std::chrono::steady_clock::now() - start);
+  }
   int cut = 0, leaving = 0;
   auto temporaries = [this] {
     std::size_t n = 0;
