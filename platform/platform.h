@@ -143,6 +143,9 @@ enum Message : unsigned {
   kWmDestroy = 2,
   kWmSetFocus = 7,
   kWmPaint = 15,
+  // Fonts changed: in the browser, the part of the font fetched behind the
+  // title has come, and text drawn before it may lack some glyphs.
+  kWmFontChange = 29,
   kWmKeyDown = 256,
   kWmTimer = 275,
   kWmUser = 1024,

@@ -113,6 +113,9 @@ std::intptr_t HandleMessage(plat::Window* w, unsigned msg, std::uintptr_t wParam
     case plat::kWmUser:
       SceneInputNotify(w, static_cast<int>(wParam));
       return 0;
+    case plat::kWmFontChange:
+      SceneFontChange(w);
+      return 0;
     default:
       return 0;
   }

@@ -160,6 +160,12 @@ void SceneTimer(plat::Window* w, unsigned id) {
   if (id == kClockTimerId && ClockTick(w) == RoundOutcome::kOver) MoveTo(w, Scene::kTimeToGo);
 }
 
+void SceneFontChange(plat::Window* w) {
+  if (SceneState != Scene::kRanking) return;
+  DrawRankingScreen(BackBuffer);
+  plat::InvalidateRect(w, nullptr);
+}
+
 void SceneInputNotify(plat::Window* w, int controlId) {
   if (controlId == kAnswerBoxId) {
     if (SubmitAnswer(w) == RoundOutcome::kOver) MoveTo(w, Scene::kTimeToGo);

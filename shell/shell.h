@@ -35,3 +35,6 @@ Scene CurrentScene();
 void SceneKeyDown(plat::Window* w, unsigned vk);
 void SceneTimer(plat::Window* w, unsigned id);
 void SceneInputNotify(plat::Window* w, int controlId);
+// The fonts changed (the browser's late part of the font): a screen that
+// shows what players typed, the ranking's names, is drawn again.
+void SceneFontChange(plat::Window* w);

@@ -160,7 +160,10 @@ bool WebBackend::Dispatch() {
       plat::wnd::OnMouseUp(n[0], n[1]);
       break;
     case kEvRestOfFont:
-      if (plat::UseRestOfFont()) plat::InvalidateRect(plat::wnd::MainWindow(), nullptr);
+      if (plat::UseRestOfFont()) {
+        plat::SendMessage(plat::wnd::MainWindow(), plat::kWmFontChange, 0, 0);
+        plat::InvalidateRect(plat::wnd::MainWindow(), nullptr);
+      }
       break;
     default:
       break;

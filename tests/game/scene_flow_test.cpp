@@ -258,5 +258,31 @@ TEST_F(SceneFlow, ClosingTheWindowReleasesTheKitAndQuits) {
   EXPECT_EQ(BackBuffer, nullptr);
 }
 
+// The browser's late part of the font: a ranking drawn before it came lacks
+// the names' glyphs beyond the first part, so the ranking is drawn again;
+// other screens hold only the game's own text and stay as they are.
+TEST_F(SceneFlow, AFontChangeDrawsTheRankingAgainAndNothingElse) {
+  auto frame = [] {
+    const plat::Color* p = plat::SurfacePixels(BackBuffer);
+    return std::vector<plat::Color>(
+        p, p + plat::SurfaceWidth(BackBuffer) * plat::SurfaceHeight(BackBuffer));
+  };
+  const auto title = frame();
+  plat::SendMessage(window, plat::kWmFontChange, 0, 0);
+  EXPECT_EQ(frame(), title) << "the title was drawn again";
+
+  headless::AdvanceTime(150);
+  Down();
+  Enter();
+  ASSERT_EQ(CurrentScene(), Scene::kRanking);
+  const auto empty = frame();
+  // A table the screen has not drawn yet stands for glyphs that were missing.
+  ASSERT_EQ(InsertResult(42, 0), 1);
+  SetEntryName(1, "test");
+  EXPECT_EQ(frame(), empty);
+  plat::SendMessage(window, plat::kWmFontChange, 0, 0);
+  EXPECT_NE(frame(), empty) << "the ranking was not drawn again";
+}
+
 }  // namespace
 }  // namespace gametest

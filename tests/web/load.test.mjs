@@ -169,6 +169,31 @@ test('a typed kanji beyond the first part draws nothing until the rest of the fo
   await ctx.close();
 });
 
+// 職 of the name 住職 is in none of the game's own texts: a ranking shown
+// before the rest of the font came lacks it, and is drawn again once it came.
+test('a ranking shown before the rest of the font came is drawn whole once it comes', async () => {
+  const ctx = await env.browser.createBrowserContext();
+  try {
+    const { page, hold } = await newPage(ctx, /\/fonts\/ipam-rest\.ttf$/);
+    const g = await toTitle(page, env.url);
+    await L.settle(g);
+    await (await g.page.$('#ranking-file')).uploadFile(`${refDir}/game-ranking.dat`);
+    await g.page.waitForFunction(() => /読み込みました/.test(document.getElementById('status').textContent),
+      { timeout: 10000 });
+    await L.key(g, 'ArrowDown');
+    await L.key(g, 'Enter');
+    await L.settle(g);
+    const early = L.diff(await L.canvas(g), ref('ranking'));
+    assert.ok(early.count > 0, 'the name was whole before the rest of the font came');
+    hold.release();
+    await g.page.waitForFunction(() => window.sumibaraLoader.stats.restDoneAt > 0, { timeout: 30000 });
+    await L.settle(g);
+    await expectFrame(g, 'ranking');
+  } finally {
+    await ctx.close();
+  }
+});
+
 test('the title music asked for before its file came starts once it is decoded', async () => {
   const ctx = await env.browser.createBrowserContext();
   const { page, hold } = await newPage(ctx, /\/music\/gion5\.opus$/);
